@@ -1,0 +1,303 @@
+#include "iptables/ChainNames.h"
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+
+#include "iptables/RestoreTexts.h"
+#include "zel/Exception.h"
+
+namespace Vantor {
+
+namespace {
+
+constexpr size_t TAG_BYTES = 8;
+
+// Built-in chains of raw, mangle and filter; the standard verdicts and every
+// target the legacy tools ship (a chain of such a name is either refused or
+// captures "-j NAME"); the fixed chains this system declares itself.
+constexpr std::string_view RESERVED_CHAIN_NAMES[] = {
+    "PREROUTING",
+    "INPUT",
+    "FORWARD",
+    "OUTPUT",
+    "POSTROUTING",
+    "ACCEPT",
+    "DROP",
+    "QUEUE",
+    "RETURN",
+    "ERROR",
+    "AUDIT",
+    "CHECKSUM",
+    "CLASSIFY",
+    "CLUSTERIP",
+    "CONNMARK",
+    "CONNSECMARK",
+    "CT",
+    "DNAT",
+    "DNPT",
+    "DSCP",
+    "ECN",
+    "HL",
+    "HMARK",
+    "IDLETIMER",
+    "LED",
+    "LOG",
+    "MARK",
+    "MASQUERADE",
+    "MIRROR",
+    "NAT",
+    "NETMAP",
+    "NFLOG",
+    "NFQUEUE",
+    "NOTRACK",
+    "RATEEST",
+    "REDIRECT",
+    "REJECT",
+    "SAME",
+    "SECMARK",
+    "SET",
+    "SNAT",
+    "SNPT",
+    "SYNPROXY",
+    "TCPMSS",
+    "TCPOPTSTRIP",
+    "TEE",
+    "TOS",
+    "TPROXY",
+    "TRACE",
+    "TTL",
+    "ULOG",
+    "SERVICE",
+    "LOG_SERVICE_PERMIT",
+    "LOG_PERMIT",
+    "LOG_DENY",
+};
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string_view cut(std::string_view text, size_t bytes) {
+  return text.substr(0, std::min(text.size(), bytes));
+}
+
+Zel::String8 cutName(std::string text) {
+  if (text.size() > MAX_CHAIN_NAME_BYTES) text.resize(MAX_CHAIN_NAME_BYTES);
+  return Zel::String8(std::move(text));
+}
+
+// A name from outside as the start of a word: unsafe bytes replaced, and a
+// leading '-' or '!' too.
+std::string sanitisedWord(std::string_view text) {
+  std::string word = sanitisedIptablesText(text);
+  if (!word.empty() && (word[0] == '-' || word[0] == '!')) word[0] = '_';
+  return word;
+}
+
+std::string upperCase(std::string_view text) { return Zel::String8(text).upperCase(); }
+
+// The counter digits of a generated name and the byte after them (at most 11
+// bytes; capped so that a tag always fits).
+std::string_view counterKey(std::string_view base) {
+  size_t digits = 0;
+  while (digits < base.size() && isDigit(base[digits])) ++digits;
+  return cut(base, std::min(digits + 1, MAX_CHAIN_NAME_BYTES - TAG_BYTES));
+}
+
+// Letters only, so that the digits of a counter key after it stay apart.
+std::string hashTag(std::string_view head) {
+  const uint32_t hash = Zel::textHash(head);
+  std::string tag(TAG_BYTES, 'a');
+  for (size_t i = 0; i < TAG_BYTES; ++i) {
+    tag[i] = static_cast<char>('a' + ((hash >> (28 - 4 * i)) & 0xfu));
+  }
+  return tag;
+}
+
+// `kind` enters the tag only, so that a plug-in and a service whose heads
+// read alike still get different tagged names.
+Zel::String8 taggedChainName(std::string_view head, std::string_view key, std::string_view kind) {
+  const size_t room = MAX_CHAIN_NAME_BYTES - TAG_BYTES - key.size();
+  std::string name = sanitisedWord(cut(head, room));
+  name += hashTag(std::string(kind) + std::string(head));
+  name += key;
+  return Zel::String8(std::move(name));
+}
+
+// An empty service or plug-in name gives a head of "_" alone, which would read
+// alike for both; such names are always tagged.
+Zel::String8 derivedName(std::string_view head, std::string_view base, std::string_view kind,
+                         bool emptyName = false) {
+  // Bases are names this file made; anything else is a caller's fault.
+  ZEL_ASSERT(base.empty() || isSafeChainName(base));
+  std::string joined(head);
+  joined += base;
+  const std::string_view key = counterKey(base);
+  if (!emptyName && isSafeIptablesWord(joined) && !isReservedChainName(joined)) {
+    if (joined.size() <= MAX_CHAIN_NAME_BYTES) return Zel::String8(std::move(joined));
+    // The plain cut is unique as long as it keeps the whole counter key.
+    if (!base.empty() && head.size() + key.size() <= MAX_CHAIN_NAME_BYTES) {
+      return cutName(std::move(joined));
+    }
+  }
+  return taggedChainName(head, key, kind);
+}
+
+// Digits, then '_' when `rest` would continue them, then `rest`.
+Zel::String8 numberedName(uint32_t number, const std::string& rest) {
+  std::string name = std::to_string(number);
+  if (!rest.empty() && isDigit(rest[0])) name += '_';
+  name += rest;
+  return cutName(std::move(name));
+}
+
+}  // namespace
+
+bool isSafeIptablesByte(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 0x21 && byte <= 0x7e && c != '"' && c != '\'' && c != '\\';
+}
+
+bool isSafeIptablesWord(std::string_view word) {
+  if (word.empty() || word[0] == '-' || word[0] == '!') return false;
+  return std::all_of(word.begin(), word.end(), isSafeIptablesByte);
+}
+
+bool isSafeChainName(std::string_view name) {
+  return name.size() <= MAX_CHAIN_NAME_BYTES && isSafeIptablesWord(name);
+}
+
+bool isSafeDeviceName(std::string_view name) {
+  if (name.size() > MAX_DEVICE_NAME_BYTES || !isSafeIptablesWord(name)) return false;
+  if (name.back() == '+') return false;
+  return name.find_first_of("/:") == std::string_view::npos;
+}
+
+bool isReservedChainName(std::string_view name) {
+  return std::find(std::begin(RESERVED_CHAIN_NAMES), std::end(RESERVED_CHAIN_NAMES), name) !=
+         std::end(RESERVED_CHAIN_NAMES);
+}
+
+Zel::String8 sanitisedIptablesText(std::string_view text) {
+  Zel::String8 out(text);
+  for (char& c : out) {
+    if (!isSafeIptablesByte(c)) c = '_';
+  }
+  return out;
+}
+
+uint32_t takeChainNumber() {
+  const uint32_t number = genId;
+  genId = number + 1u;  // unsigned: wraps to 0 after 2^32 - 1
+  return number;
+}
+
+Zel::String8 conciseAclChainName(uint32_t number, std::string_view aclName) {
+  return numberedName(number, sanitisedIptablesText(aclName));
+}
+
+Zel::String8 fullAclChainName(uint32_t number, std::string_view aclTypeText,
+                              std::string_view directionText, std::string_view vrfName,
+                              std::string_view aclName) {
+  std::string rest = sanitisedIptablesText(aclTypeText);
+  rest += sanitisedIptablesText(directionText);
+  rest += sanitisedIptablesText(vrfName);
+  rest += '_';
+  rest += sanitisedIptablesText(aclName);
+  return numberedName(number, rest);
+}
+
+Zel::String8 nextConciseAclChainName(std::string_view aclName) {
+  return conciseAclChainName(takeChainNumber(), aclName);
+}
+
+Zel::String8 nextFullAclChainName(std::string_view aclTypeText, std::string_view directionText,
+                                  std::string_view vrfName, std::string_view aclName) {
+  return fullAclChainName(takeChainNumber(), aclTypeText, directionText, vrfName, aclName);
+}
+
+Zel::String8 derivedChainName(std::string_view head, std::string_view base) {
+  return derivedName(head, base, "");
+}
+
+Zel::String8 permitLogChainName(std::string_view chain) {
+  return derivedChainName("LOG_PERMIT_", chain);
+}
+
+Zel::String8 denyLogChainName(std::string_view chain) {
+  return derivedChainName("LOG_DENY_", chain);
+}
+
+Zel::String8 serviceDispatchChainName(std::string_view chain) {
+  return derivedChainName("SERVICE_", chain);
+}
+
+Zel::String8 serviceLogEntryChainName(std::string_view chain) {
+  return derivedChainName("LOG_SERVICE_PERMIT_", chain);
+}
+
+Zel::String8 serviceChainName(std::string_view service, std::string_view chain) {
+  return derivedName(upperCase(service) + "_", chain, "", service.empty());
+}
+
+Zel::String8 servicePermitLogChainName(std::string_view service, std::string_view chain) {
+  return derivedName("LOG_PERMIT_" + upperCase(service) + "_", chain, "", service.empty());
+}
+
+Zel::String8 serviceDenyLogChainName(std::string_view service, std::string_view chain) {
+  return derivedName("LOG_DENY_" + upperCase(service) + "_", chain, "", service.empty());
+}
+
+Zel::String8 pluginChainName(std::string_view pluginName, std::string_view chain) {
+  return derivedName(std::string(pluginName) + "_", chain, "plugin:", pluginName.empty());
+}
+
+Zel::String8 globalServiceChainName(std::string_view service) {
+  return derivedChainName(upperCase(service), "");
+}
+
+Zel::String8 globalServicePermitLogChainName(std::string_view service) {
+  return derivedChainName("LOG_PERMIT_" + upperCase(service), "");
+}
+
+Zel::String8 globalServiceDenyLogChainName(std::string_view service) {
+  return derivedChainName("LOG_DENY_" + upperCase(service), "");
+}
+
+Zel::String8 logPrefixName(std::string_view aclName) {
+  return sanitisedIptablesText(cut(aclName, LOG_PREFIX_NAME_BYTES));
+}
+
+Zel::String8 permitLogPrefix(std::string_view aclName) {
+  return "ACL:P:" + logPrefixName(aclName) + ":";
+}
+
+Zel::String8 denyLogPrefix(std::string_view aclName) {
+  return "ACL:D:" + logPrefixName(aclName) + ":";
+}
+
+Zel::String8 dataPlaneLogPrefixName(std::string_view aclName) {
+  return sanitisedIptablesText(cut(aclName, DP_LOG_PREFIX_NAME_BYTES));
+}
+
+Zel::String8 getChainNameByType(uint32_t chainType) {
+  switch (chainType) {
+    case 0:
+      return "INPUT";
+    case 1:
+      return "FORWARD";
+    case 2:
+      return "OUTPUT";
+    default:
+      return "";
+  }
+}
+
+bool isDefaultCpAclName(std::string_view aclName) {
+  return aclName == "default-eth-port-cp-acl" || aclName == "default-mgmt-port-cp-acl";
+}
+
+Zel::String8 managementPhyInterfaceName(uint32_t slot) {
+  return Zel::format("Management%u/1", slot);
+}
+
+}  // namespace Vantor

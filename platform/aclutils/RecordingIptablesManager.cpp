@@ -1,0 +1,23 @@
+#include "aclutils/RecordingIptablesManager.h"
+
+namespace AclUtils {
+
+bool RecordingIptablesManager::writeIptablesRules(const std::string& text, const std::string& vrfName) {
+  writes_.push_back(Write{aclType(), vrfName, text});
+  if (failNext_ > 0) {
+    --failNext_;
+    return false;
+  }
+  return !failAll_;
+}
+
+std::vector<std::string> RecordingIptablesManager::texts() const {
+  std::vector<std::string> out;
+  out.reserve(writes_.size());
+  for (const Write& w : writes_) {
+    out.push_back(w.text);
+  }
+  return out;
+}
+
+}  // namespace AclUtils

@@ -1,0 +1,43 @@
+#pragma once
+// An iptables manager for unit tests: records every text it is handed, in
+// order, and applies nothing. It can be told to report failure for every
+// call or for the next few.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "aclutils/IptablesManager.h"
+
+namespace AclUtils {
+
+class RecordingIptablesManager : public IptablesManager {
+ public:
+  struct Write {
+    int aclType;
+    std::string vrfName;
+    std::string text;
+  };
+
+  explicit RecordingIptablesManager(int aclType) : IptablesManager(aclType) {}
+
+  // Records the call (failed calls too) and returns false while told to fail.
+  bool writeIptablesRules(const std::string& text, const std::string& vrfName) override;
+
+  const std::vector<Write>& writes() const { return writes_; }
+  // The texts alone, in call order.
+  std::vector<std::string> texts() const;
+  void clear() { writes_.clear(); }
+
+  // Every later call fails (true) or succeeds (false, unless failNextIs).
+  void failAllIs(bool failAll) { failAll_ = failAll; }
+  // The next `count` calls fail.
+  void failNextIs(size_t count) { failNext_ = count; }
+
+ private:
+  std::vector<Write> writes_;
+  bool failAll_ = false;
+  size_t failNext_ = 0;
+};
+
+}  // namespace AclUtils

@@ -1,0 +1,286 @@
+#include "netns/NetnsCommand.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <linux/close_range.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "netns/NetnsPath.h"
+#include "netns/UniqueFd.h"
+#include "zel/Exception.h"
+
+namespace Mivo {
+
+namespace {
+
+// What the child reports through the close-on-exec error pipe when it cannot
+// reach the exec: the step and its errno. An exec that succeeds closes the
+// pipe without a word.
+struct ChildFailure {
+  int step;
+  int error;
+};
+enum ChildStep { kStepSetns = 1, kStepDescriptors = 2, kStepExec = 3 };
+
+const char* stepText(int step) {
+  switch (step) {
+    case kStepSetns: return "entering the network namespace";
+    case kStepDescriptors: return "setting up standard descriptors";
+    default: return "exec";
+  }
+}
+
+// Blocks SIGPIPE while alive, so that a write to a reader that went away
+// fails with EPIPE instead of ending the process; a SIGPIPE raised meanwhile
+// is taken back before the mask is restored.
+class SigpipeBlock {
+ public:
+  SigpipeBlock() {
+    sigemptyset(&pipeSet_);
+    sigaddset(&pipeSet_, SIGPIPE);
+    sigset_t pending;
+    sigemptyset(&pending);
+    sigpending(&pending);
+    wasPending_ = sigismember(&pending, SIGPIPE) == 1;
+    sigprocmask(SIG_BLOCK, &pipeSet_, &previous_);
+  }
+  ~SigpipeBlock() {
+    if (raised_ && !wasPending_) {
+      const timespec noWait{};
+      while (sigtimedwait(&pipeSet_, nullptr, &noWait) < 0 && errno == EINTR) {
+      }
+    }
+    sigprocmask(SIG_SETMASK, &previous_, nullptr);
+  }
+  SigpipeBlock(const SigpipeBlock&) = delete;
+  SigpipeBlock& operator=(const SigpipeBlock&) = delete;
+
+  void raised() { raised_ = true; }
+  const sigset_t& previous() const { return previous_; }
+
+ private:
+  sigset_t pipeSet_;
+  sigset_t previous_;
+  bool wasPending_ = false;
+  bool raised_ = false;
+};
+
+[[noreturn]] void childFails(int reportFd, int step) {
+  const ChildFailure failure{step, errno};
+  ssize_t n;
+  do {
+    n = ::write(reportFd, &failure, sizeof failure);
+  } while (n < 0 && errno == EINTR);
+  ::_exit(127);
+}
+
+// In the child: only system calls from here to the exec.
+[[noreturn]] void childMain(char* const* argv, int nsFd, int stdinFd, int outputFd, int reportFd,
+                            const sigset_t& mask) {
+  ::signal(SIGPIPE, SIG_DFL);
+  sigprocmask(SIG_SETMASK, &mask, nullptr);
+  if (nsFd >= 0 && ::setns(nsFd, CLONE_NEWNET) != 0) {
+    childFails(reportFd, kStepSetns);
+  }
+  // Lift both ends above 2 first, so that no dup2 below overwrites the other.
+  const int in = ::fcntl(stdinFd, F_DUPFD_CLOEXEC, 3);
+  const int out = ::fcntl(outputFd, F_DUPFD_CLOEXEC, 3);
+  if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0) {
+    childFails(reportFd, kStepDescriptors);
+  }
+  // The program gets nothing of ours beyond its three standard descriptors.
+  ::close_range(3, ~0u, CLOSE_RANGE_CLOEXEC);
+  ::execv(argv[0], argv);
+  childFails(reportFd, kStepExec);
+}
+
+int exitStatusOf(int status) {
+  if (WIFEXITED(status)) {
+    return WEXITSTATUS(status);
+  }
+  if (WIFSIGNALED(status)) {
+    return 128 + WTERMSIG(status);
+  }
+  return -1;
+}
+
+int reap(pid_t pid) {
+  int status = 0;
+  pid_t r;
+  do {
+    r = ::waitpid(pid, &status, 0);
+  } while (r < 0 && errno == EINTR);
+  return r == pid ? exitStatusOf(status) : -1;
+}
+
+// Whether the child reached its exec; when not, why.
+bool childStarted(int reportFd, std::string& failure) {
+  ChildFailure report{};
+  ssize_t n;
+  do {
+    n = ::read(reportFd, &report, sizeof report);
+  } while (n < 0 && errno == EINTR);
+  if (n == static_cast<ssize_t>(sizeof report)) {
+    failure = std::string(stepText(report.step)) + " failed: " + std::strerror(report.error);
+    return false;
+  }
+  return true;
+}
+
+void setNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+// Writes what the input pipe takes now; closes it when done or when the
+// program stopped reading.
+void feed(UniqueFd& in, const std::string& input, size_t& offset, SigpipeBlock& sigpipe) {
+  while (offset < input.size()) {
+    const ssize_t n = ::write(in.get(), input.data() + offset, input.size() - offset);
+    if (n > 0) {
+      offset += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n < 0 && errno == EAGAIN) {
+      return;
+    }
+    if (n < 0 && errno == EPIPE) {
+      sigpipe.raised();
+    }
+    break;  // the program no longer reads: what it says tells why
+  }
+  in.reset();
+}
+
+// Takes what the output pipe holds now; closes it at its end.
+void drain(UniqueFd& out, std::string& output) {
+  char buf[16384];
+  for (;;) {
+    const ssize_t n = ::read(out.get(), buf, sizeof buf);
+    if (n > 0) {
+      output.append(buf, static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n < 0 && errno == EAGAIN) {
+      return;
+    }
+    break;
+  }
+  out.reset();
+}
+
+void pump(UniqueFd& in, UniqueFd& out, const std::string& input, std::string& output,
+          SigpipeBlock& sigpipe) {
+  size_t offset = 0;
+  if (input.empty()) {
+    in.reset();
+  }
+  while (in.valid() || out.valid()) {
+    pollfd fds[2];
+    nfds_t count = 0;
+    if (out.valid()) {
+      fds[count++] = pollfd{out.get(), POLLIN, 0};
+    }
+    if (in.valid()) {
+      fds[count++] = pollfd{in.get(), POLLOUT, 0};
+    }
+    if (::poll(fds, count, -1) < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      break;
+    }
+    for (nfds_t i = 0; i < count; ++i) {
+      if (fds[i].revents == 0) {
+        continue;
+      }
+      if (out.valid() && fds[i].fd == out.get()) {
+        drain(out, output);
+      } else if (in.valid() && fds[i].fd == in.get()) {
+        feed(in, input, offset, sigpipe);
+      }
+    }
+  }
+  in.reset();
+  out.reset();
+}
+
+struct Pipe {
+  UniqueFd read;
+  UniqueFd write;
+  bool open() {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+      return false;
+    }
+    read.reset(fds[0]);
+    write.reset(fds[1]);
+    return true;
+  }
+};
+
+}  // namespace
+
+NetnsCommand::Result NetnsCommand::run(const std::vector<std::string>& argv, const std::string& input,
+                                       const std::string& namespaceName) {
+  ZEL_ASSERT(!argv.empty() && !argv[0].empty() && argv[0][0] == '/');
+  Result result;
+  UniqueFd ns;
+  if (!NetnsPath::isOwn(namespaceName)) {
+    ns.reset(NetnsPath::open(namespaceName));
+    if (!ns.valid()) {
+      const int savedErrno = errno;
+      result.failure = NetnsPath::isPlainName(namespaceName)
+                           ? "cannot open network namespace \"" + NetnsPath::printable(namespaceName) +
+                                 "\": " + std::strerror(savedErrno)
+                           : "refused network namespace name \"" + NetnsPath::printable(namespaceName) + "\"";
+      return result;
+    }
+  }
+  std::vector<char*> args;
+  args.reserve(argv.size() + 1);
+  for (const std::string& a : argv) {
+    args.push_back(const_cast<char*>(a.c_str()));
+  }
+  args.push_back(nullptr);
+
+  Pipe in, out, report;
+  if (!in.open() || !out.open() || !report.open()) {
+    result.failure = std::string("pipe failed: ") + std::strerror(errno);
+    return result;
+  }
+  SigpipeBlock sigpipe;
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    result.failure = std::string("fork failed: ") + std::strerror(errno);
+    return result;
+  }
+  if (pid == 0) {
+    childMain(args.data(), ns.get(), in.read.get(), out.write.get(), report.write.get(), sigpipe.previous());
+  }
+  in.read.reset();
+  out.write.reset();
+  report.write.reset();
+  if (!childStarted(report.read.get(), result.failure)) {
+    reap(pid);
+    return result;
+  }
+  result.ran = true;
+  setNonBlocking(in.write.get());
+  setNonBlocking(out.read.get());
+  pump(in.write, out.read, input, result.output, sigpipe);
+  result.exitStatus = reap(pid);
+  return result;
+}
+
+}  // namespace Mivo

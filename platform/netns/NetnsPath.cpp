@@ -1,0 +1,77 @@
+#include "netns/NetnsPath.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace Mivo {
+
+namespace {
+
+// Both folders are searched: /var/run is a link to /run on most systems, but
+// not on all, and tools disagree on which one they create namespaces in.
+constexpr const char* kFolders[] = {"/var/run/netns/", "/run/netns/"};
+
+}  // namespace
+
+bool NetnsPath::isOwn(const std::string& name) { return name.empty() || name == "default"; }
+
+bool NetnsPath::isPlainName(const std::string& name) {
+  if (name.empty() || name == "." || name == "..") {
+    return false;
+  }
+  for (unsigned char c : name) {
+    if (c == '/' || c < 0x20 || c == 0x7f) {  // NUL is a control character too
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string NetnsPath::path(const std::string& name) {
+  if (!isPlainName(name)) {
+    return {};
+  }
+  for (const char* folder : kFolders) {
+    std::string candidate = folder + name;
+    if (::access(candidate.c_str(), F_OK) == 0) {
+      return candidate;
+    }
+  }
+  return kFolders[0] + name;
+}
+
+int NetnsPath::open(const std::string& name) {
+  if (!isPlainName(name)) {
+    errno = EINVAL;
+    return -1;
+  }
+  int fd = -1;
+  for (const char* folder : kFolders) {
+    const std::string candidate = folder + name;
+    fd = ::open(candidate.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0 || errno != ENOENT) {
+      break;
+    }
+  }
+  return fd;
+}
+
+std::string NetnsPath::printable(const std::string& name) {
+  std::string out;
+  out.reserve(name.size());
+  for (unsigned char c : name) {
+    if (c < 0x20 || c >= 0x7f || c == '\\') {
+      char buf[5];
+      std::snprintf(buf, sizeof buf, "\\x%02x", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+}  // namespace Mivo

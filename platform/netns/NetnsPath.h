@@ -1,0 +1,30 @@
+#pragma once
+// Named network namespaces: which names may be used and where their files are.
+//
+// A named namespace is the file /var/run/netns/<name> (or /run/netns/<name>).
+// The empty name and "default" stand for the process's own namespace. Every
+// other name must be one plain path component: not ".", not "..", and without
+// '/', NUL or control characters. Anything else is refused before it reaches
+// a path, so a name from outside can never open a file elsewhere.
+
+#include <string>
+
+namespace Mivo {
+
+class NetnsPath {
+ public:
+  // The name of the process's own namespace ("" or "default").
+  static bool isOwn(const std::string& name);
+  // A name that may be used as the file name of a namespace.
+  static bool isPlainName(const std::string& name);
+  // The namespace file of a plain name: the first folder that holds it, else
+  // the path under /var/run/netns. "" for a name that is not plain.
+  static std::string path(const std::string& name);
+  // Opens the namespace file of a plain name, read-only and close-on-exec.
+  // Returns -1 with errno set on failure (EINVAL for a name that is not plain).
+  static int open(const std::string& name);
+  // The name with every byte outside printable ASCII written as \xNN, for traces.
+  static std::string printable(const std::string& name);
+};
+
+}  // namespace Mivo

@@ -1,0 +1,69 @@
+#include "tellmark/Tellmark.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "tellmark/TraceFile.h"
+#include "zel/Trace.h"
+
+namespace Tellmark {
+
+namespace {
+
+// The process's one trace file, defined at load time so that the trace path
+// needs no initialisation check.
+TraceFile theTraceFile;
+
+uint64_t nowNs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
+}
+
+}  // namespace
+
+std::string traceFilePath(const std::string& name) {
+  if (name.empty() || name.find('/') != std::string::npos) return {};
+  // Only "%d" has a meaning; the name never reaches a printf-style format.
+  const std::string pid = std::to_string(::getpid());
+  std::string fileName;
+  for (size_t at = 0; at < name.size();) {
+    if (name.compare(at, 2, "%d") == 0) {
+      fileName += pid;
+      at += 2;
+    } else {
+      fileName += name[at++];
+    }
+  }
+  const char* dir = std::getenv("TELLMARKDIR");
+  if (dir == nullptr || *dir == '\0') return fileName;
+  std::string path = dir;
+  if (path.back() != '/') path += '/';
+  return path + fileName;
+}
+
+bool initialize(const std::string& name, const SizeSpec& sizes, const char* /*options*/,
+                int /*flags*/, int /*reserve*/) {
+  theTraceFile.close();
+  if (std::getenv("TELLMARK_DISABLE") != nullptr) return false;
+  std::string path = traceFilePath(name);
+  if (path.empty()) {
+    ZEL_TRACE("Acl", 0, "Tellmark", "Refusing trace file name \"" << name << "\"");
+    return false;
+  }
+  return theTraceFile.open(path, sizes.ringBytes());
+}
+
+void shutdown() { theTraceFile.close(); }
+
+bool isOpen() { return theTraceFile.isOpen(); }
+
+const std::string& filePath() { return theTraceFile.path(); }
+
+void writeRecord(MessageDescriptor& descriptor, const ArgumentPacker& arguments) {
+  theTraceFile.append(descriptor, arguments, nowNs());
+}
+
+}  // namespace Tellmark
