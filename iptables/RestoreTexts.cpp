@@ -14,6 +14,10 @@ std::string_view rulesPrologue(RestoreFamily family) {
   return family == RestoreFamily::ipv4 ? IPV4_PROLOGUE : IPV6_PROLOGUE;
 }
 
+std::string_view ruleSetPrologue(RestoreFamily family) {
+  return family == RestoreFamily::ipv4 ? IPV4_RULE_SET_PROLOGUE : IPV6_RULE_SET_PROLOGUE;
+}
+
 std::string_view rulesEpilogue(RestoreFamily family, ControlPlaneMode mode) {
   if (family == RestoreFamily::ipv4) {
     return mode == ControlPlaneMode::perVrf ? IPV4_EPILOGUE_PER_VRF : IPV4_EPILOGUE_GLOBAL;

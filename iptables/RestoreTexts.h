@@ -197,8 +197,48 @@ inline constexpr const char* IPV6_DP_LOG_OPTIONS_FORMAT =
     " -j LOG --log-prefix \"ACL:d/:%.21s:\" --log-level 6 -m limit --limit 1/second --limit-burst "
     "2\n";
 
+// The prologues of the rule-set texts (the control-plane applies of both
+// modes). Every rule set is applied again on top of the last one, so each
+// chain it appends to must be flushed in the section that appends to it, or
+// its rules pile up: the IPv4 raw section also flushes raw OUTPUT (the OSPF
+// NOTRACK rule), the IPv6 filter section also flushes OUTPUT (the plug-in
+// OUTPUT rules) and gives it back the ACCEPT rule of the start-up text. The
+// start-up text keeps IPV4_PROLOGUE and IPV6_PROLOGUE: it has flushed every
+// table before.
+inline constexpr std::string_view IPV4_RULE_SET_PROLOGUE =
+    "*raw\n"
+    "-F PREROUTING\n"
+    "-F OUTPUT\n"
+    "-A PREROUTING -m mark --mark 0x3475/0x0000ffff -j NOTRACK\n"
+    "-A PREROUTING -d 224.0.0.0/4 -j NOTRACK\n"
+    "-A PREROUTING -p udp --dport 3784 -j NOTRACK\n"
+    "-A PREROUTING -p udp --dport 3785 -j NOTRACK\n"
+    "-A OUTPUT -p ospf -j NOTRACK\n"
+    "COMMIT\n"
+    "*filter\n"
+    "-F INPUT\n"
+    "-F FORWARD\n"
+    "-F OUTPUT\n"
+    ":INPUT DROP\n"
+    ":FORWARD DROP\n"
+    ":OUTPUT DROP\n";
+inline constexpr std::string_view IPV6_RULE_SET_PROLOGUE =
+    "*raw\n"
+    "-F PREROUTING\n"
+    "-A PREROUTING -p udp --dport 3784 -j NOTRACK\n"
+    "-A PREROUTING -p udp --dport 3785 -j NOTRACK\n"
+    "COMMIT\n"
+    "*filter\n"
+    "-F INPUT\n"
+    "-F FORWARD\n"
+    ":INPUT DROP\n"
+    "-F OUTPUT\n"
+    "-A OUTPUT -j ACCEPT\n";
+
 // Per family and mode.
 std::string_view rulesPrologue(RestoreFamily family);
+// IPV4_RULE_SET_PROLOGUE or IPV6_RULE_SET_PROLOGUE.
+std::string_view ruleSetPrologue(RestoreFamily family);
 std::string_view rulesEpilogue(RestoreFamily family, ControlPlaneMode mode);
 // The start-up INPUT rules: four suffixes in per-VRF mode, seven whole lines
 // in global mode.

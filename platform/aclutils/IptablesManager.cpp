@@ -1,5 +1,6 @@
 #include "aclutils/IptablesManager.h"
 
+#include "aclutils/RuleText.h"
 #include "zel/Exception.h"
 
 namespace AclUtils {
@@ -12,5 +13,14 @@ IptablesManager::IptablesManager(int aclType) : aclType_(aclType) {
 }
 
 IptablesManager::~IptablesManager() = default;
+
+std::string IptablesManager::doGetRule(const Acl::RuleConfig& rule, const std::string& intfName,
+                                       Acl::AclDirection direction, bool log,
+                                       Acl::AclTarget target, const std::string& chain,
+                                       const std::string& logOptions, std::string* error) const {
+  RuleTextResult result = ruleText(rule, intfName, direction, log, target, chain, logOptions);
+  if (error) *error = result.ok ? std::string() : std::move(result.error);
+  return result.ok ? std::move(result.text) : std::string();
+}
 
 }  // namespace AclUtils

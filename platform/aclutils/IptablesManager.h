@@ -9,6 +9,9 @@
 
 #include <string>
 
+#include "acl/AclDirection.h"
+#include "acl/AclTarget.h"
+#include "acl/RuleConfig.h"
 #include "zel/Ptr.h"
 
 namespace AclUtils {
@@ -28,6 +31,15 @@ class IptablesManager : public Zel::PtrInterface {
 
   // Applies `text` to the tables of the VRF's namespace; true when it applied.
   virtual bool writeIptablesRules(const std::string& text, const std::string& vrfName) = 0;
+
+  // The restore text of one ACL rule for `chain` (see aclutils/RuleText.h):
+  // one line without its line end when `logOptions` is empty, otherwise the
+  // logging variant ending with the line end of `logOptions`. A rule that
+  // cannot be rendered gives "" and, when `error` is given, the reason.
+  std::string doGetRule(const Acl::RuleConfig& rule, const std::string& intfName,
+                        Acl::AclDirection direction, bool log, Acl::AclTarget target,
+                        const std::string& chain, const std::string& logOptions,
+                        std::string* error = nullptr) const;
 
  private:
   int aclType_;

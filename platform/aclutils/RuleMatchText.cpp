@@ -52,8 +52,8 @@ std::string ipv6AddressOption(const char* option, const Mivo::Ip6AddrWithMask& a
     }
     bytes[i] = addr.address().byte(i) & keep;
   }
-  return std::string(" ") + option + " " + Mivo::Ip6Addr::fromBytes(bytes.data()).stringValue() + "/" +
-         num(length);
+  return std::string(" ") + option + " " + Mivo::Ip6Addr::fromBytes(bytes.data()).stringValue() +
+         "/" + num(length);
 }
 
 std::string addressOptions(const Acl::RuleConfig& rule) {
@@ -72,7 +72,11 @@ void checkExpressible(const IpFilterBase& f, bool ipv6) {
   if (f.vni() != 0) refuse("vni " + num(f.vni()) + " cannot be matched by a kernel rule");
   if (!ipv6) return;
   switch (f.protocol()) {
-    case 43: case 44: case 51: case 59: case 60:
+    case 43:
+    case 44:
+    case 51:
+    case 59:
+    case 60:
       refuse("next header " + num(f.protocol()) +
              " is an extension header, which a kernel rule cannot match as protocol");
     default:
@@ -162,7 +166,8 @@ std::string multiportList(const PortCriterion& c) {
 
 // `name` is "sport" or "dport": single ranges join the tcp / udp match,
 // several ranges get a multiport match of their own.
-void addPortOptions(const PortCriterion& c, const char* name, std::string& single, std::string& multi) {
+void addPortOptions(const PortCriterion& c, const char* name, std::string& single,
+                    std::string& multi) {
   if (!c.present) return;
   const std::string negation = c.negated ? " !" : "";
   if (c.single()) {
@@ -213,7 +218,9 @@ std::string transportOptions(const IpFilterBase& f, uint8_t proto, bool ipv6, bo
   }
   std::string text;
   // Flag bits above URG alone still demand a TCP header: a bare tcp match.
-  if (!single.empty() || f.tcpFlags() != 0) text = (proto == kTcp ? " -m tcp" : " -m udp") + single;
+  if (!single.empty() || f.tcpFlags() != 0) {
+    text = (proto == kTcp ? " -m tcp" : " -m udp") + single;
+  }
   text += multi;
   if (established) text += " -m tcp ! --tcp-flags RST,ACK NONE";
   return text;
@@ -225,12 +232,18 @@ std::string icmpOption(const IpFilterBase& f, uint8_t proto, bool ipv6) {
   if (ipv6 && proto != kIcmp6) {
     refuse("an ICMPv6 type needs protocol ipv6-icmp (58), not " + num(f.protocol()));
   }
-  if (!ipv6 && proto != kIcmp) refuse("an ICMP type needs protocol icmp (1), not " + num(f.protocol()));
+  if (!ipv6 && proto != kIcmp) {
+    refuse("an ICMP type needs protocol icmp (1), not " + num(f.protocol()));
+  }
   if (type > 255) refuse("ICMP type " + num(type) + " is above 255");
   // The IPv4 icmp match takes type 255 for every type.
-  if (!ipv6 && type == 255) refuse("ICMP type 255 cannot be matched: the kernel reads it as any type");
+  if (!ipv6 && type == 255) {
+    refuse("ICMP type 255 cannot be matched: the kernel reads it as any type");
+  }
   const uint16_t code = f.icmpCode();
-  if (code != IpFilterBase::icmpAny && code > 255) refuse("ICMP code " + num(code) + " is above 255");
+  if (code != IpFilterBase::icmpAny && code > 255) {
+    refuse("ICMP code " + num(code) + " is above 255");
+  }
   std::string text = ipv6 ? " -m icmp6 --icmpv6-type " : " -m icmp --icmp-type ";
   text += num(type);
   if (code != IpFilterBase::icmpAny) text += "/" + num(code);
@@ -254,7 +267,8 @@ std::string ttlOption(const Acl::TtlSpec& ttl, bool ipv6) {
     default:
       break;
   }
-  refuse(std::string(ipv6 ? "hop-limit" : "TTL") + " operator " + std::to_string(ttl.oper()) + " is not known");
+  refuse(std::string(ipv6 ? "hop-limit" : "TTL") + " operator " + std::to_string(ttl.oper()) +
+         " is not known");
 }
 
 }  // namespace

@@ -40,7 +40,8 @@ std::string cut(std::string name) {
 
 // iptables refuses an output device on the chains that run before routing
 // and an input device on those that run after it.
-std::string interfaceOption(const std::string& device, Acl::AclDirection direction, const std::string& chain) {
+std::string interfaceOption(const std::string& device, Acl::AclDirection direction,
+                            const std::string& chain) {
   if (device.empty()) return {};
   refuseIf(deviceNameError(device));
   const bool in = direction == Acl::AclDirection::in;
@@ -71,7 +72,8 @@ void checkLogOptions(const std::string& options) {
   if (open) refuse("log options leave a quote open");
 }
 
-std::string jump(const Acl::RuleConfig& rule, Acl::AclTarget target, const std::string& chain, bool logAllowed) {
+std::string jump(const Acl::RuleConfig& rule, Acl::AclTarget target, const std::string& chain,
+                 bool logAllowed) {
   // Every action but permit denies.
   const bool permit = rule.action() == Acl::AclAction::permit;
   const bool log = rule.log() && logAllowed;
@@ -97,7 +99,9 @@ std::string jump(const Acl::RuleConfig& rule, Acl::AclTarget target, const std::
 
 std::string chainNameError(std::string_view chain) {
   if (chain.empty()) return "the chain name is empty";
-  if (chain.size() > kMaxChainName) return "chain name " + quoted(chain) + " is longer than 28 bytes";
+  if (chain.size() > kMaxChainName) {
+    return "chain name " + quoted(chain) + " is longer than 28 bytes";
+  }
   if (hasUnsafeByte(chain)) {
     return "chain name " + quoted(chain) + " holds a blank, a quote, a backslash or a control byte";
   }
@@ -106,10 +110,15 @@ std::string chainNameError(std::string_view chain) {
 
 std::string deviceNameError(std::string_view device) {
   if (device.empty()) return "the device name is empty";
-  if (device.size() > kMaxDeviceName) return "device name " + quoted(device) + " is longer than 15 bytes";
-  if (device == "." || device == "..") return "device name " + quoted(device) + " is not a kernel device name";
+  if (device.size() > kMaxDeviceName) {
+    return "device name " + quoted(device) + " is longer than 15 bytes";
+  }
+  if (device == "." || device == "..") {
+    return "device name " + quoted(device) + " is not a kernel device name";
+  }
   if (hasUnsafeByte(device) || device.find_first_of("/:") != std::string_view::npos) {
-    return "device name " + quoted(device) + " holds a blank, '/', ':', a quote, a backslash or a control byte";
+    return "device name " + quoted(device) +
+           " holds a blank, '/', ':', a quote, a backslash or a control byte";
   }
   if (device.back() == '+') {
     return "device name " + quoted(device) + " ends with '+', which iptables reads as a wildcard";
@@ -117,9 +126,9 @@ std::string deviceNameError(std::string_view device) {
   return {};
 }
 
-RuleTextResult ruleText(const Acl::RuleConfig& rule, const std::string& intfName, Acl::AclDirection direction,
-                        bool logAllowed, Acl::AclTarget target, const std::string& chain,
-                        const std::string& logOptions) {
+RuleTextResult ruleText(const Acl::RuleConfig& rule, const std::string& intfName,
+                        Acl::AclDirection direction, bool logAllowed, Acl::AclTarget target,
+                        const std::string& chain, const std::string& logOptions) {
   try {
     if (direction != Acl::AclDirection::in && direction != Acl::AclDirection::out) {
       refuse("direction " + Acl::stringValue(direction) + " is not known");
@@ -127,7 +136,8 @@ RuleTextResult ruleText(const Acl::RuleConfig& rule, const std::string& intfName
     refuseIf(chainNameError(chain));
     const std::string verdict = jump(rule, target, chain, logAllowed);
     checkLogOptions(logOptions);
-    std::string text = "-A " + chain + ruleMatchText(rule, interfaceOption(intfName, direction, chain));
+    std::string text =
+        "-A " + chain + ruleMatchText(rule, interfaceOption(intfName, direction, chain));
     text += logOptions.empty() ? " -j " + verdict : logOptions;
     return {true, std::move(text), {}};
   } catch (const Zel::RangeException& e) {

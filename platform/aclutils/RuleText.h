@@ -12,8 +12,10 @@
 //   logOptions not empty: "-A <chain><matches><logOptions>" (logOptions ends
 //                         with its own line feed and carries its own "-j")
 // The logging variant thus matches the same packets as the ordinary rule and
-// hands them to the log target given by logOptions; the caller puts the
-// ordinary rule with the verdict after it.
+// hands them to the log target given by logOptions (logAllowed and the action
+// do not enter it); the caller puts the ordinary rule with the verdict after
+// it. Nothing of the rule text comes from outside input unchecked: names are
+// refused rather than quoted, and every other part is a number or a fixed word.
 //
 // <matches> is the concatenation, in this order, of the parts that apply,
 // each beginning with a blank (the order iptables-save prints them in):
@@ -51,7 +53,7 @@
 // Port criteria: eq, range, gt and lt give the admitted ranges (adjacent
 // ports merged); neq gives "!" and the listed ports; a criterion admitting
 // every port writes nothing; one admitting none (gt 65535, lt 0) writes
-// "-m multiport ! --xports 0:65535", which no packet matches. Established
+// " -m multiport ! --sports/--dports 0:65535", which no packet matches. Established
 // (and, for IPv4, tracked, which has the same meaning) is a criterion of
 // protocol-6 rules only: the packet carries ACK or RST. It is left out when
 // the flags already demand ACK or RST, and ignored for other protocols.

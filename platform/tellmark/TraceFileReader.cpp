@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -61,8 +60,6 @@ std::string formatMessage(std::string_view format, const std::vector<std::string
   return message;
 }
 
-std::string offsetText(uint64_t offset) { return std::to_string(offset); }
-
 }  // namespace
 
 TraceText TraceFileReader::text() {
@@ -103,13 +100,13 @@ bool TraceFileReader::readHeader() {
 bool TraceFileReader::readDescriptors() {
   ByteCursor cursor(image_.subspan(header_.descriptorOffset, header_.descriptorUsed));
   while (cursor.remaining() != 0) {
-    const std::string where = "descriptor " + std::to_string(descriptors_.size());
+    auto where = [this] { return "descriptor " + std::to_string(descriptors_.size()); };
     DescriptorEntry entry{};
-    if (!cursor.read(entry)) return fail(where + ": truncated");
+    if (!cursor.read(entry)) return fail(where() + ": truncated");
     const uint64_t texts = uint64_t{entry.sourceBytes} + entry.fileBytes + entry.formatBytes +
                            entry.codesBytes;
     if (entry.length != sizeof entry + texts || texts > cursor.remaining())
-      return fail(where + ": damaged length");
+      return fail(where() + ": damaged length");
     Descriptor descriptor;
     descriptor.line = entry.line;
     // The lengths were checked above, so these reads cannot fail.
@@ -134,17 +131,17 @@ bool TraceFileReader::readRecords() {
     const uint64_t place = position % capacity;
     const uint64_t room = capacity - place;
     const uint64_t live = header_.head - position;
-    const std::string where = "record at offset " + offsetText(header_.ringOffset + place);
+    auto where = [&] { return "record at offset " + std::to_string(header_.ringOffset + place); };
     uint32_t length = 0;
     std::memcpy(&length, ring + place, sizeof length);
     if (length == 0) {
-      if (room > live) return fail(where + ": wrap marker past the newest record");
+      if (room > live) return fail(where() + ": wrap marker past the newest record");
       position += room;
       continue;
     }
     if (length < sizeof(RecordHeader) || length % kRecordAlign != 0 || length > room ||
         length > live)
-      return fail(where + ": damaged length " + std::to_string(length));
+      return fail(where() + ": damaged length " + std::to_string(length));
     if (!readRecord(place, length)) return false;
     position += length;
   }
@@ -152,16 +149,16 @@ bool TraceFileReader::readRecords() {
 }
 
 bool TraceFileReader::readRecord(uint64_t place, uint32_t length) {
-  const std::string where = "record at offset " + offsetText(header_.ringOffset + place);
+  auto where = [&] { return "record at offset " + std::to_string(header_.ringOffset + place); };
   ByteCursor cursor(image_.subspan(header_.ringOffset + place, length));
   RecordHeader record{};
   cursor.read(record);  // length >= sizeof record was checked by the caller
   if (record.descriptorId >= descriptors_.size())
-    return fail(where + ": unknown descriptor " + std::to_string(record.descriptorId));
+    return fail(where() + ": unknown descriptor " + std::to_string(record.descriptorId));
   const Descriptor& descriptor = descriptors_[record.descriptorId];
   std::vector<std::string> arguments;
   if (!formatArguments(descriptor, cursor, arguments))
-    return fail(where + ": " + result_.error);
+    return fail(where() + ": " + result_.error);
   std::string line = timeText(record.timestampNs);
   line += ' ';
   appendShown(line, descriptor.source);

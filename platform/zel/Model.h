@@ -23,7 +23,8 @@
 //                         ORDENTITYMAP ordered.
 //   PTRMAP(n, N, K, T)    hash map of handles given to nIs(key, ptr), which may
 //                         be null; ORDPTRMAP ordered.
-// Members an owner creates (the owner's generated creators):
+// Members an owner creates (the owner's generated creators; how a member is
+// made and compared is Zel::MemberTraits<T>):
 //   OWNED(n, N, T)        an entity made by nIs(name) (returned unchanged when
 //                         asked again with its name, replaced otherwise) with
 //                         the owner as parent; nDel(); factory newN(name).
@@ -34,6 +35,8 @@
 //                         nDel().
 //   KEYED(n, N, K, T)     a keyed collection of members made by nIs(key)
 //                         through T::zelCreate(key).
+//   CUSTOM(n, N, T)       a scalar whose nIs the class writes, with the
+//                         generated nStore(v) and nAnnounce().
 //   KEYEDSM(n, N, K, T)   a keyed collection of state machines made by
 //                         nIs(key, inputs...) through T::zelCreate(key,
 //                         inputs...); a member asked for with other inputs
@@ -49,6 +52,8 @@
 // onX per notification, attribute ids, fwkType(), and the generic access by
 // name of its scalar attributes (zelAttrStrep / zelAttrStrepIs).
 
+#include <functional>
+#include <type_traits>
 #include <vector>
 
 #include "zel/Exception.h"
@@ -59,16 +64,74 @@
 
 namespace Zel {
 
+// How an owner's generated creators make, compare and switch a created
+// member of type T. The default asks T itself (T::zelCreate,
+// T::zelSameInputs, T::zelCheckCtorArgs); an owner specialises it for types
+// it cannot change (platform classes).
+template <class T>
+struct MemberTraits {
+  template <class... A>
+  static Ptr<T> create(const A&... args) {
+    return T::zelCreate(args...);
+  }
+  template <class... A>
+  static bool sameInputs(const T& member, const A&... args) {
+    return member.zelSameInputs(args...);
+  }
+  template <class... A>
+  static void checkInputs(const T& member, const A&... args) {
+    member.zelCheckCtorArgs(args...);
+  }
+  static void notificationActiveIs(T& member, bool on) {
+    if constexpr (requires { member.hasNotificationActiveIs(on); }) {
+      member.hasNotificationActiveIs(on);
+    }
+  }
+};
+
 // Sets the parent of a created member; entities override it (zel/Entity.h).
 inline void zelAdopt(const void*, const void*, AttrId) {}
 inline void zelOrphan(const void*) {}
 
-// The generic attribute interface of one class: scalar attributes by name.
+// The text of a collection key: the bare text of names and identifiers, the
+// text form of anything else.
+template <class K>
+String8 keyText(const K& k) {
+  if constexpr (std::is_convertible_v<const K&, const std::string&>) {
+    return String8(static_cast<const std::string&>(k));
+  } else if constexpr (requires { k.stringValue(); }) {
+    return String8(k.stringValue());
+  } else {
+    return valueToStrep(k);
+  }
+}
+
+// One member of a collection or handle attribute, as the generic interface
+// walks it: its key, and either the object it holds or its value's text.
+struct AttrMember {
+  String8 key;
+  const Notifier* object = nullptr;  // for handles and entity members (may be null)
+  const String8* valueText = nullptr;  // for value members
+};
+using AttrVisitor = std::function<void(const AttrMember&)>;
+
+// The generic attribute interface of one class. Scalars have get (and set
+// unless read-only); collections and handles have members.
 struct AttrAccess {
   const char* name;
   String8 (*get)(const Notifier*);
   void (*set)(Notifier*, const String8&);  // null when read-only
+  void (*members)(const Notifier*, const AttrVisitor&) = nullptr;
 };
+
+template <class P>
+const Notifier* asNotifier(const P& p) {
+  if constexpr (std::is_base_of_v<Notifier, typename P::element_type>) {
+    return p.ptr();
+  } else {
+    return nullptr;
+  }
+}
 
 }  // namespace Zel
 
@@ -84,6 +147,7 @@ struct AttrAccess {
   using ZelBase = Base;                                                                        \
   static constexpr const char* zelTypeName = TypeName;                                         \
   const char* fwkType() const override { return TypeName; }                                    \
+  const std::vector<::Zel::AttrAccess>& zelAttrs() const override { return zelAttrAccess(); }  \
   enum ZelAttrIds : ::Zel::AttrId { zelAttrFirst = Base::zelAttrCount, ATTRS(ZEL_X_ID) zelAttrCount }; \
   class NotifieeConst : public Base::NotifieeConst {                                           \
    public:                                                                                     \
@@ -141,6 +205,28 @@ struct AttrAccess {
                  static_cast<ZelSelf*>(o)->n##Is(::Zel::strepToValue<T>(s));                \
                }});
 
+// ---- CUSTOM: a scalar whose mutator the class writes itself ------------------
+// Generates the accessor, the storage, the notification and two helpers for
+// the class's own nIs: nStore(v) (false when unchanged) and nAnnounce().
+#define ZEL_NOTIFIEE_CUSTOM(n, N, T) virtual void on##N() {}
+#define ZEL_ACCESS_CUSTOM(n, N, T) ZEL_ACCESS_KEY(n, N, T)
+#define ZEL_MEMBER_CUSTOM(n, N, T)                                                   \
+ public:                                                                             \
+  const T& n() const { return n##_; }                                                \
+                                                                                     \
+ protected:                                                                          \
+  bool n##Store(const T& v) {                                                        \
+    if (n##_ == v) return false;                                                     \
+    n##_ = v;                                                                        \
+    return true;                                                                     \
+  }                                                                                  \
+  void n##Announce() {                                                               \
+    zelNotify<NotifieeConst>(n##AttrId, [](NotifieeConst* w) { w->on##N(); });       \
+  }                                                                                  \
+                                                                                     \
+ private:                                                                            \
+  T n##_{};
+
 // ---- HANDLE ----------------------------------------------------------------
 #define ZEL_NOTIFIEE_HANDLE(n, N, T) virtual void on##N() {}
 #define ZEL_MEMBER_HANDLE(n, N, T)                                                   \
@@ -155,11 +241,10 @@ struct AttrAccess {
  private:                                                                            \
   ::Zel::Ptr<T> n##_;
 #define ZEL_ACCESS_HANDLE(n, N, T)                                                          \
-  t.push_back({#n,                                                                         \
-               [](const ::Zel::Notifier* o) -> ::Zel::String8 {                            \
-                 return ::Zel::valueToStrepOfRawPtr(static_cast<const ZelSelf*>(o)->n().ptr()); \
-               },                                                                          \
-               nullptr});
+  t.push_back({#n, nullptr, nullptr,                                                       \
+               [](const ::Zel::Notifier* o, const ::Zel::AttrVisitor& visit) {             \
+                 visit({#n, ::Zel::asNotifier(static_cast<const ZelSelf*>(o)->n()), nullptr}); \
+               }});
 
 // ---- OWNED / OWNEDSM ----------------------------------------------------------
 #define ZEL_NOTIFIEE_OWNED(n, N, T) virtual void on##N() {}
@@ -196,16 +281,16 @@ struct AttrAccess {
   const ::Zel::Ptr<T>& n() const { return n##_; }                                    \
   template <class... A>                                                              \
   ::Zel::Ptr<T> new##N(const A&... args) {                                           \
-    return T::zelCreate(args...);                                                    \
+    return ::Zel::MemberTraits<T>::create(args...);                                  \
   }                                                                                  \
   template <class... A>                                                              \
   ::Zel::Ptr<T> n##Is(const A&... args) {                                            \
-    if (n##_ && n##_->zelSameInputs(args...)) return n##_;                           \
+    if (n##_ && ::Zel::MemberTraits<T>::sameInputs(*n##_, args...)) return n##_;     \
     ::Zel::Ptr<T> m = new##N(args...);                                               \
     if (!m) ::Zel::throwRangeException("null ValidPtr");                             \
     n##_ = m;                                                                        \
     zelNotify<NotifieeConst>(n##AttrId, [](NotifieeConst* w) { w->on##N(); });       \
-    m->hasNotificationActiveIs(true);                                                \
+    ::Zel::MemberTraits<T>::notificationActiveIs(*m, true);                          \
     return m;                                                                        \
   }                                                                                  \
   ::Zel::Ptr<T> n##Del() {                                                           \
@@ -213,7 +298,7 @@ struct AttrAccess {
     ::Zel::Ptr<T> old = std::move(n##_);                                             \
     n##_ = nullptr;                                                                  \
     zelNotify<NotifieeConst>(n##AttrId, [](NotifieeConst* w) { w->on##N(); });       \
-    old->hasNotificationActiveIs(false);                                             \
+    ::Zel::MemberTraits<T>::notificationActiveIs(*old, false);                       \
     return old;                                                                      \
   }                                                                                  \
                                                                                      \
@@ -233,14 +318,27 @@ struct AttrAccess {
 #define ZEL_NOTIFIEE_ORDPTRMAP(n, N, K, T) ZEL_NOTIFIEE_MAP(n, N, K)
 #define ZEL_NOTIFIEE_KEYED(n, N, K, T) ZEL_NOTIFIEE_MAP(n, N, K)
 #define ZEL_NOTIFIEE_KEYEDSM(n, N, K, T) ZEL_NOTIFIEE_MAP(n, N, K)
-#define ZEL_ACCESS_KEYED(...)
-#define ZEL_ACCESS_KEYEDSM(...)
-#define ZEL_ACCESS_VALUEMAP(...)
-#define ZEL_ACCESS_ORDVALUEMAP(...)
-#define ZEL_ACCESS_ENTITYMAP(...)
-#define ZEL_ACCESS_ORDENTITYMAP(...)
-#define ZEL_ACCESS_PTRMAP(...)
-#define ZEL_ACCESS_ORDPTRMAP(...)
+#define ZEL_ACCESS_KEYED(n, N, K, T) ZEL_ACCESS_PTRMAP(n, N, K, T)
+#define ZEL_ACCESS_KEYEDSM(n, N, K, T) ZEL_ACCESS_PTRMAP(n, N, K, T)
+#define ZEL_ACCESS_VALUEMAP(n, N, K, V)                                                     \
+  t.push_back({#n, nullptr, nullptr,                                                       \
+               [](const ::Zel::Notifier* o, const ::Zel::AttrVisitor& visit) {             \
+                 for (const auto& kv : static_cast<const ZelSelf*>(o)->n##Map()) {          \
+                   const ::Zel::String8 text = ::Zel::valueToStrep(kv.second);              \
+                   visit({::Zel::keyText(kv.first), nullptr, &text});                       \
+                 }                                                                         \
+               }});
+#define ZEL_ACCESS_ORDVALUEMAP(n, N, K, V) ZEL_ACCESS_VALUEMAP(n, N, K, V)
+#define ZEL_ACCESS_PTRMAP(n, N, K, T)                                                      \
+  t.push_back({#n, nullptr, nullptr,                                                       \
+               [](const ::Zel::Notifier* o, const ::Zel::AttrVisitor& visit) {             \
+                 for (const auto& kv : static_cast<const ZelSelf*>(o)->n##Map()) {          \
+                   visit({::Zel::keyText(kv.first), ::Zel::asNotifier(kv.second), nullptr}); \
+                 }                                                                         \
+               }});
+#define ZEL_ACCESS_ORDPTRMAP(n, N, K, T) ZEL_ACCESS_PTRMAP(n, N, K, T)
+#define ZEL_ACCESS_ENTITYMAP(n, N, K, T) ZEL_ACCESS_PTRMAP(n, N, K, T)
+#define ZEL_ACCESS_ORDENTITYMAP(n, N, K, T) ZEL_ACCESS_PTRMAP(n, N, K, T)
 
 #define ZEL_MAP_COMMON(n, N, K, Container)                                              \
  public:                                                                                \
@@ -351,7 +449,7 @@ struct AttrAccess {
   template <class... A>                                                                  \
   ::Zel::Ptr<T> n##Is(const K& k, const A&... args) {                                    \
     if (::Zel::Ptr<T>* cur = n##_.lookup(k)) {                                           \
-      if constexpr (sizeof...(A) > 0) (*cur)->zelCheckCtorArgs(args...);                 \
+      if constexpr (sizeof...(A) > 0) ::Zel::MemberTraits<T>::checkInputs(**cur, args...); \
       return *cur;                                                                       \
     }                                                                                    \
     ::Zel::Ptr<T> m(new T(k, args...));                                                  \
@@ -401,26 +499,26 @@ struct AttrAccess {
   }                                                                                      \
   template <class... A>                                                                  \
   ::Zel::Ptr<T> new##N(const K& k, const A&... args) {                                   \
-    return T::zelCreate(k, args...);                                                     \
+    return ::Zel::MemberTraits<T>::create(k, args...);                                   \
   }                                                                                      \
   template <class... A>                                                                  \
   ::Zel::Ptr<T> n##Is(const K& k, const A&... args) {                                    \
     if (::Zel::Ptr<T>* cur = n##_.lookup(k)) {                                           \
-      if constexpr (sizeof...(A) > 0) (*cur)->zelCheckCtorArgs(args...);                 \
+      if constexpr (sizeof...(A) > 0) ::Zel::MemberTraits<T>::checkInputs(**cur, args...); \
       return *cur;                                                                       \
     }                                                                                    \
     ::Zel::Ptr<T> m = new##N(k, args...);                                                \
     if (!m) ::Zel::throwRangeException("null ValidPtr");                                 \
     n##_.insert_or_assign(k, m);                                                         \
     n##Announce(k);                                                                      \
-    if constexpr (SwitchNotifications) m->hasNotificationActiveIs(true);                 \
+    if constexpr (SwitchNotifications) ::Zel::MemberTraits<T>::notificationActiveIs(*m, true); \
     return m;                                                                            \
   }                                                                                      \
   ::Zel::Ptr<T> n##Del(const K& k) {                                                     \
     auto old = n##_.erase(k);                                                            \
     if (!old) return ::Zel::Ptr<T>();                                                    \
     n##Announce(k);                                                                      \
-    if constexpr (SwitchNotifications) (*old)->hasNotificationActiveIs(false);           \
+    if constexpr (SwitchNotifications) ::Zel::MemberTraits<T>::notificationActiveIs(**old, false); \
     return std::move(*old);                                                              \
   }                                                                                      \
   ::Zel::Ptr<T> n##Del(typename N##Map::const_iterator it) {                             \

@@ -38,6 +38,8 @@ class Notifier : public PtrInterface {
   using NotifieeConst = NotifieeBase;
   enum : AttrId { zelAttrCount = 0 };
   static const std::vector<struct AttrAccess>& zelAttrAccess();
+  // The generic attribute interface of the object's own class.
+  virtual const std::vector<struct AttrAccess>& zelAttrs() const { return zelAttrAccess(); }
   size_t notifieeCount() const { return notifiees_.size(); }
 
   // Delivers one notification: `deliver(N*)` is called for every active,

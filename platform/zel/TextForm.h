@@ -134,6 +134,9 @@ unsigned long long parseUnsignedToken(StrepReader& r);
 double parseDoubleToken(StrepReader& r);
 bool parseBoolToken(StrepReader& r);
 
+// Enumerations are read by name among their first values.
+inline constexpr int kEnumNameSearch = 256;
+
 template <class T>
 struct StrepParse {
   static const char* name() {
@@ -163,7 +166,16 @@ struct StrepParse {
     } else if constexpr (std::is_floating_point_v<T>) {
       return static_cast<T>(parseDoubleToken(r));
     } else if constexpr (std::is_enum_v<T>) {
-      return static_cast<T>(parseSignedToken(r));
+      // An enumerator's name (what valueToStrep writes) or its number.
+      const char c = r.peek();
+      if ((c >= '0' && c <= '9') || c == '-') return static_cast<T>(parseSignedToken(r));
+      const String8 name = r.needString();
+      for (int i = 0; i < kEnumNameSearch; ++i) {
+        std::ostringstream os;
+        os << static_cast<T>(i);
+        if (os.str() == name) return static_cast<T>(i);
+      }
+      r.fail("unknown enumerator '" + name + "'");
     } else if constexpr (requires(std::string_view s) { T::fromStrep(s); }) {
       return T::fromStrep(r.needString());
     } else if constexpr (std::is_constructible_v<T, std::string>) {

@@ -1,0 +1,53 @@
+// What loading the library sets up, once, before any agent exists: the
+// model types by name (in this order), the agent's creation by type name and
+// the agent's functions for access by name. The exported constants, the ACL
+// log message definitions and the fixed restore-text blocks are load-time
+// definitions of their own sources (iptables/).
+
+#include "agent/Agent.h"
+#include "zel/TypeRegistry.h"
+
+ZEL_REGISTER_TYPE_NAME("Vantor::DpAclLoggingPamSm::ZelIntfPam");
+ZEL_REGISTER_TYPE_NAME("Vantor::Marker");
+ZEL_REGISTER_TYPE_NAME("Vantor::IpAclCpData");
+ZEL_REGISTER_TYPE(Vantor::IpAclCpChainStatus);
+ZEL_REGISTER_TYPE(Vantor::IpAclCpStatus);
+ZEL_REGISTER_TYPE(Vantor::IpAclTypeCpStatus);
+ZEL_REGISTER_TYPE_NAME("Vantor::AclCpCounterPollingSm");
+ZEL_REGISTER_TYPE(Vantor::AclTypeCpCounterPollingSm);
+ZEL_REGISTER_TYPE_NAME("Vantor::DataSourceType");
+ZEL_REGISTER_TYPE_NAME("Vantor::StatusKey");
+ZEL_REGISTER_TYPE_NAME("Vantor::AclStatusDpSm");
+ZEL_REGISTER_TYPE_NAME("Vantor::AclStatusAllSm");
+ZEL_REGISTER_TYPE(Vantor::CpAclPluginRules);
+ZEL_REGISTER_TYPE(Vantor::Iptables);
+ZEL_REGISTER_TYPE(Vantor::AclTypeIptables);
+ZEL_REGISTER_TYPE_NAME("Vantor::DpAclLoggingPamSm");
+ZEL_REGISTER_TYPE_NAME("Vantor::DpAclLoggingDesiredSm");
+ZEL_REGISTER_TYPE_NAME("Vantor::AclConfigSm");
+ZEL_REGISTER_TYPE_NAME("Vantor::LoggingSm");
+ZEL_REGISTER_TYPE_NAME("Vantor::SsoSm");
+ZEL_REGISTER_TYPE_NAME("Vantor::VrfStatusLocalSm");
+ZEL_REGISTER_TYPE_NAME("Vantor::AclPluginFilterTableSm");
+ZEL_REGISTER_TYPE(Vantor::Agent);
+ZEL_REGISTER_TYPE_NAME("Vantor::VrfNameList");
+
+// The host creates the agent by its type name, as the platform's agent base.
+ZEL_REGISTER_FACTORY(Vantor::Agent, [](const Zel::Name& name) -> Zel::Ptr<AgentBase::CAgent> {
+  return Vantor::agentFactory(name);
+});
+
+ZEL_REGISTER_FUNCTION(Vantor::Agent, "doInitAll", [](Vantor::Agent* a, Acl::AclType type) {
+  a->doInitAll(type);
+});
+ZEL_REGISTER_FUNCTION(Vantor::Agent, "doInitActive", [](Vantor::Agent* a) { a->doInitActive(); });
+ZEL_REGISTER_FUNCTION(Vantor::Agent, "doInitializePamMan",
+                      [](Vantor::Agent* a) { a->doInitializePamMan(); });
+ZEL_REGISTER_FUNCTION(Vantor::Agent, "pollCounters",
+                      [](Vantor::Agent* a, Acl::AclType type, const L3::VrfName& vrf) {
+                        a->pollCounters(type, vrf);
+                      });
+ZEL_REGISTER_FUNCTION(Vantor::Agent, "sendIfmarkIoctl",
+                      [](Vantor::Agent* a, const Zel::String8& cmd) {
+                        return a->sendIfmarkIoctl(cmd);
+                      });

@@ -1,0 +1,144 @@
+#include "agent/LoggingSm.h"
+
+#include "agent/Agent.h"
+#include "iptables/AclTypeIptables.h"
+#include "iptables/Iptables.h"
+#include "model/Trace.h"
+
+namespace {
+constexpr const char* kTraceSource = "Vantor";
+}
+
+namespace Vantor {
+
+Zel::Ptr<LoggingSm> LoggingSm::LoggingSmIs(const Zel::Ptr<Zel::LogFacilityConfig>& facility,
+                                           const Zel::Ptr<Zel::LogConfig>& logConfig,
+                                           Agent* agent) {
+  Zel::Ptr<LoggingSm> sm(new LoggingSm(facility, logConfig, agent));
+  sm->hasNotificationActiveIs(true);
+  return sm;
+}
+
+LoggingSm::LoggingSm(const Zel::Ptr<Zel::LogFacilityConfig>& facility,
+                     const Zel::Ptr<Zel::LogConfig>& logConfig, Agent* agent)
+    : agent_(agent) {
+  if (facility) logFacilityConfig_ = Zel::make<ZelLogFacilityConfig>(facility, this);
+  if (logConfig) logConfig_ = Zel::make<ZelLogConfig>(logConfig, this);
+}
+
+LoggingSm::~LoggingSm() {
+  if (logFacilityConfig_) {
+    logFacilityConfig_->zelDoZombieReactors(true);
+    logFacilityConfig_->loggingSm = nullptr;
+  }
+  if (logConfig_) {
+    logConfig_->zelDoZombieReactors(true);
+    logConfig_->loggingSm = nullptr;
+  }
+}
+
+bool LoggingSm::zelSameInputs(const Zel::Ptr<Zel::LogFacilityConfig>& facility,
+                              const Zel::Ptr<Zel::LogConfig>& logConfig, Agent* agent) const {
+  return facility == logFacilityConfig() && logConfig == this->logConfig() && agent == agent_;
+}
+
+Zel::Ptr<Zel::LogFacilityConfig> LoggingSm::logFacilityConfig() const {
+  if (!logFacilityConfig_) return nullptr;
+  return Zel::Ptr<Zel::LogFacilityConfig>(
+      const_cast<Zel::LogFacilityConfig*>(logFacilityConfig_->notifier().ptr()));
+}
+
+Zel::Ptr<Zel::LogConfig> LoggingSm::logConfig() const {
+  if (!logConfig_) return nullptr;
+  return Zel::Ptr<Zel::LogConfig>(const_cast<Zel::LogConfig*>(logConfig_->notifier().ptr()));
+}
+
+void LoggingSm::hasNotificationActiveIs(bool on) {
+  if (logFacilityConfig_) logFacilityConfig_->hasNotificationActiveIs(on);
+  if (logConfig_) logConfig_->hasNotificationActiveIs(on);
+}
+
+void LoggingSm::zelDoZombieReactors(bool mark) {
+  if (logFacilityConfig_) logFacilityConfig_->zelDoZombieReactors(mark);
+  if (logConfig_) logConfig_->zelDoZombieReactors(mark);
+}
+
+void LoggingSm::handleLogLevel() {
+  ACL_TRACE(8, "void Vantor::LoggingSm::handleLogLevel()");
+  Zel::Ptr<Zel::LogFacilityConfig> entry = logFacilityConfig();
+  if (entry && entry->name() == "ACL") handleLogConfig();
+}
+
+void LoggingSm::handleLoggingOn() {
+  ACL_TRACE(8, "void Vantor::LoggingSm::handleLoggingOn()");
+  handleLogConfig();
+}
+
+void LoggingSm::handleSeverityThreshold() {
+  ACL_TRACE(8, "void Vantor::LoggingSm::handleSeverityThreshold()");
+  handleLogConfig();
+}
+
+void LoggingSm::handleLogConfig() {
+  ACL_TRACE(8, "void Vantor::LoggingSm::handleLogConfig()");
+  if (!agent_) return;
+  for (const auto& [type, typeIptables] : agent_->aclTypeIptablesMap()) {
+    // A programmer may rebuild and so touch the collection: walk a snapshot.
+    std::vector<Zel::Ptr<Iptables>> programmers;
+    for (const auto& [vrf, iptables] : typeIptables->iptablesMap()) programmers.push_back(iptables);
+    for (const auto& iptables : programmers) iptables->handleLogConfigChanged();
+  }
+}
+
+LoggingSm::ZelLogFacilityConfig::ZelLogFacilityConfig(
+    const Zel::Ptr<Zel::LogFacilityConfig>& entry, LoggingSm* sm)
+    : loggingSm(sm) {
+  Zel::LogFacilityConfig::NotifieeConst::notifierIs(entry);
+  isRegisteredNotifieeIs(true);
+}
+
+LoggingSm::ZelLogFacilityConfig::~ZelLogFacilityConfig() {
+  if (!zombie()) zelDoZombieReactors(true);
+}
+
+void LoggingSm::ZelLogFacilityConfig::notifierIs(
+    const Zel::PtrConst<Zel::LogFacilityConfig>& entry) {
+  if (entry == notifier()) return;
+  Zel::LogFacilityConfig::NotifieeConst::notifierIs(entry);
+  if (entry && loggingSm && !zombie()) loggingSm->handleLogLevel();
+  isRegisteredNotifieeIs(true);
+}
+
+void LoggingSm::ZelLogFacilityConfig::onLogLevel() {
+  if (!zombie() && loggingSm) loggingSm->handleLogLevel();
+}
+
+LoggingSm::ZelLogConfig::ZelLogConfig(const Zel::Ptr<Zel::LogConfig>& config, LoggingSm* sm)
+    : loggingSm(sm) {
+  Zel::LogConfig::NotifieeConst::notifierIs(config);
+  isRegisteredNotifieeIs(true);
+}
+
+LoggingSm::ZelLogConfig::~ZelLogConfig() {
+  if (!zombie()) zelDoZombieReactors(true);
+}
+
+void LoggingSm::ZelLogConfig::notifierIs(const Zel::PtrConst<Zel::LogConfig>& config) {
+  if (config == notifier()) return;
+  Zel::LogConfig::NotifieeConst::notifierIs(config);
+  if (config && loggingSm && !zombie()) {
+    loggingSm->handleLoggingOn();
+    loggingSm->handleSeverityThreshold();
+  }
+  isRegisteredNotifieeIs(true);
+}
+
+void LoggingSm::ZelLogConfig::onLoggingOn() {
+  if (!zombie() && loggingSm) loggingSm->handleLoggingOn();
+}
+
+void LoggingSm::ZelLogConfig::onSeverityThreshold() {
+  if (!zombie() && loggingSm) loggingSm->handleSeverityThreshold();
+}
+
+}  // namespace Vantor

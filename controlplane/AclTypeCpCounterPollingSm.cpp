@@ -1,0 +1,25 @@
+#include "controlplane/AclTypeCpCounterPollingSm.h"
+
+#include "controlplane/IpAclCpStatus.h"
+
+namespace Vantor {
+
+Zel::Ptr<AclCpCounterPollingSm> AclTypeCpCounterPollingSm::counterPollingSmIs(
+    const Zel::Ptr<IpAclCpStatus>& ipAclCpStatus,
+    const Zel::Ptr<Acl::AclTypeStatus>& aclTypeStatus,
+    const Zel::Ptr<Acl::AclTypeConfig>& aclTypeConfig,
+    const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig, const Zel::Ptr<Zel::Clock>& clock,
+    Acl::AclType aclType, Agent* agent) {
+  const L3::VrfName vrf = ipAclCpStatus ? ipAclCpStatus->vrfName() : L3::VrfName();
+  if (Zel::Ptr<AclCpCounterPollingSm> cur = counterPollingSm(vrf)) {
+    cur->zelCheckCtorArgs(ipAclCpStatus, aclTypeStatus, aclTypeConfig, cpConfig, clock, aclType,
+                          agent);
+    return cur;
+  }
+  Zel::Ptr<AclCpCounterPollingSm> sm = AclCpCounterPollingSm::AclCpCounterPollingSmIs(
+      ipAclCpStatus, aclTypeStatus, aclTypeConfig, cpConfig, clock, aclType, agent);
+  counterPollingSmIs(vrf, sm);
+  return sm;
+}
+
+}  // namespace Vantor

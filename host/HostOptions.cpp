@@ -1,0 +1,71 @@
+#include "HostOptions.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace VantorHost {
+
+const char* hostUsage() {
+  return "usage: vantor-host [--state FILE] [--dry-run] [--run-for SECONDS]\n"
+         "                   [--status-out FILE] [--name AGENT] [--library PATH]\n"
+         "  --state FILE       seed the state database from a JSON state file\n"
+         "                     (default: the repository's examples/lab.json);\n"
+         "                     SIGHUP re-reads it and applies the difference\n"
+         "  --dry-run          print every restore text instead of applying it\n"
+         "  --run-for SECONDS  stop after that long\n"
+         "  --status-out FILE  write the agent's status entities as JSON when it\n"
+         "                     stops and on SIGUSR1\n"
+         "  --name AGENT       the agent's name in the state database (Acl)\n"
+         "  --library PATH     the agent library (the build's libvantor.so)\n";
+}
+
+std::optional<HostOptions> parseHostOptions(int argc, char** argv, std::string* error) {
+  HostOptions o;
+  o.stateFile = VANTOR_DEFAULT_STATE;
+  o.library = VANTOR_LIBRARY_PATH;
+  auto value = [&](int& i, const char* opt) -> const char* {
+    if (i + 1 >= argc) {
+      *error = std::string(opt) + " needs a value";
+      return nullptr;
+    }
+    return argv[++i];
+  };
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--dry-run") {
+      o.dryRun = true;
+    } else if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--state" || a == "--status-out" || a == "--name" || a == "--library") {
+      const char* v = value(i, a.c_str());
+      if (!v) return std::nullopt;
+      if (a == "--state") o.stateFile = v;
+      if (a == "--status-out") o.statusOut = v;
+      if (a == "--name") o.agentName = v;
+      if (a == "--library") o.library = v;
+    } else if (a == "--run-for") {
+      const char* v = value(i, a.c_str());
+      if (!v) return std::nullopt;
+      char* end = nullptr;
+      errno = 0;
+      const double s = std::strtod(v, &end);
+      if (errno || end == v || *end || !std::isfinite(s) || s < 0) {
+        *error = std::string("--run-for takes a number of seconds, not '") + v + "'";
+        return std::nullopt;
+      }
+      o.runFor = s;
+    } else {
+      *error = "unknown option '" + a + "'";
+      return std::nullopt;
+    }
+  }
+  if (o.agentName.empty()) {
+    *error = "--name must not be empty";
+    return std::nullopt;
+  }
+  return o;
+}
+
+}  // namespace VantorHost

@@ -1,0 +1,117 @@
+#include "iptables/InstalledChains.h"
+
+#include "iptables/ChainNames.h"
+
+namespace Vantor {
+
+const InstalledChains::ServiceChains* InstalledChains::Family::service(
+    const Zel::Name& service) const {
+  auto it = serviceIndex_.find(service);
+  return it == serviceIndex_.end() ? nullptr : &services_[it->second].second;
+}
+
+const Zel::String8* InstalledChains::Family::plugin(const Zel::Name& pluginName) const {
+  auto it = pluginIndex_.find(pluginName);
+  return it == pluginIndex_.end() ? nullptr : &plugins_[it->second].second;
+}
+
+bool InstalledChains::claimAll(std::initializer_list<const Zel::String8*> names) {
+  // Names of one member must differ among themselves too.
+  std::unordered_set<std::string> mine;
+  for (const Zel::String8* name : names) {
+    if (inUse(*name) || !mine.insert(*name).second) return false;
+  }
+  for (const Zel::String8* name : names) live_.insert(*name);
+  return true;
+}
+
+bool InstalledChains::familyIs(const Zel::String8& chain) {
+  if (families_.count(chain) != 0) return false;
+  Family family;
+  family.chain_ = chain;
+  family.permitLog_ = permitLogChainName(chain);
+  family.denyLog_ = denyLogChainName(chain);
+  family.dispatch_ = serviceDispatchChainName(chain);
+  family.dispatchLog_ = serviceLogEntryChainName(chain);
+  if (!claimAll({&family.chain_, &family.permitLog_, &family.denyLog_, &family.dispatch_,
+                 &family.dispatchLog_})) {
+    return false;
+  }
+  families_.emplace(chain, std::move(family));
+  return true;
+}
+
+InstalledChains::Family* InstalledChains::family(const Zel::String8& chain) {
+  auto it = families_.find(chain);
+  return it == families_.end() ? nullptr : &it->second;
+}
+
+const InstalledChains::Family* InstalledChains::family(const Zel::String8& chain) const {
+  auto it = families_.find(chain);
+  return it == families_.end() ? nullptr : &it->second;
+}
+
+InstalledChains::Claim InstalledChains::serviceIs(Family& family, const Zel::Name& service,
+                                                  const ServiceChains** out) {
+  *out = family.service(service);
+  if (*out) return Claim::existing;
+  ServiceChains chains{serviceChainName(service, family.chain_),
+                       servicePermitLogChainName(service, family.chain_),
+                       serviceDenyLogChainName(service, family.chain_)};
+  if (!claimAll({&chains.chain, &chains.permitLog, &chains.denyLog})) return Claim::refused;
+  family.serviceIndex_.emplace(service, family.services_.size());
+  family.services_.emplace_back(service, std::move(chains));
+  *out = &family.services_.back().second;
+  return Claim::created;
+}
+
+InstalledChains::Claim InstalledChains::pluginIs(Family& family, const Zel::Name& pluginName,
+                                                 const Zel::String8** out) {
+  *out = family.plugin(pluginName);
+  if (*out) return Claim::existing;
+  Zel::String8 chain = pluginChainName(pluginName, family.chain_);
+  if (!claimAll({&chain})) return Claim::refused;
+  family.pluginIndex_.emplace(pluginName, family.plugins_.size());
+  family.plugins_.emplace_back(pluginName, std::move(chain));
+  *out = &family.plugins_.back().second;
+  return Claim::created;
+}
+
+void InstalledChains::appendFlushLines(const Zel::String8& chain, std::string& text) {
+  auto it = families_.find(chain);
+  if (it == families_.end()) return;
+  const Family& family = it->second;
+  auto flush = [&](const Zel::String8& name) {
+    text += "-F ";
+    text += name;
+    text += "\n-X ";
+    text += name;
+    text += '\n';
+    retiring_.push_back(name);
+  };
+  flush(family.chain_);
+  flush(family.dispatchLog_);
+  flush(family.dispatch_);
+  for (const auto& [service, chains] : family.services_) {
+    flush(chains.chain);
+    flush(chains.permitLog);
+    flush(chains.denyLog);
+  }
+  flush(family.permitLog_);
+  flush(family.denyLog_);
+  for (const auto& [plugin, pluginChain] : family.plugins_) flush(pluginChain);
+  families_.erase(it);
+}
+
+bool InstalledChains::claim(const Zel::String8& name) { return claimAll({&name}); }
+
+void InstalledChains::retire(const Zel::String8& name) {
+  if (inUse(name)) retiring_.push_back(name);
+}
+
+void InstalledChains::releaseRetired() {
+  for (const std::string& name : retiring_) live_.erase(name);
+  retiring_.clear();
+}
+
+}  // namespace Vantor

@@ -1,0 +1,199 @@
+#pragma once
+// The packet-filter programmer of one ACL type (ip or ipv6) in one VRF.
+//
+// It owns the names of the control-plane and egress data-plane ACL chains
+// now installed in the VRF's filter table, the start-up INPUT rules of the
+// mode, the plug-in rule records and the platform iptables manager through
+// which every restore text reaches the kernel; it reads the family's ACL
+// configuration, interface bindings, control-plane configuration and status,
+// the IP status, the VRF's plug-in filter table and the agent. It writes the
+// VRF's record of kernel rule positions (chain statuses and baseLoc) and, in
+// the family's control-plane status, what it installed.
+//
+// Every change to the kernel is one whole restore text built in memory and
+// handed with the VRF's name to writeIptablesRules; its result is not
+// examined. Construction writes the VRF's first complete rule set (the
+// start-up text, then the first rebuild of the current mode).
+//
+// A per-VRF rebuild (doApplyAcl) creates a new generation of chains under
+// fresh counter-numbered names beside the installed one, fills it and moves
+// the INPUT and FORWARD jumps over in one text, and only then flushes and
+// deletes the previous generation. The chain families of the two default
+// control-plane ACLs stay from one generation to the next once the
+// programmer is initialized.
+//
+// Names from outside (ACL, VRF, service and plug-in names, kernel device
+// names) never change what a text does: chain names and log prefixes are
+// made safe by ChainNames, device names that are not safe kernel names are
+// refused with their binding, and every chain is claimed in InstalledChains
+// before a text creates it, so that no text declares a chain twice or uses
+// one that does not exist.
+//
+// Single-threaded; runs on the agent's activity loop.
+
+#include <cstdint>
+
+#include "acl/AclConfig.h"
+#include "acl/AclDirection.h"
+#include "acl/AclPluginFilterTableRules.h"
+#include "acl/AclTarget.h"
+#include "acl/AclType.h"
+#include "acl/AclTypeConfig.h"
+#include "acl/CpAclTypeConfig.h"
+#include "acl/CpAclTypeStatus.h"
+#include "acl/IntfTypeConfig.h"
+#include "acl/IptablesAclKey.h"
+#include "acl/IptablesChainType.h"
+#include "acl/IptablesRuleKey.h"
+#include "aclutils/IptablesManager.h"
+#include "controlplane/IpAclCpStatus.h"
+#include "ip/IpStatus.h"
+#include "ip/VrfStatusLocal.h"
+#include "iptables/CpAclPluginRules.h"
+#include "iptables/InstalledChains.h"
+#include "l3/VrfName.h"
+#include "zel/Notifier.h"
+#include "zel/String8.h"
+
+namespace Vantor {
+
+class Agent;
+
+#define VANTOR_IPTABLES_ATTRS(X)                                                          \
+  X(SCALAR, loggingOn, LoggingOn, bool)                                                   \
+  X(SCALAR, hasLogRule, HasLogRule, bool)                                                 \
+  X(ORDVALUEMAP, inputInitRule, InputInitRule, uint32_t, Zel::String8)                    \
+  X(VALUEMAP, dpAclChain, DpAclChain, Acl::IptablesAclKey, Zel::String8)                  \
+  X(VALUEMAP, cpAclChain, CpAclChain, Acl::IptablesAclKey, Zel::String8)                  \
+  X(ENTITYMAP, cpAclPluginChain, CpAclPluginChain, Zel::Name, Vantor::CpAclPluginRules)   \
+  X(SCALAR, initialized, Initialized, bool)
+
+class Iptables : public Zel::Notifier {
+  ZEL_MODEL_CLASS(Iptables, Zel::Notifier, "Vantor::Iptables", VANTOR_IPTABLES_ATTRS)
+
+  // Stores the values and runs the start-up (handleInitialized), which writes
+  // the VRF's first rule set. `ipAclCpStatus` and `agent` must not be null.
+  Iptables(const Zel::Ptr<Acl::AclTypeConfig>& config,
+           const Zel::Ptr<Acl::IntfTypeConfig>& intfConfig,
+           const Zel::Ptr<Ip::VrfStatusLocal>& vrfStatusLocal,
+           const Zel::Ptr<IpAclCpStatus>& ipAclCpStatus, const Zel::Ptr<Ip::Status>& ipStatus,
+           const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig,
+           const Zel::Ptr<Acl::CpAclTypeStatus>& cpStatus, bool loggingOn, Acl::AclType aclType,
+           const Zel::Ptr<Acl::AclPluginFilterTableRules>& apftRules, Agent* agent);
+  ~Iptables() override;
+
+  // Constructor values.
+  const Zel::Ptr<Acl::AclTypeConfig>& config() const { return config_; }
+  const Zel::Ptr<Acl::IntfTypeConfig>& intfConfig() const { return intfConfig_; }
+  const Zel::Ptr<Ip::VrfStatusLocal>& vrfStatusLocal() const { return vrfStatusLocal_; }
+  const Zel::Ptr<IpAclCpStatus>& ipAclCpStatus() const { return ipAclCpStatus_; }
+  const Zel::Ptr<Ip::Status>& ipStatus() const { return ipStatus_; }
+  const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig() const { return cpConfig_; }
+  const Zel::Ptr<Acl::CpAclTypeStatus>& cpStatus() const { return cpStatus_; }
+  Acl::AclType aclType() const { return aclType_; }
+  const Zel::Ptr<Acl::AclPluginFilterTableRules>& apftRules() const { return apftRules_; }
+  Agent* agent() const { return agent_; }
+  // The VRF of the record of kernel rule positions; its key in AclTypeIptables.
+  L3::VrfName vrfName() const;
+
+  // The manager of this family: the stored one when it was made for `type`,
+  // otherwise a new one (the previous one released).
+  Zel::Ptr<AclUtils::IptablesManager> iptablesManagerIs(Acl::AclType type);
+  Zel::Ptr<AclUtils::IptablesManager> iptablesManagerDel();
+  const Zel::Ptr<AclUtils::IptablesManager>& iptablesManager() const { return iptablesManager_; }
+
+  // The chains this programmer has in its VRF's filter table.
+  const InstalledChains& installedChains() const { return installed_; }
+
+  // ---- start-up, logging switch, writes (Iptables.cpp) ----
+  void handleInitialized();
+  void handleLogConfigChanged();
+  void doApplyRules(const Zel::String8& rules);
+  void doInitialClear();
+  Zel::String8 generateAclChainName(const Acl::IptablesAclKey& key, bool concise) const;
+  bool isDefaultCpAcl(const Zel::Name& aclName) const;
+
+  // ---- rule compilation (IptablesCompile.cpp) ----
+  Zel::String8 doCompileRules(const Zel::Ptr<Acl::AclConfig>& aclCfg, const Zel::String8& intfName,
+                              Acl::AclDirection direction, Acl::AclTarget target,
+                              const Zel::String8& chain, const Zel::String8& logOptions);
+
+  // ---- per-VRF rebuild and chain generations (IptablesRebuild.cpp) ----
+  void doApplyAcl();
+  Zel::String8 clearDpAclChainRules();
+  Zel::String8 clearCpAclChainRules();
+  void initializeAllAclChains();
+
+  // ---- control-plane rule set, per-VRF mode (IptablesCpAcl.cpp) ----
+  void doApplyCpAcl();
+  Zel::String8 doCompileCpAcl();
+  Zel::String8 doAddCpAclChain(const Zel::Name& aclName, uint32_t mark);
+  Zel::String8 doAddRuleToInputChain(const Zel::Name& aclName, uint32_t mark);
+
+  // ---- service ACL chains, per-VRF mode (IptablesServiceAcl.cpp) ----
+  Zel::String8 doAddServiceAclChains(const Zel::Name& aclName, const Zel::String8& chainName);
+  Zel::String8 serviceChainRules(const Zel::String8& chainName);
+  Zel::String8 doCompileServiceAcl(const Zel::Name& service, const Zel::String8& chainName);
+  void doApplyServiceAcl(const Zel::Name& service);
+  void doApplyServiceAclAll();
+
+  // ---- egress data-plane ACL chains (IptablesDpAcl.cpp) ----
+  Zel::String8 doCompileDpAcl();
+
+  // ---- plug-in rules (IptablesPlugin.cpp) ----
+  void handleAclPluginRule(const Acl::IptablesRuleKey& iptablesRuleKey);
+  Zel::String8 doAddCpAclPluginRules(const Zel::String8& chainName);
+  Zel::String8 doAddCpAclPluginChain(const Zel::Name& pluginName, const Zel::String8& cpAclChain);
+  Zel::String8 createAclPluginChain(const Zel::String8& pluginName);
+  void doUpdateBaseLoc();
+
+  // ---- global mode (IptablesGlobal.cpp) ----
+  void initializeServiceAcls();
+  void doApplyGlobalAcl();
+  void doApplyGlobalServiceAclAll();
+  void doApplyGlobalServiceAcl(const Zel::Name& service);
+  void doApplyGlobalCpAcl();
+  Zel::String8 doCompileGlobalCpAcl();
+  Zel::String8 doCompileGlobalServiceAcl(const Zel::Name& service);
+  Zel::String8 globalServiceChainRules();
+  Zel::Ptr<Acl::AclConfig> cpAcl() const;
+
+ private:
+  bool perVrfMode() const;
+  bool slave() const;
+  Acl::IptablesAclKey cpChainKey(const Zel::Name& aclName) const;
+  Zel::Ptr<Acl::ServiceAclVrfConfig> serviceVrfConfig() const;
+  Zel::Ptr<Acl::AclConfig> aclConfig(const Zel::Name& aclName) const;
+  // Per-VRF rebuild steps.
+  bool createChainFamily(const Zel::Name& aclName, const Acl::IptablesAclKey& key,
+                         std::string& text);
+  void appendManagementMarkRules(std::string& text);
+  void appendPluginForwardOutputLines(std::string& text) const;
+  void recordCpAclVrfs();
+  void recordServiceStatus(const Zel::Name& service, bool applied);
+  bool appendServiceBlock(const Zel::Name& service, const Zel::String8& chain, std::string& text);
+  void appendDpBinding(const Mivo::IntfId& intf, const Zel::Name& aclName, std::string& text);
+  void appendDpClosingRules(const Zel::String8& device, const Zel::String8& chain,
+                            std::string& text) const;
+  bool handleGlobalPluginRule(const Acl::IptablesRuleKey& key, const Acl::IptablesRule* rule,
+                              std::string& text);
+  // The plug-in chain of (plug-in, C), created (with its jump) in `text` when
+  // C's family has none yet; null when refused.
+  const Zel::String8* pluginChainFor(const Zel::Name& pluginName, const Zel::String8& chain,
+                                     std::string& text);
+
+  Zel::Ptr<Acl::AclTypeConfig> config_;
+  Zel::Ptr<Acl::IntfTypeConfig> intfConfig_;
+  Zel::Ptr<Ip::VrfStatusLocal> vrfStatusLocal_;
+  Zel::Ptr<IpAclCpStatus> ipAclCpStatus_;
+  Zel::Ptr<Ip::Status> ipStatus_;
+  Zel::Ptr<Acl::CpAclTypeConfig> cpConfig_;
+  Zel::Ptr<Acl::CpAclTypeStatus> cpStatus_;
+  Acl::AclType aclType_;
+  Zel::Ptr<Acl::AclPluginFilterTableRules> apftRules_;
+  Agent* agent_;
+  Zel::Ptr<AclUtils::IptablesManager> iptablesManager_;
+  InstalledChains installed_;
+};
+
+}  // namespace Vantor

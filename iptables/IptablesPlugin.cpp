@@ -1,0 +1,174 @@
+// Plug-in rules of the INPUT chain of the VRF's plug-in filter table. In
+// per-VRF mode each plug-in has a chain under every control-plane ACL chain C
+// (plug-in name + "_" + C), jumped to from the head of C; in global mode its
+// rules stand in INPUT itself.
+
+#include "agent/Agent.h"
+#include "iptables/ChainNames.h"
+#include "iptables/Iptables.h"
+#include "iptables/IptablesText.h"
+#include "model/Trace.h"
+
+namespace {
+constexpr const char* kTraceSource = "Iptables";
+}
+
+namespace Vantor {
+
+const Zel::String8* Iptables::pluginChainFor(const Zel::Name& pluginName,
+                                             const Zel::String8& chain, std::string& text) {
+  InstalledChains::Family* family = installed_.family(chain);
+  if (!family) return nullptr;
+  const Zel::String8* pluginChain = nullptr;
+  switch (installed_.pluginIs(*family, pluginName, &pluginChain)) {
+    case InstalledChains::Claim::refused:
+      ACL_TRACE(0, "Plug-in " << sanitisedIptablesText(pluginName) << " gets no chain under "
+                              << chain << ": its chain name is in use");
+      return nullptr;
+    case InstalledChains::Claim::created:
+      // A chain that kept its family across rebuilds (a default ACL's) has
+      // not met this plug-in yet: its chain and jump are made first.
+      appendText(text, "-N ", *pluginChain, "\n-I ", chain, " -j ", *pluginChain, "\n");
+      break;
+    case InstalledChains::Claim::existing:
+      break;
+  }
+  return pluginChain;
+}
+
+Zel::String8 Iptables::createAclPluginChain(const Zel::String8& pluginName) {
+  ACL_TRACE(8, "Zel::String8 Vantor::Iptables::createAclPluginChain(const Zel::String8&)"
+                   << " plugin " << pluginName);
+  std::string text;
+  for (const auto& [key, chain] : cpAclChainMap()) {
+    ACL_TRACE(8, "createAclPluginChain" << " Adding jump rule to chain " << chain);
+    if (installed_.family(chain)) {
+      pluginChainFor(pluginName, chain, text);
+    } else {
+      const Zel::String8 pluginChain = pluginChainName(pluginName, chain);
+      appendText(text, "-N ", pluginChain, "\n-I ", chain, " -j ", pluginChain, "\n");
+    }
+  }
+  return Zel::String8(std::move(text));
+}
+
+Zel::String8 Iptables::doAddCpAclPluginChain(const Zel::Name& pluginName,
+                                             const Zel::String8& cpAclChain) {
+  ACL_TRACE(8, "Zel::String8 Vantor::Iptables::doAddCpAclPluginChain(const Zel::Name&, "
+               "const Zel::String8&)");
+  std::string text;
+  Zel::String8 pluginChain;
+  if (installed_.family(cpAclChain)) {
+    const size_t before = text.size();
+    const Zel::String8* owned = pluginChainFor(pluginName, cpAclChain, text);
+    if (!owned) return Zel::String8();
+    pluginChain = *owned;
+    // A chain made just now is empty already.
+    if (text.size() == before) appendText(text, "-F ", pluginChain, "\n");
+  } else {
+    pluginChain = pluginChainName(pluginName, cpAclChain);
+    appendText(text, "-F ", pluginChain, "\n");
+  }
+  const Zel::Ptr<CpAclPluginRules> rules = this->cpAclPluginChain(pluginName);
+  if (!rules) return Zel::String8(std::move(text));
+  for (const auto& [number, rule] : rules->pluginRuleMap()) {
+    appendText(text, "-I ", pluginChain, " ", rule, "\n");
+  }
+  return Zel::String8(std::move(text));
+}
+
+Zel::String8 Iptables::doAddCpAclPluginRules(const Zel::String8& chainName) {
+  ACL_TRACE(8, "Zel::String8 Vantor::Iptables::doAddCpAclPluginRules(const Zel::String8&)"
+                   << " chain " << chainName);
+  if (!apftRules_) return Zel::String8();
+  ACL_TRACE(8, "doAddCpAclPluginRules" << ": acltype " << apftRules_->aclKey().aclType()
+                                       << " vrf: " << apftRules_->aclKey().vrfName()
+                                       << " chains " << apftRules_->chainSize());
+  const Zel::Ptr<Acl::IptablesChain> input = apftRules_->chain(Acl::IptablesChainType::INPUT);
+  if (input) {
+    for (const auto& [key, rule] : input->iptablesRuleMap()) {
+      cpAclPluginChainIs(key.pluginName())->pluginRuleIs(key.ruleNumber(), rule.text());
+    }
+  }
+  std::string text;
+  for (const auto& [pluginName, rules] : cpAclPluginChainMap()) {
+    // The chain and its jump come first (made here, or by pluginChainFor when
+    // the family lacks it); the refill then flushes and fills it.
+    if (installed_.family(chainName)) {
+      if (!pluginChainFor(pluginName, chainName, text)) continue;
+    } else {
+      const Zel::String8 pluginChain = pluginChainName(pluginName, chainName);
+      appendText(text, "-N ", pluginChain, "\n-I ", chainName, " -j ", pluginChain, "\n");
+    }
+    text += doAddCpAclPluginChain(pluginName, chainName);
+  }
+  return Zel::String8(std::move(text));
+}
+
+void Iptables::handleAclPluginRule(const Acl::IptablesRuleKey& iptablesRuleKey) {
+  ACL_TRACE(8, "void Vantor::Iptables::handleAclPluginRule(const Acl::IptablesRuleKey&) "
+                   << iptablesRuleKey);
+  const Zel::Ptr<Acl::IptablesChain> input =
+      apftRules_ ? apftRules_->chain(Acl::IptablesChainType::INPUT) : nullptr;
+  const Acl::IptablesRule* rule = input ? input->iptablesRuleMap().lookup(iptablesRuleKey) : nullptr;
+  const Zel::Name& pluginName = iptablesRuleKey.pluginName();
+  const uint32_t number = iptablesRuleKey.ruleNumber();
+  std::string text = "*filter\n";
+  if (!perVrfMode()) {
+    if (!handleGlobalPluginRule(iptablesRuleKey, rule, text)) return;
+    text += "COMMIT\n";
+    doApplyRules(Zel::String8(std::move(text)));
+    return;
+  }
+  if (rule) {
+    ACL_TRACE(8, "Iptables rule added " << iptablesRuleKey);
+    if (!cpAclPluginChainHas(pluginName)) {
+      ACL_TRACE(8, " New plugin chain " << pluginName);
+      text += createAclPluginChain(pluginName);
+    }
+    cpAclPluginChainIs(pluginName)->pluginRuleIs(number, rule->text());
+  } else {
+    ACL_TRACE(8, "Iptables rule deleted " << iptablesRuleKey);
+    const Zel::Ptr<CpAclPluginRules> rules = cpAclPluginChain(pluginName);
+    // Nothing was placed for this rule: nothing to take back.
+    if (!rules || !rules->pluginRuleHas(number)) return;
+    rules->pluginRuleDel(number);
+  }
+  for (const auto& [key, chain] : cpAclChainMap()) text += doAddCpAclPluginChain(pluginName, chain);
+  text += "COMMIT\n";
+  doApplyRules(Zel::String8(std::move(text)));
+}
+
+bool Iptables::handleGlobalPluginRule(const Acl::IptablesRuleKey& key,
+                                      const Acl::IptablesRule* rule, std::string& text) {
+  const uint32_t number = key.ruleNumber();
+  if (rule) {
+    ACL_TRACE(8, "Iptables rule added " << key);
+    const Zel::Ptr<CpAclPluginRules> rules = cpAclPluginChainIs(key.pluginName());
+    rules->pluginRuleIs(number, rule->text());
+    appendText(text, "-I INPUT ", rules->pluginRule(number));
+    return true;
+  }
+  ACL_TRACE(8, "Iptables rule deleted " << key);
+  const Zel::Ptr<CpAclPluginRules> rules = cpAclPluginChain(key.pluginName());
+  // Nothing was placed for this rule: nothing to take back.
+  if (!rules || !rules->pluginRuleHas(number)) return false;
+  appendText(text, "-D INPUT ", rules->pluginRule(number));
+  rules->pluginRuleDel(number);
+  return true;
+}
+
+void Iptables::doUpdateBaseLoc() {
+  ACL_TRACE(8, "doUpdateBaseLoc");
+  size_t base = inputInitRuleSize();
+  if (perVrfMode()) {
+    base += cpAclPluginChainSize();
+  } else if (apftRules_) {
+    const Zel::Ptr<Acl::IptablesChain> input = apftRules_->chain(Acl::IptablesChainType::INPUT);
+    if (input) base += input->iptablesRuleSize();
+  }
+  ipAclCpStatus_->baseLocIs(static_cast<uint32_t>(base));
+  ACL_TRACE(8, " New baseLoc=" << ipAclCpStatus_->baseLoc());
+}
+
+}  // namespace Vantor

@@ -1,0 +1,110 @@
+// The per-VRF rebuild: a new generation of chains is created beside the
+// installed one, filled and jumped to, and only then is the previous
+// generation flushed and deleted.
+
+#include <vector>
+
+#include "agent/Agent.h"
+#include "iptables/Iptables.h"
+#include "iptables/IptablesText.h"
+#include "iptables/RestoreTexts.h"
+#include "model/Trace.h"
+
+namespace {
+constexpr const char* kTraceSource = "Iptables";
+// A freshly numbered name is tried again this many times when one of its
+// family's names is in use already (only hostile names can cause that).
+constexpr int kNamingAttempts = 4;
+}  // namespace
+
+namespace Vantor {
+
+void Iptables::doApplyAcl() {
+  ACL_TRACE(8, "doApplyAcl" << ", initialized = " << (initialized() ? 1 : 0));
+  const Zel::String8 dpFlush = clearDpAclChainRules();
+  const Zel::String8 cpFlush = clearCpAclChainRules();
+  initializeAllAclChains();
+  doApplyServiceAclAll();
+  doApplyCpAcl();
+  if (!dpFlush.empty()) doApplyRules(dpFlush);
+  if (!cpFlush.empty()) doApplyRules(cpFlush);
+  // The previous generation is gone: its names may be given again.
+  installed_.releaseRetired();
+}
+
+Zel::String8 Iptables::clearDpAclChainRules() {
+  if (dpAclChainSize() == 0) return Zel::String8();
+  std::string text = "*filter\n";
+  for (const auto& [key, chain] : dpAclChainMap()) {
+    appendText(text, "-F ", chain, "\n-X ", chain, "\n");
+    installed_.retire(chain);
+  }
+  text += "COMMIT\n";
+  dpAclChainDelAll();
+  return Zel::String8(std::move(text));
+}
+
+Zel::String8 Iptables::clearCpAclChainRules() {
+  if (cpAclChainSize() == 0) return Zel::String8();
+  std::string text = "*filter\n";
+  std::vector<Acl::IptablesAclKey> flushed;
+  for (const auto& [key, chain] : cpAclChainMap()) {
+    // The default control-plane ACLs keep their chains once initialized.
+    if (initialized() && isDefaultCpAcl(key.aclName())) continue;
+    // The lines name the chains of the family that exist, not those the
+    // service and plug-in collections would derive now: a service added or
+    // removed since the chain was made must neither fail the text nor leave
+    // its chains behind.
+    if (installed_.family(chain)) {
+      installed_.appendFlushLines(chain, text);
+    } else {
+      ACL_TRACE(0, "clearCpAclChainRules" << " chain " << chain << " was not made here; left alone");
+    }
+    flushed.push_back(key);
+  }
+  for (const Acl::IptablesAclKey& key : flushed) cpAclChainDel(key);
+  text += "COMMIT\n";
+  return Zel::String8(std::move(text));
+}
+
+void Iptables::initializeAllAclChains() {
+  ACL_TRACE(8, "void Vantor::Iptables::initializeAllAclChains()");
+  std::string text = "*filter\n";
+  if (cpStatus_) {
+    for (const auto& [aclName, status] : cpStatus_->cpAclStatusMap()) {
+      if (initialized() && isDefaultCpAcl(aclName)) continue;
+      const Zel::Ptr<Acl::AclConfig> aclCfg = aclConfig(aclName);
+      const Acl::IptablesAclKey key = cpChainKey(aclName);
+      if (!aclCfg || !aclCfg->currCfg() || !cpAclChain(key).empty()) continue;
+      createChainFamily(aclName, key, text);
+    }
+  }
+  text += "COMMIT\n";
+  doApplyRules(Zel::String8(std::move(text)));
+}
+
+bool Iptables::createChainFamily(const Zel::Name& aclName, const Acl::IptablesAclKey& key,
+                                 std::string& text) {
+  Zel::String8 chain;
+  for (int attempt = 0; attempt < kNamingAttempts && chain.empty(); ++attempt) {
+    Zel::String8 candidate = generateAclChainName(key, true);
+    if (installed_.familyIs(candidate)) {
+      chain = std::move(candidate);
+    } else {
+      ACL_TRACE(0, "Chain names of " << candidate << " are in use; naming again");
+    }
+  }
+  if (chain.empty()) {
+    ACL_TRACE(0, "No free chain name for CP ACL " << aclName << "; not installed");
+    return false;
+  }
+  cpAclChainIs(key, chain);
+  ACL_TRACE(1, "Creating chain " << chain << " for CP ACL " << aclName);
+  const InstalledChains::Family& family = *installed_.family(chain);
+  appendText(text, "-N ", chain, "\n-N ", family.permitLog(), "\n-N ", family.denyLog(), "\n");
+  text += logChainRules(family.permitLog(), family.denyLog(), aclName);
+  text += doAddServiceAclChains(aclName, chain);
+  return true;
+}
+
+}  // namespace Vantor

@@ -1,0 +1,5 @@
+#include "acl/AclStatus.h"
+
+#include "zel/TypeRegistry.h"
+
+ZEL_REGISTER_TYPE(Acl::AclStatus);

@@ -1,0 +1,36 @@
+#pragma once
+// The control-plane ACL mode word of the root ACL configuration.
+//
+// perVrf (1): control-plane ACLs per interface, selected by mark and applied
+// per VRF; global (0): one control-plane ACL per VRF. Any other value may be
+// stored; readers decide how they treat it (most test for global, some for
+// perVrf exactly).
+//
+// Prints as its enumerator's name; a value without a name prints as
+// "CpAclMode(<number>)". The text form reads back from the name or the number.
+
+#include <cstdint>
+#include <iosfwd>
+
+#include "zel/String8.h"
+#include "zel/TextForm.h"
+
+namespace Acl {
+
+enum class CpAclMode : uint32_t {
+  global = 0,
+  perVrf = 1,
+};
+
+Zel::String8 stringValue(CpAclMode value);
+std::ostream& operator<<(std::ostream& os, CpAclMode value);
+// The mode of a name or a decimal number; false when the text is neither.
+bool cpAclModeFromText(std::string_view text, CpAclMode* out);
+
+}  // namespace Acl
+
+template <>
+struct Zel::StrepParse<Acl::CpAclMode> {
+  static const char* name() { return "CpAclMode"; }
+  static Acl::CpAclMode read(StrepReader& r);
+};

@@ -1,0 +1,5 @@
+#include "acl/StatusCpLocal.h"
+
+#include "zel/TypeRegistry.h"
+
+ZEL_REGISTER_TYPE(Acl::StatusCpLocal);

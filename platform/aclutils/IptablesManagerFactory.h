@@ -1,0 +1,27 @@
+#pragma once
+// Where programmers get their iptables managers from.
+//
+// The platform makes one manager per programmer and ACL type. The process
+// sets the factory once at start-up: the host hands out kernel managers (or,
+// in a dry run, recording ones), tests hand out recording fakes. Without a
+// factory, a kernel manager is made whose VRF namespaces come from the
+// resolver set with vrfNamespaceResolverIs (default: every VRF in the own
+// namespace).
+
+#include <functional>
+#include <string>
+
+#include "aclutils/IptablesManager.h"
+
+namespace AclUtils {
+
+using IptablesManagerFactory = std::function<Zel::Ptr<IptablesManager>(int aclType)>;
+using VrfNamespaceResolver = std::function<std::string(const std::string& vrfName)>;
+
+// Sets the factory (an empty one restores the default); returns the old one.
+IptablesManagerFactory iptablesManagerFactoryIs(IptablesManagerFactory factory);
+void vrfNamespaceResolverIs(VrfNamespaceResolver resolver);
+// A manager for the ACL type (0 IPv4, 1 IPv6) from the current factory.
+Zel::Ptr<IptablesManager> newIptablesManager(int aclType);
+
+}  // namespace AclUtils

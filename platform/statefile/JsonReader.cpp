@@ -1,0 +1,106 @@
+#include "statefile/JsonReader.h"
+
+#include <charconv>
+#include <limits>
+
+namespace StateFile {
+
+namespace {
+
+std::string rangeText(const char* what, const std::string& value, int64_t low, uint64_t high) {
+  return std::string(what) + " " + value + " is out of range " + std::to_string(low) + "-" +
+         std::to_string(high);
+}
+
+}  // namespace
+
+JsonReader::JsonReader(const nlohmann::json& document, const std::string& file)
+    : value_(&document), file_(&file) {}
+
+JsonReader JsonReader::child(const nlohmann::json* value, const std::string& key) const {
+  return JsonReader(value, path_.empty() ? key : path_ + "." + key, file_);
+}
+
+JsonReader JsonReader::member(std::string_view key) const {
+  expectObject();
+  auto it = value_->find(key);
+  return child(it == value_->end() ? nullptr : &*it, std::string(key));
+}
+
+void JsonReader::expectPresent() const {
+  if (!value_) fail("missing");
+}
+
+void JsonReader::expectObject() const {
+  expectPresent();
+  if (!value_->is_object()) fail("expected an object");
+}
+
+void JsonReader::expectFields(std::initializer_list<std::string_view> known) const {
+  expectObject();
+  for (auto it = value_->begin(); it != value_->end(); ++it) {
+    bool found = false;
+    for (std::string_view k : known) found = found || k == it.key();
+    if (!found) child(&it.value(), it.key()).fail("unknown field");
+  }
+}
+
+std::string JsonReader::text() const {
+  expectPresent();
+  if (!value_->is_string()) fail("expected a string");
+  return value_->get<std::string>();
+}
+
+bool JsonReader::flag() const {
+  expectPresent();
+  if (!value_->is_boolean()) fail("expected true or false");
+  return value_->get<bool>();
+}
+
+double JsonReader::number() const {
+  expectPresent();
+  if (!value_->is_number()) fail("expected a number");
+  return value_->get<double>();
+}
+
+uint64_t JsonReader::unsignedIn(uint64_t low, uint64_t high, const char* what) const {
+  expectPresent();
+  if (value_->is_number_unsigned()) {
+    const uint64_t v = value_->get<uint64_t>();
+    if (v < low || v > high) fail(rangeText(what, std::to_string(v), int64_t(low), high));
+    return v;
+  }
+  if (value_->is_number_integer()) {
+    fail(rangeText(what, std::to_string(value_->get<int64_t>()), int64_t(low), high));
+  }
+  fail("expected an integer");
+}
+
+int64_t JsonReader::signedIn(int64_t low, int64_t high, const char* what) const {
+  expectPresent();
+  if (!value_->is_number_integer()) fail("expected an integer");
+  if (value_->is_number_unsigned() &&
+      value_->get<uint64_t>() > uint64_t(std::numeric_limits<int64_t>::max())) {
+    fail(rangeText(what, std::to_string(value_->get<uint64_t>()), low, uint64_t(high)));
+  }
+  const int64_t v = value_->get<int64_t>();
+  if (v < low || v > high) fail(rangeText(what, std::to_string(v), low, uint64_t(high)));
+  return v;
+}
+
+uint64_t JsonReader::decimalIn(std::string_view text, uint64_t low, uint64_t high,
+                               const char* what) const {
+  uint64_t v = 0;
+  const char* end = text.data() + text.size();
+  auto [stop, ec] = std::from_chars(text.data(), end, v);
+  const bool digits = !text.empty() && text.front() >= '0' && text.front() <= '9';
+  if (!digits || stop != end) fail(std::string(what) + " '" + std::string(text) + "' is not a number");
+  if (ec == std::errc::result_out_of_range || v < low || v > high) {
+    fail(rangeText(what, std::string(text), int64_t(low), high));
+  }
+  return v;
+}
+
+void JsonReader::fail(const std::string& problem) const { throw Error(*file_, path_, problem); }
+
+}  // namespace StateFile

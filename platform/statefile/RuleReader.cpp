@@ -1,0 +1,298 @@
+#include "statefile/RuleReader.h"
+
+#include <string_view>
+#include <vector>
+
+#include "acl/IpFilterBase.h"
+#include "acl/PortSpec.h"
+#include "acl/TtlSpec.h"
+#include "mivo/Ip6AddrWithMask.h"
+#include "mivo/IpAddrWithFullMask.h"
+
+namespace StateFile {
+
+namespace {
+
+struct NamedValue {
+  std::string_view name;
+  uint32_t value;
+};
+
+constexpr NamedValue kProtocols[] = {
+    {"icmp", 1}, {"igmp", 2},  {"tcp", 6},    {"udp", 17},   {"gre", 47},  {"esp", 50},
+    {"ahp", 51}, {"icmpv6", 58}, {"ospf", 89}, {"pim", 103}, {"vrrp", 112}, {"sctp", 132},
+};
+constexpr NamedValue kTcpFlags[] = {
+    {"fin", Acl::IpFilterBase::tcpFin}, {"syn", Acl::IpFilterBase::tcpSyn},
+    {"rst", Acl::IpFilterBase::tcpRst}, {"psh", Acl::IpFilterBase::tcpPsh},
+    {"ack", Acl::IpFilterBase::tcpAck}, {"urg", Acl::IpFilterBase::tcpUrg},
+};
+constexpr NamedValue kPortOpers[] = {
+    {"any", uint32_t(Acl::PortOper::any)}, {"eq", uint32_t(Acl::PortOper::eq)},
+    {"neq", uint32_t(Acl::PortOper::neq)}, {"gt", uint32_t(Acl::PortOper::gt)},
+    {"lt", uint32_t(Acl::PortOper::lt)},   {"range", uint32_t(Acl::PortOper::range)},
+};
+constexpr NamedValue kTtlOpers[] = {
+    {"any", uint32_t(Acl::TtlSpec::operAny)}, {"eq", uint32_t(Acl::TtlSpec::operEq)},
+    {"gt", uint32_t(Acl::TtlSpec::operGt)},   {"lt", uint32_t(Acl::TtlSpec::operLt)},
+    {"neq", uint32_t(Acl::TtlSpec::operNeq)},
+};
+
+template <size_t N>
+const NamedValue* findName(const NamedValue (&table)[N], std::string_view name) {
+  for (const NamedValue& entry : table) {
+    if (entry.name == name) return &entry;
+  }
+  return nullptr;
+}
+
+template <size_t N>
+std::string namesOf(const NamedValue (&table)[N]) {
+  std::string names;
+  for (const NamedValue& entry : table) names += (names.empty() ? "" : ", ") + std::string(entry.name);
+  return names;
+}
+
+std::vector<std::string_view> words(std::string_view text) {
+  std::vector<std::string_view> out;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    while (pos < text.size() && text[pos] == ' ') ++pos;
+    size_t end = pos;
+    while (end < text.size() && text[end] != ' ') ++end;
+    if (end > pos) out.push_back(text.substr(pos, end - pos));
+    pos = end;
+  }
+  return out;
+}
+
+// "any", "eq 22 80", "neq 1", "gt 1023", "lt 1024", "range 1000 2000" (or
+// "range 1000-2000"), or a bare port number.
+Acl::PortSpec portSpec(const JsonReader& value) {
+  if (value.isNumber()) {
+    const uint16_t port = uint16_t(value.unsignedIn(0, 65535, "port"));
+    return Acl::PortSpec::eq({port});
+  }
+  const std::string text = value.text();
+  std::vector<std::string_view> parts = words(text);
+  if (parts.empty()) value.fail("empty port specification");
+  const NamedValue* oper = findName(kPortOpers, parts[0]);
+  if (!oper) {
+    value.fail("unknown port operator '" + std::string(parts[0]) + "' (" + namesOf(kPortOpers) +
+               ")");
+  }
+  if (parts.size() == 2 && oper->value == uint32_t(Acl::PortOper::range)) {
+    const std::string_view token = parts[1];
+    const size_t dash = token.find('-');
+    if (dash != std::string_view::npos) {
+      parts[1] = token.substr(0, dash);
+      parts.push_back(token.substr(dash + 1));
+    }
+  }
+  std::vector<uint16_t> ports;
+  for (size_t i = 1; i < parts.size(); ++i) {
+    ports.push_back(uint16_t(value.decimalIn(parts[i], 0, 65535, "port")));
+  }
+  return value.guard([&] { return Acl::PortSpec::of(Acl::PortOper(oper->value), ports); });
+}
+
+// "any", "eq 64", "gt 1", "lt 255", "neq 3", or a bare value (eq).
+Acl::TtlSpec ttlSpec(const JsonReader& value) {
+  if (value.isNumber()) {
+    return Acl::TtlSpec(Acl::TtlSpec::operEq, uint8_t(value.unsignedIn(0, 255)));
+  }
+  const std::string text = value.text();
+  const std::vector<std::string_view> parts = words(text);
+  const NamedValue* oper = parts.empty() ? nullptr : findName(kTtlOpers, parts[0]);
+  if (!oper) value.fail("expected 'any' or an operator (eq, gt, lt, neq) and a value");
+  if (oper->value == uint32_t(Acl::TtlSpec::operAny)) {
+    if (parts.size() != 1) value.fail("'any' takes no value");
+    return Acl::TtlSpec();
+  }
+  if (parts.size() != 2) value.fail("expected one value after '" + std::string(parts[0]) + "'");
+  return Acl::TtlSpec(int32_t(oper->value), uint8_t(value.decimalIn(parts[1], 0, 255)));
+}
+
+uint32_t tcpFlags(const JsonReader& value) {
+  if (value.isNumber()) return uint32_t(value.unsignedIn(0, 0x3F, "tcpFlags"));
+  uint32_t flags = 0;
+  value.forEachElement([&](const JsonReader& element) {
+    const std::string name = element.text();
+    const NamedValue* flag = findName(kTcpFlags, name);
+    if (!flag) element.fail("unknown TCP flag '" + name + "' (" + namesOf(kTcpFlags) + ")");
+    flags |= flag->value;
+  });
+  return flags;
+}
+
+uint16_t icmpValue(const JsonReader& value) {
+  if (value.isString() && value.text() == "any") return Acl::IpFilterBase::icmpAny;
+  if (!value.isNumber()) value.fail("expected 'any' or a number 0-255");
+  return uint16_t(value.unsignedIn(0, 255));
+}
+
+bool isAny(const JsonReader& value) { return value.isString() && value.text() == "any"; }
+
+Mivo::IpAddrWithFullMask ipv4Prefix(const JsonReader& value) {
+  if (isAny(value)) return Mivo::IpAddrWithFullMask();
+  const std::string text = value.text();
+  return value.guard([&] { return Mivo::IpAddrWithFullMask(text); });
+}
+
+Mivo::Ip6AddrWithMask ipv6Prefix(const JsonReader& value) {
+  if (isAny(value)) return Mivo::Ip6AddrWithMask();
+  const std::string text = value.text();
+  return value.guard([&] { return Mivo::Ip6AddrWithMask(text); });
+}
+
+// "any", "aa:bb:cc:dd:ee:ff" (every bit compared) or "address/mask".
+void macMatch(const JsonReader& value, Mivo::EthAddr* addr, Mivo::EthAddr* mask) {
+  if (isAny(value)) return;
+  const std::string text = value.text();
+  const size_t slash = text.find('/');
+  value.guard([&] {
+    *addr = Mivo::EthAddr(std::string_view(text).substr(0, slash));
+    *mask = slash == std::string::npos ? Mivo::EthAddr(0xFFFF, 0xFFFF, 0xFFFF)
+                                       : Mivo::EthAddr(std::string_view(text).substr(slash + 1));
+  });
+}
+
+uint32_t etherType(const JsonReader& value) {
+  if (isAny(value)) return Acl::MacFilter::etherTypeAny;
+  if (value.isNumber()) return uint32_t(value.unsignedIn(0, 0xFFFF, "etherType"));
+  const std::string text = value.text();
+  if (text.size() < 3 || (text.compare(0, 2, "0x") != 0 && text.compare(0, 2, "0X") != 0)) {
+    value.fail("expected 'any', a number or a hexadecimal text (\"0x0800\")");
+  }
+  uint32_t v = 0;
+  for (size_t i = 2; i < text.size(); ++i) {
+    const char c = text[i];
+    const int digit = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                             : -1;
+    if (digit < 0) value.fail("'" + text + "' is not a hexadecimal number");
+    v = v * 16 + uint32_t(digit);
+    if (v > 0xFFFF) value.fail("etherType " + text + " is out of range 0-0xffff");
+  }
+  return v;
+}
+
+// The criteria IPv4 and IPv6 share; `ttlField` is "ttl" or "hopLimit".
+void readBase(const JsonReader& rule, const char* ttlField, Acl::IpFilterBase* f) {
+  if (auto v = rule.member("protocol"); v.present()) f->protocolIs(RuleReader::protocol(v));
+  if (auto v = rule.member(ttlField); v.present()) f->ttlIs(ttlSpec(v));
+  if (auto v = rule.member("sport"); v.present()) f->sportIs(portSpec(v));
+  if (auto v = rule.member("dport"); v.present()) f->dportIs(portSpec(v));
+  if (auto v = rule.member("tracked"); v.present()) f->trackedIs(v.flag());
+  if (auto v = rule.member("tcpFlags"); v.present()) f->tcpFlagsIs(tcpFlags(v));
+  if (auto v = rule.member("established"); v.present()) f->establishedIs(v.flag());
+  if (auto v = rule.member("icmpType"); v.present()) f->icmpTypeIs(icmpValue(v));
+  if (auto v = rule.member("icmpCode"); v.present()) f->icmpCodeIs(icmpValue(v));
+  const uint32_t maxId = Acl::IpFilterBase::maxNetworkId;
+  if (auto v = rule.member("tni"); v.present()) f->tniIs(uint32_t(v.unsignedIn(0, maxId, "tni")));
+  if (auto v = rule.member("vni"); v.present()) f->vniIs(uint32_t(v.unsignedIn(0, maxId, "vni")));
+}
+
+Acl::IpRuleConfig ipRule(const JsonReader& rule) {
+  rule.expectFields({"id", "action", "log", "protocol", "source", "destination", "sport",
+                     "dport", "ttl", "tracked", "tcpFlags", "established", "icmpType",
+                     "icmpCode", "tni", "vni", "fragments"});
+  Acl::IpFilter f;
+  if (auto v = rule.member("source"); v.present()) f.sourceIs(ipv4Prefix(v));
+  if (auto v = rule.member("destination"); v.present()) f.destinationIs(ipv4Prefix(v));
+  readBase(rule, "ttl", &f);
+  if (auto v = rule.member("fragments"); v.present()) f.fragmentsIs(v.flag());
+  Acl::IpRuleConfig out;
+  out.filterIs(f);
+  return out;
+}
+
+Acl::Ip6RuleConfig ip6Rule(const JsonReader& rule) {
+  rule.expectFields({"id", "action", "log", "protocol", "source", "destination", "sport",
+                     "dport", "hopLimit", "tracked", "tcpFlags", "established", "icmpType",
+                     "icmpCode", "tni", "vni"});
+  Acl::Ip6Filter f;
+  if (auto v = rule.member("source"); v.present()) f.sourceIs(ipv6Prefix(v));
+  if (auto v = rule.member("destination"); v.present()) f.destinationIs(ipv6Prefix(v));
+  readBase(rule, "hopLimit", &f);
+  Acl::Ip6RuleConfig out;
+  out.filterIs(f);
+  return out;
+}
+
+Acl::MacRuleConfig macRule(const JsonReader& rule) {
+  rule.expectFields({"id", "action", "log", "source", "destination", "etherType", "mplsLabel",
+                     "mplsInnerLabel"});
+  Acl::MacFilter f;
+  Mivo::EthAddr addr, mask;
+  if (auto v = rule.member("source"); v.present()) {
+    macMatch(v, &addr, &mask);
+    f.sourceAddrIs(addr);
+    f.sourceMaskIs(mask);
+  }
+  if (auto v = rule.member("destination"); v.present()) {
+    macMatch(v, &addr, &mask);
+    f.destinationAddrIs(addr);
+    f.destinationMaskIs(mask);
+  }
+  if (auto v = rule.member("etherType"); v.present()) f.etherTypeIs(etherType(v));
+  const uint32_t maxLabel = Acl::MacFilter::maxMplsLabel;
+  if (auto v = rule.member("mplsLabel"); v.present()) {
+    f.mplsLabelIs(uint32_t(v.unsignedIn(0, maxLabel, "mplsLabel")));
+  }
+  if (auto v = rule.member("mplsInnerLabel"); v.present()) {
+    f.mplsInnerLabelIs(uint32_t(v.unsignedIn(0, maxLabel, "mplsInnerLabel")));
+  }
+  Acl::MacRuleConfig out;
+  out.filterIs(f);
+  return out;
+}
+
+template <class R>
+R withActionAndLog(R rule, const JsonReader& json) {
+  if (auto v = json.member("action"); v.present()) rule.actionIs(RuleReader::action(v));
+  if (auto v = json.member("log"); v.present()) rule.logIs(v.flag());
+  return rule;
+}
+
+}  // namespace
+
+Acl::AclAction RuleReader::action(const JsonReader& value) {
+  if (value.isNumber()) return Acl::AclAction(value.unsignedIn(0, UINT32_MAX, "action"));
+  const std::string text = value.text();
+  if (text == "permit") return Acl::AclAction::permit;
+  if (text == "deny") return Acl::AclAction::deny;
+  value.fail("unknown action '" + text + "' (permit, deny or a number)");
+}
+
+uint8_t RuleReader::protocol(const JsonReader& value) {
+  if (value.isNumber()) return uint8_t(value.unsignedIn(0, 255, "protocol"));
+  const std::string name = value.text();
+  const NamedValue* proto = findName(kProtocols, name);
+  if (!proto) {
+    value.fail("unknown protocol '" + name + "' (a number 0-255 or " + namesOf(kProtocols) + ")");
+  }
+  return uint8_t(proto->value);
+}
+
+DesiredState::Rule RuleReader::read(const JsonReader& rule, Acl::AclType type, uint32_t sequence) {
+  rule.expectObject();
+  DesiredState::Rule out;
+  out.id = Acl::UniqueId(sequence);
+  if (auto v = rule.member("id"); v.present()) out.id = Acl::UniqueId(v.unsignedIn(0, UINT64_MAX, "id"));
+  switch (type) {
+    case Acl::AclType::ip:
+      out.config = withActionAndLog(ipRule(rule), rule);
+      break;
+    case Acl::AclType::ipv6:
+      out.config = withActionAndLog(ip6Rule(rule), rule);
+      break;
+    case Acl::AclType::mac:
+      out.config = withActionAndLog(macRule(rule), rule);
+      break;
+  }
+  return out;
+}
+
+}  // namespace StateFile

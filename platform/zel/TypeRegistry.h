@@ -1,0 +1,180 @@
+#pragma once
+// The process-wide registry of types by full name ("Vantor::Agent").
+//
+// Libraries register their types while they load, at namespace scope in a
+// source file:
+//   ZEL_REGISTER_TYPE(Vantor::Agent);                  // name and attributes
+//   ZEL_REGISTER_FACTORY(Vantor::Agent, agentFactory); // creation by name
+//   ZEL_REGISTER_FUNCTION(Vantor::Agent, "pollCounters", [](Vantor::Agent& a, ...) {...});
+//   ZEL_REGISTER_TYPE_NAME("Vantor::DataSourceType");  // a type without attributes
+// Each registration is undone when its library unloads.
+//
+// What the registry promises:
+//  - typeNames() lists the registered names in registration order;
+//  - create<R, Args...>(name, args...) calls the type's factory whose
+//    signature is exactly R(Args...) (the signature it was registered with);
+//    an unknown type, a type without factory or a factory of another
+//    signature raises RangeException. invoke<R, Args...>(type, fn, args...)
+//    does the same for the type's functions by name;
+//  - attrStrep / attrStrepIs read and write a scalar attribute of an object by
+//    name, in the text forms of zel/TextForm.h, through the attribute table of
+//    the object's registered type (its fwkType()); attrMembers walks a handle
+//    or collection attribute. An unregistered type, an unknown attribute, one
+//    of the other kind or a read-only one raises RangeException; a text that
+//    does not parse raises DeserializeException.
+// Lookups by type, attribute and function name are hash lookups.
+
+#include <any>
+#include <functional>
+#include <type_traits>
+#include <typeindex>
+#include <typeinfo>
+#include <vector>
+
+#include "zel/Exception.h"
+#include "zel/HashMap.h"
+#include "zel/Model.h"
+#include "zel/String8.h"
+
+namespace Zel {
+
+class TypeRegistry {
+ public:
+  TypeRegistry() = default;
+  TypeRegistry(const TypeRegistry&) = delete;
+  TypeRegistry& operator=(const TypeRegistry&) = delete;
+
+  // Registers the type; again with the same table changes nothing, with
+  // another table raises name-in-use. attrs null: no generic attributes.
+  void typeIs(const Name& name, const std::vector<AttrAccess>* attrs = nullptr);
+  template <class C>
+  void typeIs() {
+    typeIs(Name(C::zelTypeName), &C::zelAttrAccess());
+  }
+  // Removes the type with its factories and functions (silent when absent).
+  void typeDel(const Name& name);
+  bool hasType(const Name& name) const;
+  const std::vector<Name>& typeNames() const { return order_; }
+  // The names of the type's attributes, in declaration order.
+  std::vector<Name> attrNames(const Name& type) const;
+
+  template <class R, class... Args>
+  void factoryIs(const Name& type, std::function<R(Args...)> fn) {
+    callableIs(type, Name(), typeid(R(Args...)), std::any(std::move(fn)));
+  }
+  template <class R, class... Args>
+  void factoryIs(const Name& type, R (*fn)(Args...)) {
+    factoryIs(type, std::function<R(Args...)>(fn));
+  }
+  // Removes every factory of the type (silent when absent).
+  void factoryDelAll(const Name& type);
+  template <class R, class... Args>
+  bool hasFactory(const Name& type) const {
+    return findCallable(type, Name(), typeid(R(Args...))) != nullptr;
+  }
+  template <class R, class... Args>
+  R create(const Name& type, std::type_identity_t<Args>... args) const {
+    const auto& fn = std::any_cast<const std::function<R(Args...)>&>(
+        needCallable(type, Name(), typeid(R(Args...))));
+    return fn(std::forward<std::type_identity_t<Args>>(args)...);
+  }
+
+  // Registers (or replaces) the type's function of that name.
+  template <class Sig>
+  void functionIs(const Name& type, const Name& fnName, std::function<Sig> fn) {
+    ZEL_ASSERT(!fnName.empty());
+    callableIs(type, fnName, typeid(Sig), std::any(std::move(fn)));
+  }
+  void functionDel(const Name& type, const Name& fnName);
+  std::vector<Name> functionNames(const Name& type) const;
+  template <class R, class... Args>
+  R invoke(const Name& type, const Name& fnName, std::type_identity_t<Args>... args) const {
+    const auto& fn = std::any_cast<const std::function<R(Args...)>&>(
+        needCallable(type, fnName, typeid(R(Args...))));
+    return fn(std::forward<std::type_identity_t<Args>>(args)...);
+  }
+
+  String8 attrStrep(const Notifier& obj, const Name& attr) const;
+  void attrStrepIs(Notifier& obj, const Name& attr, const String8& text) const;
+  void attrMembers(const Notifier& obj, const Name& attr, const AttrVisitor& visit) const;
+
+ private:
+  // A factory (empty name) or a function, with its exact signature.
+  struct Callable {
+    std::type_index signature;
+    std::any fn;
+  };
+  struct Entry {
+    bool registered = false;
+    const std::vector<AttrAccess>* attrs = nullptr;
+    HashMap<Name, size_t> attrIndex;
+    HashMap<std::type_index, std::any> factories;
+    HashMap<Name, Callable> functions;
+  };
+
+  void callableIs(const Name& type, const Name& fnName, std::type_index sig, std::any fn);
+  const std::any* findCallable(const Name& type, const Name& fnName,
+                               std::type_index sig) const;
+  const std::any& needCallable(const Name& type, const Name& fnName,
+                               std::type_index sig) const;
+  const Entry& needType(const Name& type) const;
+  const AttrAccess& needAttr(const Notifier& obj, const Name& attr) const;
+
+  HashMap<Name, Entry> entries_;
+  std::vector<Name> order_;
+};
+
+TypeRegistry& typeRegistry();
+
+// Undoes one load-time registration when its library unloads.
+class LoadRegistration {
+ public:
+  explicit LoadRegistration(std::function<void()> undo) : undo_(std::move(undo)) {}
+  ~LoadRegistration() {
+    if (undo_) undo_();
+  }
+  LoadRegistration(const LoadRegistration&) = delete;
+  LoadRegistration& operator=(const LoadRegistration&) = delete;
+
+ private:
+  std::function<void()> undo_;
+};
+
+inline LoadRegistration registerTypeName(const char* name,
+                                         const std::vector<AttrAccess>* attrs = nullptr) {
+  typeRegistry().typeIs(Name(name), attrs);
+  return LoadRegistration([n = Name(name)] { typeRegistry().typeDel(n); });
+}
+template <class C>
+LoadRegistration registerType() {
+  return registerTypeName(C::zelTypeName, &C::zelAttrAccess());
+}
+template <class Fn>
+LoadRegistration registerFactory(const char* type, Fn fn) {
+  typeRegistry().factoryIs(Name(type), std::function(fn));
+  return LoadRegistration([n = Name(type)] { typeRegistry().factoryDelAll(n); });
+}
+template <class Fn>
+LoadRegistration registerFunction(const char* type, const char* fnName, Fn fn) {
+  typeRegistry().functionIs(Name(type), Name(fnName), std::function(fn));
+  return LoadRegistration(
+      [t = Name(type), f = Name(fnName)] { typeRegistry().functionDel(t, f); });
+}
+
+}  // namespace Zel
+
+#define ZEL_REGISTRATION_CAT2_(a, b) a##b
+#define ZEL_REGISTRATION_CAT_(a, b) ZEL_REGISTRATION_CAT2_(a, b)
+#define ZEL_LOAD_REGISTRATION_(expr)                                                  \
+  namespace {                                                                         \
+  [[maybe_unused]] const ::Zel::LoadRegistration ZEL_REGISTRATION_CAT_(               \
+      zelLoadRegistration_, __COUNTER__) = expr;                                      \
+  }                                                                                   \
+  static_assert(true)
+
+#define ZEL_REGISTER_TYPE(Class) ZEL_LOAD_REGISTRATION_(::Zel::registerType<Class>())
+#define ZEL_REGISTER_TYPE_NAME(name) ZEL_LOAD_REGISTRATION_(::Zel::registerTypeName(name))
+#define ZEL_REGISTER_FACTORY(Class, fn) \
+  ZEL_LOAD_REGISTRATION_(::Zel::registerFactory(Class::zelTypeName, fn))
+#define ZEL_REGISTER_FUNCTION(Class, fnName, ...) \
+  ZEL_LOAD_REGISTRATION_(::Zel::registerFunction(Class::zelTypeName, fnName, __VA_ARGS__))

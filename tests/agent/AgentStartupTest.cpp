@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include "AgentFixture.h"
+#include "agentbase/Cell.h"
+
+namespace VantorTest {
+namespace {
+
+using AgentStartup = AgentFixture;
+
+// Records the agent's notifications by attribute.
+class AgentRecorder : public Vantor::Agent::NotifieeConst {
+ public:
+  void onStatusCp() override { log.push_back("statusCp"); }
+  void onConfig() override { log.push_back("config"); }
+  void onSlave() override { log.push_back("slave"); }
+  void onAclConfigSm(const Acl::AclType&) override { log.push_back("aclConfigSm"); }
+  void onAclPluginFilterTableSm(const Acl::FilterTableAclKey&) override {
+    log.push_back("aclPluginFilterTableSm");
+  }
+  void onIpAclIntfToVrfStatus(const Mivo::IntfId&) override { log.push_back("intfToVrf"); }
+  std::vector<std::string> log;
+};
+
+TEST_F(AgentStartup, MountsElevenPathsInOrderAndClosesOnce) {
+  auto agent = newAgent();
+  EXPECT_FALSE(agent->slave());
+  EXPECT_FALSE(agent->isPhysicalHardware());
+  EXPECT_EQ(agent->aclConfigSmSize(), 0u);
+  agent->doInit();
+  // doInit only asks: nothing is taken before the loop completes the group.
+  EXPECT_FALSE(agent->config());
+  EXPECT_FALSE(agent->mountsComplete());
+  runLoop();
+  ASSERT_TRUE(agent->mountsComplete());
+  EXPECT_TRUE(trace->contains("virtual void Vantor::Agent::doInit()++", 0));
+  EXPECT_TRUE(trace->contains("virtual void Vantor::Agent::doInit()--", 0));
+  EXPECT_EQ(agent->config(), config);
+  EXPECT_EQ(agent->status(), statusAll);
+  EXPECT_EQ(agent->statusCpLocal(), statusCpLocal);
+}
+
+TEST_F(AgentStartup, BuildsThePerTypeObjectsAndTheActiveRole) {
+  auto agent = newAgent();
+  start(agent);
+  for (Acl::AclType t : {Acl::AclType::ip, Acl::AclType::ipv6}) {
+    ASSERT_TRUE(agent->aclTypeIptables(t)) << t;
+    EXPECT_TRUE(agent->aclTypeIptables(t)->iptables(L3::VrfName("default")));
+    EXPECT_TRUE(agent->aclConfigSm(t));
+    EXPECT_TRUE(agent->ipAclTypeCpStatus(t)->ipAclCpStatus(L3::VrfName("default")));
+    EXPECT_TRUE(agent->aclPluginFilterTableSm(Acl::FilterTableAclKey(t, L3::VrfName("default"))));
+    // Active: the default VRF's poller holds a real raw socket.
+    auto poller = agent->cpCounterPollingSm(t)->counterPollingSm(L3::VrfName("default"));
+    ASSERT_TRUE(poller);
+    EXPECT_NE(poller->sockfd(), 0);
+  }
+  EXPECT_EQ(agent->aclConfigSmSize(), 2u);
+  EXPECT_TRUE(agent->statusCp());
+  EXPECT_EQ(agent->statusCp()->parent(), agent.ptr());
+  EXPECT_TRUE(agent->aclStatusAllSm());
+  EXPECT_TRUE(agent->dpEgressAclLoggingPamSm()->netlinkFdEnabled());
+  EXPECT_FALSE(agent->dpIngressAclLoggingPamSm()->netlinkFdEnabled());
+  EXPECT_EQ(agent->pamManIngress()->kind(), 46);
+  EXPECT_EQ(agent->pamManEgress()->kind(), 55);
+  EXPECT_EQ(agent->pamManIngress()->sockRcvBuf(), 20000u);
+  EXPECT_TRUE(agent->pluginContext());
+  // Both families wrote their start-up texts.
+  EXPECT_FALSE(writes().empty());
+}
+
+TEST_F(AgentStartup, StandbyRunsNoActiveRoleUntilItBecomesActive) {
+  redundancy->protocolIs(3);
+  redundancy->modeIs(2);
+  auto agent = newAgent();
+  start(agent);
+  EXPECT_TRUE(agent->slave());
+  EXPECT_TRUE(trace->contains("slave mode is 1", 0));
+  EXPECT_FALSE(agent->aclStatusAllSm());
+  EXPECT_EQ(agent->cpCounterPollingSm(Acl::AclType::ip)->counterPollingSmSize(), 0u);
+  EXPECT_TRUE(agent->aclTypeIptables(Acl::AclType::ip));  // programs the kernel all the same
+
+  auto recorder = Zel::make<AgentRecorder>();
+  recorder->notifierIs(agent);
+  redundancy->modeIs(5);  // becomes active within this notification
+  EXPECT_FALSE(agent->slave());
+  EXPECT_TRUE(agent->aclStatusAllSm());
+  EXPECT_EQ(agent->cpCounterPollingSm(Acl::AclType::ip)->counterPollingSmSize(), 1u);
+  EXPECT_EQ(std::count(recorder->log.begin(), recorder->log.end(), "slave"), 1);
+
+  // Back to standby: only the flag changes.
+  auto statusAllSm = agent->aclStatusAllSm();
+  redundancy->modeIs(2);
+  EXPECT_TRUE(agent->slave());
+  EXPECT_EQ(agent->aclStatusAllSm(), statusAllSm);
+}
+
+struct RedundancyCase {
+  uint32_t protocol;
+  uint32_t mode;
+  bool slave;
+};
+class RedundancyRule : public AgentFixture,
+                       public ::testing::WithParamInterface<RedundancyCase> {};
+
+TEST_P(RedundancyRule, StandbyOnlyUnderProtocolThreeWithoutModeFive) {
+  redundancy->protocolIs(GetParam().protocol);
+  redundancy->modeIs(GetParam().mode);
+  auto agent = newAgent();
+  start(agent);
+  EXPECT_EQ(agent->slave(), GetParam().slave);
+}
+INSTANTIATE_TEST_SUITE_P(Modes, RedundancyRule,
+                         ::testing::Values(RedundancyCase{3, 5, false}, RedundancyCase{3, 2, true},
+                                           RedundancyCase{3, 0, true}, RedundancyCase{1, 2, false},
+                                           RedundancyCase{0, 0, false}));
+
+TEST_F(AgentStartup, MissingMountedEntityLeavesDependentsUncreated) {
+  store->entityIs("acl/config", nullptr);
+  store->entityIs("ip/status", Zel::make<Zel::Dir>("wrong type"));
+  auto agent = newAgent();
+  start(agent);
+  EXPECT_TRUE(agent->mountsComplete());
+  EXPECT_FALSE(agent->config());
+  EXPECT_FALSE(agent->ipStatus());
+  EXPECT_EQ(agent->aclConfigSmSize(), 0u);
+  EXPECT_EQ(agent->aclTypeIptablesSize(), 0u);
+  EXPECT_TRUE(trace->contains("mounted member config is absent", 0));
+  EXPECT_TRUE(trace->contains("mount of ip/status (Ip::Status): the entity there is a Zel::Dir", 0));
+}
+
+TEST_F(AgentStartup, PhysicalHardwareFromTheCommandLine) {
+  cmdlineIs("ro platform=crow\n");
+  auto agent = newAgent();
+  start(agent);
+  EXPECT_TRUE(agent->isPhysicalHardware());
+  EXPECT_TRUE(trace->contains("doMountsComplete: Acl agent running on physical hardware: crow", 8));
+}
+
+TEST_F(AgentStartup, StaleStatusIsRemovedOnlyWhereTheConfigurationLacksIt) {
+  config->config(Acl::AclType::ipv6)->aclIs("A", Acl::AclType::ipv6);
+  for (Acl::AclType t : {Acl::AclType::ip, Acl::AclType::ipv6}) {
+    statusAll->statusIs(t)->aclIs("A");
+  }
+  auto configured = intfConfig->config(Acl::AclType::ip)->intfIs(Acl::AclDirection::in);
+  configured->intfIs(Mivo::IntfId("Ethernet1"), "");
+  configured->intfIs(Mivo::IntfId("Ethernet2"), "B");
+  auto bindings = statusAll->status(Acl::AclType::ip)->intfIs(Acl::AclDirection::in);
+  bindings->intfIs(Mivo::IntfId("Ethernet1"), "A");
+  bindings->intfIs(Mivo::IntfId("Ethernet2"), "A");
+  bindings->intfIs(Mivo::IntfId("Ethernet3"), "A");
+  auto agent = newAgent();
+  start(agent);
+  EXPECT_FALSE(statusAll->status(Acl::AclType::ip)->aclHas("A"));
+  EXPECT_TRUE(statusAll->status(Acl::AclType::ipv6)->aclHas("A"));
+  EXPECT_TRUE(trace->contains("removing state status for ACL A", 0));
+  EXPECT_FALSE(bindings->intfHas(Mivo::IntfId("Ethernet1")));
+  EXPECT_TRUE(bindings->intfHas(Mivo::IntfId("Ethernet2")));  // a differing name stays
+  EXPECT_FALSE(bindings->intfHas(Mivo::IntfId("Ethernet3")));
+}
+
+TEST_F(AgentStartup, MemberFamiliesAnnounceOnlyOnChange) {
+  auto agent = newAgent();
+  start(agent);
+  auto recorder = Zel::make<AgentRecorder>();
+  recorder->notifierIs(agent);
+  agent->configIs(config);  // the handle held: nothing
+  auto statusCp = agent->statusCp();
+  EXPECT_EQ(agent->statusCpIs("statusCp"), statusCp);
+  agent->ipAclIntfToVrfStatusIs(Mivo::IntfId("Ethernet1"), L3::VrfName("red"));
+  agent->ipAclIntfToVrfStatusIs(Mivo::IntfId("Ethernet1"), L3::VrfName("red"));
+  EXPECT_EQ(agent->ipAclIntfToVrfStatusDel(Mivo::IntfId("Ethernet9")), L3::VrfName());
+  EXPECT_EQ(recorder->log, (std::vector<std::string>{"intfToVrf"}));
+  agent->configIs(nullptr);
+  EXPECT_EQ(recorder->log.back(), "config");
+  agent->configIs(config);
+
+  // A keyed state machine asked for again with another input is refused.
+  const Acl::FilterTableAclKey key(Acl::AclType::ip, L3::VrfName("default"));
+  auto sm = agent->aclPluginFilterTableSm(key);
+  try {
+    agent->aclPluginFilterTableSmIs(key, sm->apftRules(),
+                                    agent->aclTypeIptables(Acl::AclType::ipv6), agent.ptr());
+    FAIL() << "expected name-in-use";
+  } catch (const Zel::NameInUseException& e) {
+    EXPECT_NE(std::string(e.what()).find("Reinstantiating the pointer interface where constructor "
+                                         "parameter attribute _aclTypeIptables has a different "
+                                         "value of "),
+              std::string::npos)
+        << e.what();
+  }
+  EXPECT_EQ(agent->aclPluginFilterTableSm(key), sm);
+  EXPECT_EQ(agent->aclPluginFilterTableSmDel(Acl::FilterTableAclKey(Acl::AclType::ip,
+                                                                    L3::VrfName("nope"))),
+            nullptr);
+  auto removed = agent->aclPluginFilterTableSmDel(key);
+  EXPECT_EQ(removed, sm);
+  EXPECT_FALSE(removed->hasNotificationActive());
+}
+
+TEST_F(AgentStartup, TearDownRemovesCreatedMembersAndWritesNothing) {
+  auto agent = newAgent();
+  start(agent);
+  const size_t before = writes().size();
+  auto statusCp = agent->statusCp();
+  auto configSm = agent->aclConfigSm(Acl::AclType::ip);
+  agent = nullptr;
+  EXPECT_EQ(statusCp->parent(), nullptr);
+  EXPECT_FALSE(configSm->hasNotificationActive());
+  EXPECT_EQ(writes().size(), before);
+}
+
+}  // namespace
+}  // namespace VantorTest
