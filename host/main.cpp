@@ -21,11 +21,14 @@
 #include "aclutils/IptablesManagerFactory.h"
 #include "agentbase/CAgent.h"
 #include "agentbase/Cell.h"
+#include "interface/EthDevPamManager.h"
 #include "ip/AllVrfStatusLocal.h"
+#include "pamdevice/AfPacketPam.h"
 #include "redundancy/RedundancyStatus.h"
 #include "statefile/StateFileLoader.h"
 #include "zel/ActivityManager.h"
 #include "zel/FileDescriptor.h"
+#include "zel/LogConfig.h"
 #include "zel/Time.h"
 #include "zel/TypeRegistry.h"
 #include "zorbel/EntityManager.h"
@@ -97,6 +100,9 @@ int run(const HostOptions& opt) {
     return 2;
   }
 
+  // The platform's logging decides okToLog() from the mounted log configuration.
+  Zel::logConfigIs(Zel::ptr_cast<const Zel::LogConfig>(store->getEntity("logging/config")));
+
   if (opt.dryRun) {
     AclUtils::iptablesManagerFactoryIs([](int aclType) -> Zel::Ptr<AclUtils::IptablesManager> {
       return Zel::Ptr<AclUtils::IptablesManager>(new VantorHost::DryRunIptablesManager(aclType));
@@ -109,6 +115,8 @@ int run(const HostOptions& opt) {
     }
     AclUtils::vrfNamespaceResolverIs(
         [store](const std::string& vrf) { return vrfNamespace(store, vrf); });
+    // The packet-access managers give logged interfaces real AF_PACKET devices.
+    Interface::EthDevPamManager::defaultDeviceFactoryIs(Mivo::afPacketPamFactory());
   }
 
   void* lib = ::dlopen(opt.library.c_str(), RTLD_NOW | RTLD_GLOBAL);

@@ -38,7 +38,7 @@ struct DesiredState {
     std::variant<Acl::IpRuleConfig, Acl::Ip6RuleConfig, Acl::MacRuleConfig> config;
   };
   struct AclDefinition {
-    bool hasCurrCfg = true;  // false: the ACL has no current configuration
+    bool hasCurrCfg = true;          // false: the ACL has no current configuration
     std::map<uint32_t, Rule> rules;  // by sequence number
     bool dynamic = false;
     double counterUpdateRequestTime = 0.0;

@@ -40,8 +40,12 @@ void JsonReader::expectFields(std::initializer_list<std::string_view> known) con
   expectObject();
   for (auto it = value_->begin(); it != value_->end(); ++it) {
     bool found = false;
-    for (std::string_view k : known) found = found || k == it.key();
-    if (!found) child(&it.value(), it.key()).fail("unknown field");
+    std::string names;
+    for (std::string_view k : known) {
+      found = found || k == it.key();
+      names += (names.empty() ? "" : ", ") + std::string(k);
+    }
+    if (!found) child(&it.value(), it.key()).fail("unknown field (known: " + names + ")");
   }
 }
 
@@ -94,7 +98,8 @@ uint64_t JsonReader::decimalIn(std::string_view text, uint64_t low, uint64_t hig
   const char* end = text.data() + text.size();
   auto [stop, ec] = std::from_chars(text.data(), end, v);
   const bool digits = !text.empty() && text.front() >= '0' && text.front() <= '9';
-  if (!digits || stop != end) fail(std::string(what) + " '" + std::string(text) + "' is not a number");
+  if (!digits || stop != end)
+    fail(std::string(what) + " '" + std::string(text) + "' is not a number");
   if (ec == std::errc::result_out_of_range || v < low || v > high) {
     fail(rangeText(what, std::string(text), int64_t(low), high));
   }

@@ -10,10 +10,9 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "statefile/StateFileError.h"
 #include "zel/Exception.h"

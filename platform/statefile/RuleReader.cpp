@@ -19,7 +19,7 @@ struct NamedValue {
 };
 
 constexpr NamedValue kProtocols[] = {
-    {"icmp", 1}, {"igmp", 2},  {"tcp", 6},    {"udp", 17},   {"gre", 47},  {"esp", 50},
+    {"icmp", 1}, {"igmp", 2},    {"tcp", 6},   {"udp", 17},  {"gre", 47},   {"esp", 50},
     {"ahp", 51}, {"icmpv6", 58}, {"ospf", 89}, {"pim", 103}, {"vrrp", 112}, {"sctp", 132},
 };
 constexpr NamedValue kTcpFlags[] = {
@@ -49,7 +49,8 @@ const NamedValue* findName(const NamedValue (&table)[N], std::string_view name) 
 template <size_t N>
 std::string namesOf(const NamedValue (&table)[N]) {
   std::string names;
-  for (const NamedValue& entry : table) names += (names.empty() ? "" : ", ") + std::string(entry.name);
+  for (const NamedValue& entry : table)
+    names += (names.empty() ? "" : ", ") + std::string(entry.name);
   return names;
 }
 
@@ -97,9 +98,9 @@ Acl::PortSpec portSpec(const JsonReader& value) {
 }
 
 // "any", "eq 64", "gt 1", "lt 255", "neq 3", or a bare value (eq).
-Acl::TtlSpec ttlSpec(const JsonReader& value) {
+Acl::TtlSpec ttlSpec(const JsonReader& value, const char* what) {
   if (value.isNumber()) {
-    return Acl::TtlSpec(Acl::TtlSpec::operEq, uint8_t(value.unsignedIn(0, 255)));
+    return Acl::TtlSpec(Acl::TtlSpec::operEq, uint8_t(value.unsignedIn(0, 255, what)));
   }
   const std::string text = value.text();
   const std::vector<std::string_view> parts = words(text);
@@ -110,7 +111,7 @@ Acl::TtlSpec ttlSpec(const JsonReader& value) {
     return Acl::TtlSpec();
   }
   if (parts.size() != 2) value.fail("expected one value after '" + std::string(parts[0]) + "'");
-  return Acl::TtlSpec(int32_t(oper->value), uint8_t(value.decimalIn(parts[1], 0, 255)));
+  return Acl::TtlSpec(int32_t(oper->value), uint8_t(value.decimalIn(parts[1], 0, 255, what)));
 }
 
 uint32_t tcpFlags(const JsonReader& value) {
@@ -181,7 +182,7 @@ uint32_t etherType(const JsonReader& value) {
 // The criteria IPv4 and IPv6 share; `ttlField` is "ttl" or "hopLimit".
 void readBase(const JsonReader& rule, const char* ttlField, Acl::IpFilterBase* f) {
   if (auto v = rule.member("protocol"); v.present()) f->protocolIs(RuleReader::protocol(v));
-  if (auto v = rule.member(ttlField); v.present()) f->ttlIs(ttlSpec(v));
+  if (auto v = rule.member(ttlField); v.present()) f->ttlIs(ttlSpec(v, ttlField));
   if (auto v = rule.member("sport"); v.present()) f->sportIs(portSpec(v));
   if (auto v = rule.member("dport"); v.present()) f->dportIs(portSpec(v));
   if (auto v = rule.member("tracked"); v.present()) f->trackedIs(v.flag());
@@ -195,9 +196,9 @@ void readBase(const JsonReader& rule, const char* ttlField, Acl::IpFilterBase* f
 }
 
 Acl::IpRuleConfig ipRule(const JsonReader& rule) {
-  rule.expectFields({"id", "action", "log", "protocol", "source", "destination", "sport",
-                     "dport", "ttl", "tracked", "tcpFlags", "established", "icmpType",
-                     "icmpCode", "tni", "vni", "fragments"});
+  rule.expectFields({"id", "action", "log", "protocol", "source", "destination", "sport", "dport",
+                     "ttl", "tracked", "tcpFlags", "established", "icmpType", "icmpCode", "tni",
+                     "vni", "fragments"});
   Acl::IpFilter f;
   if (auto v = rule.member("source"); v.present()) f.sourceIs(ipv4Prefix(v));
   if (auto v = rule.member("destination"); v.present()) f.destinationIs(ipv4Prefix(v));
@@ -209,9 +210,9 @@ Acl::IpRuleConfig ipRule(const JsonReader& rule) {
 }
 
 Acl::Ip6RuleConfig ip6Rule(const JsonReader& rule) {
-  rule.expectFields({"id", "action", "log", "protocol", "source", "destination", "sport",
-                     "dport", "hopLimit", "tracked", "tcpFlags", "established", "icmpType",
-                     "icmpCode", "tni", "vni"});
+  rule.expectFields({"id", "action", "log", "protocol", "source", "destination", "sport", "dport",
+                     "hopLimit", "tracked", "tcpFlags", "established", "icmpType", "icmpCode",
+                     "tni", "vni"});
   Acl::Ip6Filter f;
   if (auto v = rule.member("source"); v.present()) f.sourceIs(ipv6Prefix(v));
   if (auto v = rule.member("destination"); v.present()) f.destinationIs(ipv6Prefix(v));
@@ -222,8 +223,8 @@ Acl::Ip6RuleConfig ip6Rule(const JsonReader& rule) {
 }
 
 Acl::MacRuleConfig macRule(const JsonReader& rule) {
-  rule.expectFields({"id", "action", "log", "source", "destination", "etherType", "mplsLabel",
-                     "mplsInnerLabel"});
+  rule.expectFields(
+      {"id", "action", "log", "source", "destination", "etherType", "mplsLabel", "mplsInnerLabel"});
   Acl::MacFilter f;
   Mivo::EthAddr addr, mask;
   if (auto v = rule.member("source"); v.present()) {
@@ -280,7 +281,8 @@ DesiredState::Rule RuleReader::read(const JsonReader& rule, Acl::AclType type, u
   rule.expectObject();
   DesiredState::Rule out;
   out.id = Acl::UniqueId(sequence);
-  if (auto v = rule.member("id"); v.present()) out.id = Acl::UniqueId(v.unsignedIn(0, UINT64_MAX, "id"));
+  if (auto v = rule.member("id"); v.present())
+    out.id = Acl::UniqueId(v.unsignedIn(0, UINT64_MAX, "id"));
   switch (type) {
     case Acl::AclType::ip:
       out.config = withActionAndLog(ipRule(rule), rule);

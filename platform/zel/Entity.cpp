@@ -1,5 +1,9 @@
 #include "zel/Entity.h"
 
+#include "zel/TypeRegistry.h"
+
+ZEL_REGISTER_TYPE(Zel::Dir);
+
 namespace Zel {
 
 String8 Entity::fullName() const {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "zel/Ptr.h"
+#include "zel/String8.h"
 
 namespace Zel {
 
@@ -75,6 +76,9 @@ class NotifieeBase : public PtrInterface {
   // with a close routine or child watchers override it.
   bool zombie() const { return zombie_; }
   virtual void zelDoZombieReactors(bool mark);
+
+  // The key under which an owner keeps this watcher (empty when none).
+  virtual String8 fwkKey() const { return String8(); }
 
   // A watcher's notification threw; the default traces it at level 0.
   virtual void onNotificationException(AttrId attrId);

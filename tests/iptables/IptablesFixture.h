@@ -28,6 +28,7 @@
 #include "ip/IpStatus.h"
 #include "iptables/AclTypeIptables.h"
 #include "iptables/LogHandles.h"
+#include "iptables/RestoreTexts.h"
 
 namespace VantorTest {
 
@@ -47,7 +48,9 @@ class IptablesFixture {
  public:
   // Recording managers.
   explicit IptablesFixture(Acl::AclType type = Acl::ip()) : IptablesFixture(type, false) {}
-  // Kernel managers: each VRF's texts go to the namespace given by vrfNamespaceIs.
+  // Kernel managers: each VRF's texts go to the namespace given by
+  // vrfNamespaceIs. The VRF "default" is the test's own namespace: kernel
+  // tests use other VRFs only.
   static std::unique_ptr<IptablesFixture> kernel(Acl::AclType type) {
     return std::unique_ptr<IptablesFixture>(new IptablesFixture(type, true));
   }
@@ -213,8 +216,10 @@ class IptablesFixture {
           }
           kernel_.push_back(Zel::make<AclUtils::KernelIptablesManager>(
               aclType, [this](const std::string& vrf) {
+                // An unmapped VRF gets a name the manager refuses, so that a
+                // test never writes to the tables of its own namespace.
                 auto it = namespaces_.find(vrf);
-                return it == namespaces_.end() ? std::string() : it->second;
+                return it == namespaces_.end() ? std::string("unmapped/vrf") : it->second;
               }));
           return kernel_.back();
         });

@@ -145,7 +145,8 @@ TEST(TypeRegistryTest, ScalarAttributesByNameFollowTheObjectsType) {
        "attribute value of type ZelTest::Derived is not a scalar"},
       {"scalar walked as a collection", [&] { reg().attrMembers(*d, "count", {}); },
        "attribute count of type ZelTest::Derived is not a handle or collection"},
-      {"unregistered type", [&] { reg().attrStrep(*dir, "name"); }, "unknown type Zel::Dir"},
+      {"type without that attribute", [&] { reg().attrStrep(*dir, "name"); },
+       "type Zel::Dir has no attribute name"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,0 +1,282 @@
+#include "pamdevice/AfPacketPam.h"
+
+#include <arpa/inet.h>
+#include <linux/filter.h>
+#include <linux/if_ether.h>
+#include <linux/if_packet.h>
+#include <net/if.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <optional>
+
+#include "netns/NetnsPath.h"
+#include "netns/SocketAt.h"
+#include "packet/PktManager.h"
+#include "zel/Trace.h"
+
+namespace Mivo {
+
+namespace {
+
+constexpr const char* kSource = "AfPacketPam";
+constexpr size_t kTagBytes = 4;
+constexpr size_t kMacBytes = 12;
+// Frames of the other direction are kept out by the socket filter; should
+// some get through anyway, one read skips at most this many before giving up.
+constexpr unsigned kMaxSkippedFrames = 16;
+constexpr uint32_t kWholeFrame = 0xffffffffu;
+
+// Kernel packet types up to "other host" are frames the device received;
+// "outgoing" ones it sent. Looped-back and kernel-internal frames are
+// neither.
+bool isReceived(uint8_t pktType) { return pktType <= PACKET_OTHERHOST; }
+bool isSent(uint8_t pktType) { return pktType == PACKET_OUTGOING; }
+
+// The filter runs before a frame is queued on the socket, so frames of the
+// other direction neither fill the receive buffer nor wake the loop (and the
+// reader never takes a wake-up for a frame it must throw away).
+bool attachDirectionFilter(int fd, PamDirection direction) {
+  const uint32_t pktTypeLoad = static_cast<uint32_t>(SKF_AD_OFF + SKF_AD_PKTTYPE);
+  sock_filter ingress[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, pktTypeLoad),
+      BPF_JUMP(BPF_JMP | BPF_JGT | BPF_K, PACKET_OTHERHOST, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, kWholeFrame),
+      BPF_STMT(BPF_RET | BPF_K, 0),
+  };
+  sock_filter egress[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, pktTypeLoad),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, PACKET_OUTGOING, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, kWholeFrame),
+      BPF_STMT(BPF_RET | BPF_K, 0),
+  };
+  sock_fprog program{};
+  program.len = 4;
+  program.filter = direction == PamDirection::ingress ? ingress : egress;
+  return ::setsockopt(fd, SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof(program)) == 0;
+}
+
+// The 802.1Q tag the kernel took off the frame, from the receive auxdata.
+std::optional<uint32_t> strippedTag(msghdr& msg) {
+  for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
+    if (c->cmsg_level != SOL_PACKET || c->cmsg_type != PACKET_AUXDATA ||
+        c->cmsg_len < CMSG_LEN(sizeof(tpacket_auxdata))) {
+      continue;
+    }
+    tpacket_auxdata aux;
+    std::memcpy(&aux, CMSG_DATA(c), sizeof(aux));
+    // Older kernels mark no validity; a tag control field of 0 there means none.
+    if (!(aux.tp_status & TP_STATUS_VLAN_VALID) && aux.tp_vlan_tci == 0) return std::nullopt;
+    const uint16_t tpid =
+        (aux.tp_status & TP_STATUS_VLAN_TPID_VALID) ? aux.tp_vlan_tpid : ETH_P_8021Q;
+    return (uint32_t{tpid} << 16) | aux.tp_vlan_tci;
+  }
+  return std::nullopt;
+}
+
+bool plausibleDeviceName(const std::string& name) {
+  return !name.empty() && name.size() < IFNAMSIZ && name.find('\0') == std::string::npos;
+}
+
+}  // namespace
+
+Zel::Ptr<AfPacketPam> AfPacketPam::AfPacketPamIs(const IntfId& intfId,
+                                                 const Zel::String8& deviceName,
+                                                 const Settings& settings,
+                                                 const std::string& namespaceName,
+                                                 Zel::ActivityManager* manager) {
+  return Zel::Ptr<AfPacketPam>(
+      new AfPacketPam(intfId, deviceName, settings, namespaceName, manager));
+}
+
+AfPacketPam::AfPacketPam(const IntfId& intfId, const Zel::String8& deviceName,
+                         const Settings& settings, const std::string& namespaceName,
+                         Zel::ActivityManager* manager)
+    : EthDevPam(intfId, deviceName, settings.kind,
+                Zel::make<Zel::FileDescriptor>("rxFd", manager)),
+      direction_(pamDirectionOf(settings.kind)),
+      namespaceName_(namespaceName) {
+  if (!open(settings)) {
+    socket_.reset();
+    ifIndex_ = 0;
+    return;
+  }
+  rxFd()->nonBlockingIs(settings.nonBlocking);
+  rxFd()->descriptorIs(socket_.get());
+  rxFd()->notifyOnReadableIs(true);
+  ZEL_TRACE("Acl", 5, kSource,
+            "opened " << direction_ << " packet socket " << socket_.get() << " on device \""
+                      << NetnsPath::printable(deviceName) << "\" (index " << ifIndex_ << ") of "
+                      << intfId);
+}
+
+AfPacketPam::~AfPacketPam() {
+  // Out of the loop's epoll set first, then closed (by socket_).
+  rxFd()->notifyOnReadableIs(false);
+  rxFd()->descriptorIs(-1);
+}
+
+void AfPacketPam::openFailed(const char* step, int err) {
+  ZEL_TRACE("Acl", 0, kSource,
+            "cannot open packet device \"" << NetnsPath::printable(deviceName()) << "\" of "
+                                           << intfId() << " in namespace \""
+                                           << NetnsPath::printable(namespaceName_) << "\": "
+                                           << step << ": " << std::strerror(err));
+}
+
+bool AfPacketPam::open(const Settings& settings) {
+  if (!plausibleDeviceName(deviceName())) {
+    openFailed("not a kernel device name", EINVAL);
+    return false;
+  }
+  // Protocol 0: the socket takes no frame before it is bound with its filter
+  // in place, so nothing of another device or direction is ever queued.
+  const int type = SOCK_RAW | SOCK_CLOEXEC | (settings.nonBlocking ? SOCK_NONBLOCK : 0);
+  socket_.reset(socketAt(AF_PACKET, type, 0, namespaceName_));
+  if (!socket_.valid()) {
+    openFailed("socket", errno);
+    return false;
+  }
+  // Looked up through the socket itself: it answers for the socket's
+  // namespace, which need not be the process's.
+  ifreq req{};
+  std::memcpy(req.ifr_name, deviceName().data(), deviceName().size());
+  if (::ioctl(socket_.get(), SIOCGIFINDEX, &req) != 0) {
+    openFailed("no such device", errno);
+    return false;
+  }
+  ifIndex_ = req.ifr_ifindex;
+  if (!configure(settings)) return false;
+  sockaddr_ll addr{};
+  addr.sll_family = AF_PACKET;
+  addr.sll_protocol = htons(ETH_P_ALL);
+  addr.sll_ifindex = ifIndex_;
+  if (::bind(socket_.get(), reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)) != 0) {
+    openFailed("bind", errno);
+    return false;
+  }
+  return true;
+}
+
+bool AfPacketPam::configure(const Settings& settings) {
+  if (!attachDirectionFilter(socket_.get(), direction_)) {
+    openFailed("direction filter", errno);
+    return false;
+  }
+  const int on = 1;
+  if (::setsockopt(socket_.get(), SOL_PACKET, PACKET_AUXDATA, &on, sizeof(on)) != 0) {
+    openFailed("receive auxdata", errno);
+    return false;
+  }
+  if (settings.sockRcvBuf != 0) {
+    const int bytes = static_cast<int>(std::min<uint32_t>(settings.sockRcvBuf, INT_MAX));
+    if (::setsockopt(socket_.get(), SOL_SOCKET, SO_RCVBUF, &bytes, sizeof(bytes)) != 0) {
+      // The device still works with the kernel's buffer.
+      const int err = errno;
+      ZEL_TRACE("Acl", 0, kSource,
+                "cannot set receive buffer of " << bytes << " bytes on device \""
+                                                << NetnsPath::printable(deviceName())
+                                                << "\": " << std::strerror(err));
+    }
+  }
+  return true;
+}
+
+bool AfPacketPam::wanted(uint8_t pktType) const {
+  return direction_ == PamDirection::ingress ? isReceived(pktType) : isSent(pktType);
+}
+
+Zel::Ptr<Pkt> AfPacketPam::rxPkt() const {
+  if (!socket_.valid()) {
+    ZEL_TRACE("Acl", 0, kSource,
+              "no packet socket on device \"" << NetnsPath::printable(deviceName()) << "\" of "
+                                              << intfId());
+    return nullptr;
+  }
+  Zel::Ptr<Pkt> pkt = globalPktManager()->newPkt();
+  for (unsigned skipped = 0; skipped <= kMaxSkippedFrames; ++skipped) {
+    // Only the first read may wait (on a blocking socket): the readiness the
+    // caller saw may have been for a frame skipped here.
+    const Received got = receiveFrame(pkt->capacity(), skipped ? MSG_DONTWAIT : 0);
+    if (got.outcome == Outcome::nothing) return nullptr;
+    if (got.outcome == Outcome::frame) {
+      pkt->stringValueIs(got.bytes);
+      return pkt;
+    }
+  }
+  ZEL_TRACE("Acl", 4, kSource,
+            "only frames of the other direction waiting on device \""
+                << NetnsPath::printable(deviceName()) << "\"");
+  return nullptr;
+}
+
+AfPacketPam::Received AfPacketPam::receiveFrame(size_t capacity, int flags) const {
+  scratch_.resize(kTagBytes + capacity);
+  uint8_t* start = scratch_.data() + kTagBytes;
+  sockaddr_ll from{};
+  iovec iov{start, capacity};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(tpacket_auxdata))];
+  msghdr msg{};
+  msg.msg_name = &from;
+  msg.msg_namelen = sizeof(from);
+  msg.msg_iov = &iov;
+  msg.msg_iovlen = 1;
+  msg.msg_control = control;
+  msg.msg_controllen = sizeof(control);
+  // MSG_TRUNC: the result is the frame's full length, even past the buffer.
+  const ssize_t length = ::recvmsg(socket_.get(), &msg, MSG_TRUNC | flags);
+  if (length < 0) {
+    receiveFailed(errno);
+    return {};
+  }
+  if (!wanted(from.sll_pkttype)) return {Outcome::otherDirection, {}};
+  size_t wire = static_cast<size_t>(length);
+  size_t taken = std::min(wire, capacity);
+  const std::optional<uint32_t> tag = strippedTag(msg);
+  if (tag && taken >= kMacBytes) {
+    // Back where it was on the wire: behind the two MAC addresses.
+    std::memmove(start - kTagBytes, start, kMacBytes);
+    start -= kTagBytes;
+    const uint32_t netTag = htonl(*tag);
+    std::memcpy(start + kMacBytes, &netTag, kTagBytes);
+    wire += kTagBytes;
+    taken += kTagBytes;
+  }
+  if (wire > capacity) {
+    ++rxTruncated_;
+    taken = capacity;
+    ZEL_TRACE("Acl", 4, kSource,
+              "frame of " << wire << " bytes on device \"" << NetnsPath::printable(deviceName())
+                          << "\" cut to " << capacity << " bytes");
+  }
+  return {Outcome::frame, std::string_view(reinterpret_cast<const char*>(start), taken)};
+}
+
+void AfPacketPam::receiveFailed(int err) const {
+  if (err == EAGAIN || err == EWOULDBLOCK || err == EINTR) {
+    ZEL_TRACE("Acl", 8, kSource,
+              "no frame waiting on device \"" << NetnsPath::printable(deviceName()) << "\"");
+    return;
+  }
+  ++rxErrors_;
+  ZEL_TRACE("Acl", 0, kSource,
+            "receive error on device \"" << NetnsPath::printable(deviceName()) << "\" of "
+                                         << intfId() << ": " << std::strerror(err));
+}
+
+Interface::EthDevPamManager::DeviceFactory afPacketPamFactory(const std::string& namespaceName) {
+  return [namespaceName](const IntfId& intfId, const Zel::String8& deviceName,
+                         const Interface::EthDevPamManager::Settings& settings)
+             -> Zel::Ptr<Pam> {
+    Zel::Ptr<AfPacketPam> device =
+        AfPacketPam::AfPacketPamIs(intfId, deviceName, settings, namespaceName);
+    if (!device->isOpen()) return nullptr;
+    return device;
+  };
+}
+
+}  // namespace Mivo

@@ -1,0 +1,98 @@
+#pragma once
+// The packet-access device of a kernel network device: one packet socket.
+//
+// Owns a raw packet socket bound to the named kernel device, opened in the
+// given network namespace ("" or "default": the process's own). Its
+// descriptor goes to the device's rxFd with read notifications on, so the
+// activity loop raises readableCount while frames wait; the device closes the
+// socket when it goes (after taking the descriptor out of the loop).
+//
+// What it delivers follows its kind (PamDirection.h): the ingress kind gives
+// the frames the kernel device received (for this host or not: no
+// promiscuous mode is asked for, so what the device lets in is what it
+// gives), every other kind the frames sent out of it. Frames of the other
+// direction and of every other device are kept out by the kernel, so they
+// never wake the loop.
+//
+// rxPkt() reads one frame into a new packet of the process's packet manager
+// and returns it, as on the wire: an 802.1Q tag the kernel took off the frame
+// is put back where it was. A frame longer than the packet's capacity is cut
+// to it (counted in rxTruncated). No packet: nothing was waiting, a receive
+// error (traced at level 0 with its cause and counted in rxErrors), or the
+// device has no socket.
+//
+// A device that cannot open its socket (no such kernel device, a name that
+// cannot be one, a refused namespace, no privilege) traces why at level 0,
+// holds no descriptor (-1, never 0) and never becomes readable: isOpen()
+// tells. The socket's receive buffer is the settings' sockRcvBuf (0: the
+// kernel's default) and it is non-blocking when the settings say so.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "interface/EthDevPam.h"
+#include "interface/EthDevPamManager.h"
+#include "netns/UniqueFd.h"
+#include "pamdevice/PamDirection.h"
+#include "zel/ActivityManager.h"
+
+namespace Mivo {
+
+class AfPacketPam : public EthDevPam {
+ public:
+  using Settings = Interface::EthDevPamManager::Settings;
+
+  // Never null; see isOpen() for whether the socket opened.
+  static Zel::Ptr<AfPacketPam> AfPacketPamIs(const IntfId& intfId, const Zel::String8& deviceName,
+                                             const Settings& settings,
+                                             const std::string& namespaceName = "",
+                                             Zel::ActivityManager* manager = Zel::activityManager());
+  ~AfPacketPam() override;
+
+  Zel::Ptr<Pkt> rxPkt() const override;
+
+  bool isOpen() const { return socket_.valid(); }
+  PamDirection direction() const { return direction_; }
+  const std::string& namespaceName() const { return namespaceName_; }
+  // The kernel device's index in its namespace (0 when not open).
+  int ifIndex() const { return ifIndex_; }
+  // Receive errors and cut frames since the device was made.
+  uint64_t rxErrors() const { return rxErrors_; }
+  uint64_t rxTruncated() const { return rxTruncated_; }
+
+ private:
+  enum class Outcome : uint8_t { nothing, otherDirection, frame };
+  struct Received {
+    Outcome outcome = Outcome::nothing;
+    std::string_view bytes;
+  };
+
+  AfPacketPam(const IntfId& intfId, const Zel::String8& deviceName, const Settings& settings,
+              const std::string& namespaceName, Zel::ActivityManager* manager);
+
+  bool open(const Settings& settings);
+  bool configure(const Settings& settings);
+  void openFailed(const char* step, int err);
+  Received receiveFrame(size_t capacity, int flags) const;
+  void receiveFailed(int err) const;
+  bool wanted(uint8_t pktType) const;
+
+  PamDirection direction_;
+  std::string namespaceName_;
+  UniqueFd socket_;
+  int ifIndex_ = 0;
+  // Read buffer reused for every frame, with room before the frame for the
+  // 802.1Q tag to be put back without moving the frame's payload.
+  mutable std::vector<uint8_t> scratch_;
+  mutable uint64_t rxErrors_ = 0;
+  mutable uint64_t rxTruncated_ = 0;
+};
+
+// The factory the agent installs as the packet-access managers' default:
+// makes an AfPacketPam in the given namespace for each interface, or none
+// (traced) when its socket cannot be opened.
+Interface::EthDevPamManager::DeviceFactory afPacketPamFactory(const std::string& namespaceName = "");
+
+}  // namespace Mivo

@@ -1,0 +1,72 @@
+#pragma once
+// Seeds the embedded state database from a JSON state file (the stand-in for
+// what the platform's other agents would write), and applies later versions
+// of the file as differences. The format is described in docs/state-file.md.
+//
+// Promises:
+//  - A file is read and checked whole before anything is written: bad input
+//    raises StateFile::Error (file, JSON path, problem) and leaves the store
+//    exactly as it was.
+//  - The first apply creates the entities and puts them at their paths; a
+//    later apply writes into the entities already there (the same objects
+//    stay), changing only what differs, so only what changed is announced.
+//    Members the new file no longer lists are removed with their Del; members
+//    that stay are updated in place, never re-created. An ACL whose rules
+//    changed gets a new version as its current configuration.
+//  - With createMissing (the default) every path the agent mounts exists
+//    after an apply, the file naming it or not: an omitted path holds an
+//    empty entity. The paths the agent writes ("acl/status/all" and the
+//    cell's "acl/status/cp") are created empty and never written. Without
+//    createMissing only the paths the file names are created, so a test can
+//    leave one out on purpose.
+//  - A path an earlier file described and a later one omits is brought to
+//    the empty entity; it stays in the store.
+//  - An entity of another type at one of the paths is an Error (nothing is
+//    written).
+//  - Names that reach iptables texts (ACL, service, interface, device names)
+//    are taken as they stand.
+
+#include <set>
+#include <string>
+
+#include "statefile/DesiredState.h"
+#include "statefile/StateFileError.h"
+#include "statefile/StatePaths.h"
+#include "zorbel/EntityManager.h"
+
+namespace StateFile {
+
+struct LoaderOptions {
+  // Create the entity of every mounted path the file omits.
+  bool createMissing = true;
+  // The cell of the cell-local paths ("cell/<cell>/...").
+  int cell = 1;
+};
+
+class Loader {
+ public:
+  using Options = LoaderOptions;
+
+  explicit Loader(Zel::Ptr<Zorbel::EntityManager> store, Options options = {});
+
+  // Reads the file at `path` and applies it; the error names the path.
+  void apply(const std::string& path);
+  // Applies a state file's text; the error names `sourceName`.
+  void applyText(const std::string& jsonText, const std::string& sourceName);
+
+  const Options& options() const { return options_; }
+  const StatePaths& paths() const { return paths_; }
+
+ private:
+  struct Targets;
+  Targets resolve(const DesiredState& state, const std::string& source) const;
+  void write(const DesiredState& state, const Targets& targets);
+
+  Zel::Ptr<Zorbel::EntityManager> store_;
+  Options options_;
+  StatePaths paths_;
+  // The kernel network information paths this loader has provided.
+  std::set<Mivo::NamespaceName> kernelNetInfo_;
+};
+
+}  // namespace StateFile

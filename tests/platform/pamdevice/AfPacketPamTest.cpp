@@ -1,0 +1,216 @@
+#include "pamdevice/AfPacketPam.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "TestFrames.h"
+#include "netns/NetnsPath.h"
+#include "packet/PktManager.h"
+#include "support/KernelTest.h"
+#include "support/NetnsHarness.h"
+#include "zel/Trace.h"
+
+namespace {
+
+using Mivo::AfPacketPam;
+using Mivo::IntfId;
+using PamTest::markerOf;
+using PamTest::RawSender;
+using PamTest::testFrame;
+using VantorTest::TestNetns;
+using VantorTest::VethPair;
+
+AfPacketPam::Settings settingsOf(uint16_t kind) {
+  AfPacketPam::Settings s;
+  s.kind = kind;
+  s.sockRcvBuf = 20000;
+  s.nonBlocking = true;
+  return s;
+}
+
+// Runs loop passes, reading one packet per readable pass as a packet logger
+// does, until a test frame with the marker comes or `seconds` pass; other
+// frames (the kernel's own traffic on the link) are read and skipped.
+std::optional<std::string> awaitFrame(const AfPacketPam& device, uint8_t marker,
+                                      double seconds = 3.0) {
+  for (int pass = 0; pass < static_cast<int>(seconds / 0.02); ++pass) {
+    const uint64_t before = device.readableCount();
+    Zel::activityManager()->runOnce(0.02);
+    if (device.readableCount() == before) continue;
+    const Zel::Ptr<Mivo::Pkt> pkt = device.rxPkt();
+    if (!pkt) continue;
+    std::string bytes(reinterpret_cast<const char*>(pkt->firstByte()), pkt->bytes());
+    if (markerOf(bytes) == marker) return bytes;
+  }
+  return std::nullopt;
+}
+
+class AfPacketPamTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    VANTOR_KERNEL_TEST_OR_SKIP();
+    a_ = std::make_unique<TestNetns>();
+    b_ = std::make_unique<TestNetns>();
+    veth_ = std::make_unique<VethPair>(*a_, "", *b_, "");
+  }
+  void TearDown() override {
+    veth_.reset();
+    b_.reset();
+    a_.reset();
+  }
+  // A device on end A, in namespace a.
+  Zel::Ptr<AfPacketPam> deviceOnA(uint16_t kind) {
+    return AfPacketPam::AfPacketPamIs(IntfId("Ethernet1"), veth_->nameA(), settingsOf(kind),
+                                      a_->name());
+  }
+  RawSender fromPeer() const { return RawSender(b_->name(), veth_->nameB()); }
+  RawSender outOfA() const { return RawSender(a_->name(), veth_->nameA()); }
+
+  std::unique_ptr<TestNetns> a_;
+  std::unique_ptr<TestNetns> b_;
+  std::unique_ptr<VethPair> veth_;
+};
+
+TEST_F(AfPacketPamTest, EachKindDeliversOnlyItsDirectionThroughTheLoop) {
+  struct Case {
+    uint16_t kind;
+    bool ingress;
+  } cases[] = {{Mivo::ingressPamKind, true}, {Mivo::egressPamKind, false}, {0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    Zel::Ptr<AfPacketPam> device = deviceOnA(c.kind);
+    ASSERT_TRUE(device->isOpen());
+    EXPECT_TRUE(device->rxFd()->isWatched());
+    const std::string received = testFrame(1, 64);
+    const std::string sent = testFrame(2, 80);
+    fromPeer().send(received);
+    outOfA().send(sent);
+    const std::string& mine = c.ingress ? received : sent;
+    EXPECT_EQ(awaitFrame(*device, c.ingress ? 1 : 2), mine);
+    EXPECT_EQ(awaitFrame(*device, c.ingress ? 2 : 1, 0.3), std::nullopt);
+    EXPECT_EQ(device->rxErrors(), 0u);
+  }
+}
+
+TEST_F(AfPacketPamTest, TaggedFramesAreDeliveredAsOnTheWire) {
+  const uint16_t tci = (3 << 13) | 100;  // priority 3, VLAN 100
+  for (const bool ingress : {true, false}) {
+    SCOPED_TRACE(ingress ? "ingress" : "egress");
+    Zel::Ptr<AfPacketPam> device = deviceOnA(ingress ? Mivo::ingressPamKind : Mivo::egressPamKind);
+    const std::string frame = testFrame(3, 70, tci);
+    (ingress ? fromPeer() : outOfA()).send(frame);
+    EXPECT_EQ(awaitFrame(*device, 3), frame);
+  }
+}
+
+TEST_F(AfPacketPamTest, FrameLongerThanThePacketSizeIsCutAndCounted) {
+  struct PktSizeRestore {
+    uint32_t saved = Mivo::globalPktManager()->pktSize();
+    ~PktSizeRestore() { Mivo::globalPktManager()->pktSizeIs(saved); }
+  } restore;
+  Zel::Ptr<AfPacketPam> device = deviceOnA(Mivo::ingressPamKind);
+  Mivo::globalPktManager()->pktSizeIs(100);
+  const std::string plain = testFrame(4, 300);
+  const std::string tagged = testFrame(5, 300, 7);
+  fromPeer().send(plain);
+  fromPeer().send(tagged);
+  EXPECT_EQ(awaitFrame(*device, 4), plain.substr(0, 100));
+  EXPECT_EQ(awaitFrame(*device, 5), tagged.substr(0, 100));
+  EXPECT_EQ(device->rxTruncated(), 2u);
+}
+
+TEST_F(AfPacketPamTest, LinkGoingDownIsAReceiveErrorAndTheDeviceRecovers) {
+  Zel::Ptr<AfPacketPam> device = deviceOnA(Mivo::ingressPamKind);
+  Zel::TraceCapture capture;
+  VantorTest::ipCommand({"-n", a_->name(), "link", "set", veth_->nameA(), "down"});
+  bool errorSeen = false;
+  for (int pass = 0; pass < 100 && !errorSeen; ++pass) {
+    const uint64_t before = device->readableCount();
+    Zel::activityManager()->runOnce(0.02);
+    if (device->readableCount() == before) continue;
+    EXPECT_EQ(device->rxPkt(), nullptr);
+    errorSeen = device->rxErrors() > 0;
+  }
+  ASSERT_TRUE(errorSeen);
+  EXPECT_TRUE(capture.contains(std::strerror(ENETDOWN), 0)) << capture.dump();
+
+  VantorTest::ipCommand({"-n", a_->name(), "link", "set", veth_->nameA(), "up"});
+  const std::string frame = testFrame(6, 64);
+  // The peer's end needs its carrier back before it sends.
+  std::optional<std::string> got;
+  for (int attempt = 0; attempt < 20 && !got; ++attempt) {
+    fromPeer().send(frame);
+    got = awaitFrame(*device, 6, 0.1);
+  }
+  EXPECT_EQ(got, frame);
+}
+
+TEST_F(AfPacketPamTest, DeviceThatCannotOpenHoldsNoDescriptorAndTracesWhy) {
+  struct Case {
+    std::string device;
+    std::string ns;
+  } cases[] = {
+      {"nosuchdev0", ""},
+      {"", ""},
+      {"muchtoolongdevname", ""},
+      {std::string("lo\0x", 4), ""},
+      {"lo", "../escape"},
+      {"lo", "vt-no-such-namespace"},
+  };
+  const auto factory = Mivo::afPacketPamFactory();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Mivo::NetnsPath::printable(c.device) + " in " + c.ns);
+    Zel::TraceCapture capture;
+    Zel::Ptr<AfPacketPam> device = AfPacketPam::AfPacketPamIs(
+        IntfId("Ethernet9"), c.device, settingsOf(Mivo::ingressPamKind), c.ns);
+    EXPECT_FALSE(device->isOpen());
+    EXPECT_EQ(device->rxFd()->descriptor(), -1);
+    EXPECT_FALSE(device->rxFd()->isWatched());
+    EXPECT_TRUE(capture.contains("cannot open packet device", 0)) << capture.dump();
+    EXPECT_EQ(device->rxPkt(), nullptr);
+    if (c.ns.empty()) {
+      EXPECT_EQ(factory(IntfId("Ethernet9"), c.device, settingsOf(Mivo::egressPamKind)), nullptr);
+    }
+  }
+}
+
+TEST_F(AfPacketPamTest, OwnNamespaceDeviceOpensThroughTheFactory) {
+  const Zel::Ptr<Mivo::Pam> pam =
+      Mivo::afPacketPamFactory()(IntfId("Loopback0"), "lo", settingsOf(Mivo::egressPamKind));
+  const auto device = Zel::ptr_cast<AfPacketPam>(pam);
+  ASSERT_TRUE(device);
+  EXPECT_TRUE(device->isOpen());
+  EXPECT_EQ(device->kind(), Mivo::egressPamKind);
+  EXPECT_EQ(device->direction(), Mivo::PamDirection::egress);
+  EXPECT_EQ(device->deviceName(), "lo");
+}
+
+TEST_F(AfPacketPamTest, SocketStaysOffDescriptorZeroAndClosesWithTheDevice) {
+  // With standard input closed, descriptor 0 is the first free number.
+  const int savedStdin = ::fcntl(0, F_DUPFD_CLOEXEC, 3);
+  ASSERT_GE(savedStdin, 0);
+  ::close(0);
+  Zel::Ptr<AfPacketPam> device = deviceOnA(Mivo::ingressPamKind);
+  const int fd = device->rxFd()->descriptor();
+  ::dup2(savedStdin, 0);
+  ::close(savedStdin);
+  ASSERT_TRUE(device->isOpen());
+  EXPECT_GT(fd, 0);
+  const size_t watched = Zel::activityManager()->descriptorCount();
+  device = nullptr;
+  EXPECT_EQ(Zel::activityManager()->descriptorCount(), watched - 1);
+  const int closed = ::fcntl(fd, F_GETFD);
+  const int err = errno;
+  EXPECT_EQ(closed, -1);
+  EXPECT_EQ(err, EBADF);
+}
+
+}  // namespace
