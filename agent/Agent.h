@@ -129,6 +129,9 @@ class Agent : public AgentBase::CAgent {
   // The kernel command line the physical-hardware probe reads ("/proc/cmdline").
   static const Zel::String8& kernelCommandLinePath();
 
+  // The mount group doInit asked for (empty before doInit).
+  const Zel::Ptr<Zorbel::EntityManager>& mountGroup() const { return mountGroup_; }
+
   // The plug-in context handed to the loader; kept for as long as the
   // plug-ins may use it (the agent's life).
   const Zel::Ptr<Acl::PluginContext>& pluginContext() const { return pluginContext_; }

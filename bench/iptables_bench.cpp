@@ -1,5 +1,5 @@
-// Costs of the packet-filter programmer: compiling a control-plane ACL and
-// egress bindings alone (recording manager), one whole rebuild applied in a
+// Costs of the packet-filter programmer: a whole rebuild of a control-plane
+// ACL and egress bindings with nothing applied (recording manager), one whole rebuild applied in a
 // network namespace, and, as the floor, one restore of the same final rule
 // set. Sizes: N rules in one control-plane ACL and N / 10 egress bindings,
 // each bound to an ACL of its own.
@@ -60,15 +60,14 @@ void configure(IptablesFixture& fx, int64_t n, const std::string& vrf) {
   }
 }
 
+// A whole rebuild (every text built, handed to a recording manager).
 void BM_CompileRuleSet(benchmark::State& state) {
   IptablesFixture fx;
   configure(fx, state.range(0), "default");
   Zel::Ptr<Vantor::Iptables> programmer = fx.programmer();
   for (auto _ : state) {
-    programmer->clearDpAclChainRules();
-    Zel::String8 text = programmer->doCompileCpAcl();
-    text += programmer->doCompileDpAcl();
-    benchmark::DoNotOptimize(text);
+    programmer->doApplyAcl();
+    fx.clearTexts();
   }
   state.SetComplexityN(state.range(0));
 }

@@ -219,20 +219,31 @@ Zel::String8 derivedChainName(std::string_view head, std::string_view base) {
   return derivedName(head, base, "");
 }
 
-Zel::String8 permitLogChainName(std::string_view chain) {
-  return derivedChainName("LOG_PERMIT_", chain);
+// The chains a rule text jumps to are named by the platform's rule renderer
+// from the chain the rule stands in: head + that chain, cut to 28 bytes.
+// These names must be the very same, or the text names a chain that does
+// not exist. The chain is always a name made here (safe), and so is the
+// result; two chains whose cut names meet are kept apart by the programmer,
+// which claims every name before it creates the chain.
+Zel::String8 jumpTargetName(std::string_view head, std::string_view chain) {
+  ZEL_ASSERT(isSafeChainName(chain));
+  std::string name(head);
+  name += chain;
+  return cutName(std::move(name));
 }
 
-Zel::String8 denyLogChainName(std::string_view chain) {
-  return derivedChainName("LOG_DENY_", chain);
+Zel::String8 permitLogChainName(std::string_view chain) {
+  return jumpTargetName("LOG_PERMIT_", chain);
 }
+
+Zel::String8 denyLogChainName(std::string_view chain) { return jumpTargetName("LOG_DENY_", chain); }
 
 Zel::String8 serviceDispatchChainName(std::string_view chain) {
-  return derivedChainName("SERVICE_", chain);
+  return jumpTargetName("SERVICE_", chain);
 }
 
 Zel::String8 serviceLogEntryChainName(std::string_view chain) {
-  return derivedChainName("LOG_SERVICE_PERMIT_", chain);
+  return jumpTargetName("LOG_SERVICE_PERMIT_", chain);
 }
 
 Zel::String8 serviceChainName(std::string_view service, std::string_view chain) {
@@ -240,11 +251,11 @@ Zel::String8 serviceChainName(std::string_view service, std::string_view chain) 
 }
 
 Zel::String8 servicePermitLogChainName(std::string_view service, std::string_view chain) {
-  return derivedName("LOG_PERMIT_" + upperCase(service) + "_", chain, "", service.empty());
+  return permitLogChainName(serviceChainName(service, chain));
 }
 
 Zel::String8 serviceDenyLogChainName(std::string_view service, std::string_view chain) {
-  return derivedName("LOG_DENY_" + upperCase(service) + "_", chain, "", service.empty());
+  return denyLogChainName(serviceChainName(service, chain));
 }
 
 Zel::String8 pluginChainName(std::string_view pluginName, std::string_view chain) {
@@ -256,11 +267,11 @@ Zel::String8 globalServiceChainName(std::string_view service) {
 }
 
 Zel::String8 globalServicePermitLogChainName(std::string_view service) {
-  return derivedChainName("LOG_PERMIT_" + upperCase(service), "");
+  return jumpTargetName("LOG_PERMIT_", globalServiceChainName(service));
 }
 
 Zel::String8 globalServiceDenyLogChainName(std::string_view service) {
-  return derivedChainName("LOG_DENY_" + upperCase(service), "");
+  return jumpTargetName("LOG_DENY_", globalServiceChainName(service));
 }
 
 Zel::String8 logPrefixName(std::string_view aclName) {

@@ -24,25 +24,37 @@
 // give one name. The digits and the byte after them (the counter key) thus
 // always tell the counter value, and the 28-byte cut never reaches them.
 //
-// Derived names (head + base chain: "LOG_PERMIT_" + C, SVC + "_" + C, plug-in
-// + "_" + C, ...). A safe name of at most 28 bytes is kept as it is, and so is
-// its cut to 28 bytes when the cut keeps the base's counter key whole: both
-// forms stay distinct across chains and generations. Otherwise (a head too long
-// for the key to survive the cut, unsafe bytes in the head, or a name that is
-// reserved) the name becomes: the head with unsafe bytes replaced, cut to
-// make room, then an 8-letter tag (letters 'a'..'p' encoding the 32-bit hash
-// of the head as given) and last the counter key. The counter key at the end,
-// after letters only, keeps names of different bases apart; the tag keeps
-// different heads of one base apart (plug-in chains hash their head under a
-// kind of their own, and empty service or plug-in names are always tagged, so
-// that a plug-in and a service cannot meet in a tagged name). Names are pure
-// functions of their inputs: a flush text derives the same names the creation
-// text used.
+// Jump targets. The chains that a rule text of the platform's rule renderer
+// jumps to are named by the renderer from the chain the rule stands in:
+// "LOG_PERMIT_", "LOG_DENY_", "SERVICE_" or "LOG_SERVICE_PERMIT_" + that
+// chain, cut to 28 bytes. The chains of those names are made under exactly
+// those names (jumpTargetName), or the text would name chains that do not
+// exist: the logging and dispatch chains of a control-plane ACL chain C, and
+// the two logging chains of a service chain T ("LOG_PERMIT_" + T, which is
+// "LOG_PERMIT_" + SVC + "_" + C whenever T is SVC + "_" + C). Cut names of
+// different chains can meet (a long service name, a counter of nine digits
+// or more); the programmer claims every name before it creates a chain and
+// refuses the second owner of a name (iptables/InstalledChains.h).
 //
-// Global-mode service chains (SVC, "LOG_PERMIT_" + SVC, "LOG_DENY_" + SVC) are
-// written in full when they fit; a longer one, which the restore tool would
-// refuse together with the whole text, or one that names a built-in chain, a
-// target or a fixed chain of this system, takes the tagged form (no counter).
+// Other derived names (SVC + "_" + C, plug-in + "_" + C). A safe name of at
+// most 28 bytes is kept as it is, and so is its cut to 28 bytes when the cut
+// keeps the base's counter key whole: both forms stay distinct across chains
+// and generations. Otherwise (a head too long for the key to survive the cut,
+// unsafe bytes in the head, or a name that is reserved) the name becomes:
+// the head with unsafe bytes replaced, cut to make room, then an 8-letter tag
+// (letters 'a'..'p' encoding the 32-bit hash of the head as given) and last
+// the counter key. The counter key at the end, after letters only, keeps
+// names of different bases apart; the tag keeps different heads of one base
+// apart (plug-in chains hash their head under a kind of their own, and empty
+// service or plug-in names are always tagged, so that a plug-in and a
+// service cannot meet in a tagged name). Names are pure functions of their
+// inputs: a flush text derives the same names the creation text used.
+//
+// Global-mode service chains: SVC is written in full when it fits; a longer
+// one, which the restore tool would refuse together with the whole text, or
+// one that names a built-in chain, a target or a fixed chain of this system,
+// takes the tagged form (no counter). Its logging chains are its jump
+// targets, "LOG_PERMIT_" + SVC and "LOG_DENY_" + SVC cut to 28 bytes.
 //
 // Single-threaded: genId is read and stepped without locking.
 
@@ -99,12 +111,17 @@ Zel::String8 nextFullAclChainName(std::string_view aclTypeText, std::string_view
 // a generated chain name, or empty for a name without a counter.
 Zel::String8 derivedChainName(std::string_view head, std::string_view base);
 
+// head + chain cut to 28 bytes: the name the rule renderer jumps to.
+// `chain` must be a safe chain name.
+Zel::String8 jumpTargetName(std::string_view head, std::string_view chain);
+
 // The chain family of a control-plane ACL chain C (per-VRF mode).
 Zel::String8 permitLogChainName(std::string_view chain);        // "LOG_PERMIT_" + C
 Zel::String8 denyLogChainName(std::string_view chain);          // "LOG_DENY_" + C
 Zel::String8 serviceDispatchChainName(std::string_view chain);  // "SERVICE_" + C
 Zel::String8 serviceLogEntryChainName(std::string_view chain);  // "LOG_SERVICE_PERMIT_" + C
-// SVC + "_" + C, with SVC the service name in upper case.
+// SVC + "_" + C, with SVC the service name in upper case; its logging
+// chains are the jump targets of that chain.
 Zel::String8 serviceChainName(std::string_view service, std::string_view chain);
 Zel::String8 servicePermitLogChainName(std::string_view service, std::string_view chain);
 Zel::String8 serviceDenyLogChainName(std::string_view service, std::string_view chain);

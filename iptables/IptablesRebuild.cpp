@@ -13,8 +13,10 @@
 namespace {
 constexpr const char* kTraceSource = "Iptables";
 // A freshly numbered name is tried again this many times when one of its
-// family's names is in use already (only hostile names can cause that).
-constexpr int kNamingAttempts = 4;
+// family's names is in use already: the cut logging names of chains whose
+// counters have ten digits share their first nine (at most ten values in a
+// row), and hostile ACL names can also meet.
+constexpr int kNamingAttempts = 16;
 }  // namespace
 
 namespace Vantor {

@@ -358,6 +358,22 @@ const Notifier* asNotifier(const P& p) {
   }                                                                                     \
   Container n##_;
 
+// The iterator form of Del and DelAll, in terms of the kind's Del(key): the
+// walk advances past each entry before removing it.
+#define ZEL_MAP_DEL_FORMS(n, K, V, Container)                                            \
+  V n##Del(typename Container::const_iterator it) {                                      \
+    if (it == n##_.end()) return V();                                                    \
+    K k = it->first;                                                                     \
+    return n##Del(k);                                                                    \
+  }                                                                                      \
+  void n##DelAll() {                                                                     \
+    for (auto it = n##_.begin(); it != n##_.end();) {                                    \
+      K k = it->first;                                                                   \
+      ++it;                                                                              \
+      n##Del(k);                                                                         \
+    }                                                                                    \
+  }
+
 // ---- VALUEMAP --------------------------------------------------------------
 #define ZEL_VALUEMAP_IMPL(n, N, K, V, Tmpl)                                              \
  public:                                                                                 \
@@ -387,18 +403,7 @@ const Notifier* asNotifier(const P& p) {
     n##Announce(k);                                                                      \
     return std::move(*old);                                                              \
   }                                                                                      \
-  V n##Del(typename Container::const_iterator it) {                                      \
-    if (it == n##_.end()) return V{};                                                    \
-    K k = it->first;                                                                     \
-    return n##Del(k);                                                                    \
-  }                                                                                      \
-  void n##DelAll() {                                                                     \
-    for (auto it = n##_.begin(); it != n##_.end();) {                                    \
-      K k = it->first;                                                                   \
-      ++it;                                                                              \
-      n##Del(k);                                                                         \
-    }                                                                                    \
-  }                                                                                      \
+  ZEL_MAP_DEL_FORMS(n, K, V, Container)                                                  \
                                                                                          \
  private:
 #define ZEL_MEMBER_VALUEMAP(n, N, K, V) ZEL_VALUEMAP_IMPL(n, N, K, V, HashMap)
@@ -421,18 +426,7 @@ const Notifier* asNotifier(const P& p) {
     n##Announce(k);                                                                      \
     return std::move(*old);                                                              \
   }                                                                                      \
-  ::Zel::Ptr<T> n##Del(typename Container::const_iterator it) {                          \
-    if (it == n##_.end()) return ::Zel::Ptr<T>();                                        \
-    K k = it->first;                                                                     \
-    return n##Del(k);                                                                    \
-  }                                                                                      \
-  void n##DelAll() {                                                                     \
-    for (auto it = n##_.begin(); it != n##_.end();) {                                    \
-      K k = it->first;                                                                   \
-      ++it;                                                                              \
-      n##Del(k);                                                                         \
-    }                                                                                    \
-  }                                                                                      \
+  ZEL_MAP_DEL_FORMS(n, K, ::Zel::Ptr<T>, Container)                                      \
                                                                                          \
  private:
 
@@ -521,18 +515,7 @@ const Notifier* asNotifier(const P& p) {
     if constexpr (SwitchNotifications) ::Zel::MemberTraits<T>::notificationActiveIs(**old, false); \
     return std::move(*old);                                                              \
   }                                                                                      \
-  ::Zel::Ptr<T> n##Del(typename N##Map::const_iterator it) {                             \
-    if (it == n##_.end()) return ::Zel::Ptr<T>();                                        \
-    K k = it->first;                                                                     \
-    return n##Del(k);                                                                    \
-  }                                                                                      \
-  void n##DelAll() {                                                                     \
-    for (auto it = n##_.begin(); it != n##_.end();) {                                    \
-      K k = it->first;                                                                   \
-      ++it;                                                                              \
-      n##Del(k);                                                                         \
-    }                                                                                    \
-  }                                                                                      \
+  ZEL_MAP_DEL_FORMS(n, K, ::Zel::Ptr<T>, N##Map)                                         \
                                                                                          \
  private:
 #define ZEL_MEMBER_KEYED(n, N, K, T) ZEL_KEYED_IMPL(n, N, K, T, false)

@@ -28,6 +28,27 @@ TEST_F(AgentStartup, MountsElevenPathsInOrderAndClosesOnce) {
   EXPECT_FALSE(agent->isPhysicalHardware());
   EXPECT_EQ(agent->aclConfigSmSize(), 0u);
   agent->doInit();
+  const auto& mounts = agent->mountGroup()->mounts();
+  const std::vector<std::vector<std::string>> expected = {
+      {"acl/config", "Acl::Config", "r"},
+      {"acl/intf/config/all", "Acl::IntfConfig", "r"},
+      {"cell/1/acl/status/dp", "Zel::Dir", "ri"},
+      {"cell/1/acl/status/cp", "Acl::StatusCpLocal", "fw"},
+      {"acl/status/all", "Acl::Status", "w"},
+      {"logging/config", "Zel::LogConfig", "r"},
+      {"interface/status/all", "Interface::AllIntfStatusDir", "r"},
+      {"cell/1/interface/status/local", "Interface::AllIntfStatusLocalDir", "r"},
+      {"interface/status/eth/intf", "Interface::EthIntfStatusDir", "r"},
+      {"cell/1/ip/vrf/status/local", "Ip::AllVrfStatusLocal", "r"},
+      {"ip/status", "Ip::Status", "r"},
+  };
+  ASSERT_EQ(mounts.size(), expected.size());
+  for (size_t i = 0; i < mounts.size(); ++i) {
+    EXPECT_EQ((std::vector<std::string>{mounts[i].path, mounts[i].type, mounts[i].mode}),
+              expected[i])
+        << i;
+  }
+  EXPECT_TRUE(agent->mountGroup()->closed());
   // doInit only asks: nothing is taken before the loop completes the group.
   EXPECT_FALSE(agent->config());
   EXPECT_FALSE(agent->mountsComplete());
@@ -195,6 +216,19 @@ TEST_F(AgentStartup, MemberFamiliesAnnounceOnlyOnChange) {
   auto removed = agent->aclPluginFilterTableSmDel(key);
   EXPECT_EQ(removed, sm);
   EXPECT_FALSE(removed->hasNotificationActive());
+}
+
+TEST_F(AgentStartup, LogConfigurationChangesReachEveryProgrammer) {
+  auto agent = newAgent();
+  start(agent);
+  ASSERT_TRUE(agent->loggingSm());
+  trace->clear();
+  logConfig->loggingOnIs(!logConfig->loggingOn());
+  // One programmer per family in the default VRF.
+  EXPECT_EQ(trace->count("handleLogConfigChanged", 8), 2u) << trace->dump();
+  trace->clear();
+  logConfig->repeatIntervalIs(logConfig->repeatInterval() + 1);  // not watched
+  EXPECT_EQ(trace->count("handleLogConfigChanged", 8), 0u);
 }
 
 TEST_F(AgentStartup, TearDownRemovesCreatedMembersAndWritesNothing) {

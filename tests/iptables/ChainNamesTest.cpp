@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "aclutils/RuleText.h"
 #include "iptables/ChainNames.h"
 #include "iptables/RestoreTexts.h"
 
@@ -140,6 +141,9 @@ TEST(ChainNames, PlainCutIsKeptWhileItKeepsTheCounter) {
 }
 
 TEST(ChainNames, LongServiceAndPluginNamesStayUniqueAcrossChainsAndGenerations) {
+  // Jump targets (the logging and dispatch chains) are the rule renderer's
+  // cut names and may meet; the programmer refuses their second owner. The
+  // chains named here stay apart.
   const std::vector<std::string> services = {"ssh",
                                              "service-name-16b",
                                              "service-name-17by",
@@ -160,7 +164,10 @@ TEST(ChainNames, LongServiceAndPluginNamesStayUniqueAcrossChainsAndGenerations) 
   for (uint32_t n : counters) {
     for (const std::string& acl : {std::string("web"), kName30, std::string("23acl")}) {
       const std::string chain = Vantor::conciseAclChainName(n, acl);
-      for (const std::string& name : familyNames(chain, services, plugins)) {
+      std::vector<std::string> names = {chain};
+      for (const std::string& svc : services) names.push_back(Vantor::serviceChainName(svc, chain));
+      for (const std::string& p : plugins) names.push_back(Vantor::pluginChainName(p, chain));
+      for (const std::string& name : names) {
         EXPECT_TRUE(isSafeChainName(name)) << name;
         EXPECT_FALSE(Vantor::isReservedChainName(name)) << name;
         seen.insert(name);
@@ -178,12 +185,37 @@ TEST(ChainNames, LongNamesKeepTheCounterOfTheirBase) {
   const std::string plugin = "plugin-name-of-27-bytes-abc";
   EXPECT_NE(std::string(Vantor::pluginChainName(plugin, "5web")),
             std::string(Vantor::pluginChainName(plugin, "6web")));
-  EXPECT_NE(std::string(Vantor::serviceLogEntryChainName("123456789web")),
-            std::string(Vantor::serviceLogEntryChainName("1234567890web")));
-  const std::string name = Vantor::servicePermitLogChainName("service-name-16b", "41web");
-  EXPECT_EQ(name.size(), 28u);
-  EXPECT_EQ(name.substr(name.size() - 3), "41w");
-  EXPECT_EQ(name.substr(0, 11), "LOG_PERMIT_");
+}
+
+// The chains a rule text jumps to must exist under the renderer's names:
+// head + the chain the rule stands in, cut to 28 bytes.
+TEST(ChainNames, JumpTargetsAreTheRuleRenderersNames) {
+  Acl::IpFilter filter;
+  auto jump = [&](Acl::AclAction action, Acl::AclTarget target, const std::string& chain) {
+    const AclUtils::RuleTextResult r = AclUtils::ruleText(
+        Acl::IpRuleConfig(action, true, filter), "", Acl::in(), true, target, chain, "");
+    EXPECT_TRUE(r.ok) << r.error;
+    return r.text.substr(r.text.find(" -j ") + 4);
+  };
+  for (uint32_t n : {5u, 123456789u, 1234567890u}) {
+    for (const std::string& acl : {std::string("web"), kName30}) {
+      const std::string chain = Vantor::conciseAclChainName(n, acl);
+      EXPECT_EQ(jump(Acl::permit(), Acl::cp(), chain), Vantor::serviceLogEntryChainName(chain));
+      EXPECT_EQ(jump(Acl::deny(), Acl::cp(), chain), Vantor::denyLogChainName(chain));
+      for (const std::string service : {"ssh", "service-name-16b", "averyveryverylongservicename01"}) {
+        const std::string serviceChain = Vantor::serviceChainName(service, chain);
+        EXPECT_EQ(jump(Acl::permit(), Acl::service(), serviceChain),
+                  Vantor::servicePermitLogChainName(service, chain));
+        EXPECT_EQ(jump(Acl::deny(), Acl::service(), serviceChain),
+                  Vantor::serviceDenyLogChainName(service, chain));
+      }
+    }
+  }
+  const std::string global = Vantor::globalServiceChainName("service-name-18byt");
+  EXPECT_EQ(jump(Acl::permit(), Acl::service(), global),
+            Vantor::globalServicePermitLogChainName("service-name-18byt"));
+  EXPECT_EQ(std::string(Vantor::servicePermitLogChainName("service-name-16b", "41web")),
+            "LOG_PERMIT_SERVICE-NAME-16B_");
 }
 
 TEST(ChainNames, GlobalServiceNamesAreWrittenInFullWhenTheyFit) {
@@ -192,12 +224,10 @@ TEST(ChainNames, GlobalServiceNamesAreWrittenInFullWhenTheyFit) {
   EXPECT_EQ(std::string(Vantor::globalServiceDenyLogChainName("ssh")), "LOG_DENY_SSH");
   EXPECT_EQ(std::string(Vantor::globalServicePermitLogChainName("service-name-17by")),
             "LOG_PERMIT_SERVICE-NAME-17BY");
-  // Too long for the restore tool: shortened, and still distinct.
+  // Too long for the restore tool: cut as the rule renderer cuts them.
   const std::string a = Vantor::globalServicePermitLogChainName("service-name-18byt");
-  const std::string b = Vantor::globalServicePermitLogChainName("service-name-18byu");
   EXPECT_TRUE(isSafeChainName(a));
-  EXPECT_TRUE(isSafeChainName(b));
-  EXPECT_NE(a, b);
+  EXPECT_EQ(a, "LOG_PERMIT_SERVICE-NAME-18BY");
   // Letter case folds: these name one service chain, as before.
   EXPECT_EQ(std::string(Vantor::globalServiceChainName("Ssh")), "SSH");
 }

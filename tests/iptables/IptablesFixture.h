@@ -32,6 +32,19 @@
 
 namespace VantorTest {
 
+// A kernel manager that keeps every failed write (text and the tool's
+// message), not only the outcome of the last one.
+class CheckingKernelManager : public AclUtils::KernelIptablesManager {
+ public:
+  using AclUtils::KernelIptablesManager::KernelIptablesManager;
+  bool writeIptablesRules(const std::string& text, const std::string& vrfName) override {
+    const bool ok = AclUtils::KernelIptablesManager::writeIptablesRules(text, vrfName);
+    if (!ok) failures.push_back(lastError() + "\n--- in the text ---\n" + text);
+    return ok;
+  }
+  std::vector<std::string> failures;
+};
+
 // Sets the chain-name counter for a scope and puts the previous value back.
 class ChainCounterAt {
  public:
@@ -163,14 +176,12 @@ class IptablesFixture {
   void clearTexts() {
     for (const auto& manager : recording_) manager->clear();
   }
-  const std::vector<Zel::Ptr<AclUtils::KernelIptablesManager>>& kernelManagers() const {
-    return kernel_;
-  }
+  const std::vector<Zel::Ptr<CheckingKernelManager>>& kernelManagers() const { return kernel_; }
   // Every kernel text so far loaded.
   bool kernelWritesOk(std::string* why) const {
     for (const auto& manager : kernel_) {
-      if (manager->lastExitStatus() != 0) {
-        *why = manager->lastError();
+      if (!manager->failures.empty()) {
+        *why = manager->failures.front();
         return false;
       }
     }
@@ -214,7 +225,7 @@ class IptablesFixture {
             recording_.push_back(Zel::make<AclUtils::RecordingIptablesManager>(aclType));
             return recording_.back();
           }
-          kernel_.push_back(Zel::make<AclUtils::KernelIptablesManager>(
+          kernel_.push_back(Zel::make<CheckingKernelManager>(
               aclType, [this](const std::string& vrf) {
                 // An unmapped VRF gets a name the manager refuses, so that a
                 // test never writes to the tables of its own namespace.
@@ -235,7 +246,7 @@ class IptablesFixture {
 
   AclUtils::IptablesManagerFactory savedFactory_;
   std::vector<Zel::Ptr<AclUtils::RecordingIptablesManager>> recording_;
-  std::vector<Zel::Ptr<AclUtils::KernelIptablesManager>> kernel_;
+  std::vector<Zel::Ptr<CheckingKernelManager>> kernel_;
   std::map<std::string, std::string> namespaces_;
   std::map<std::string, Zel::Ptr<Acl::AclPluginFilterTableRules>> filterTables_;
   uint64_t versions_ = 0;

@@ -84,6 +84,38 @@ TEST(IptablesKernelServices, ServiceChainsPerProtocolAndPort) {
   }
 }
 
+// Logged rules jump to logging chains whose names the rule texts derive from
+// the chain they stand in: those chains exist also for long service names
+// and large chain numbers.
+TEST(IptablesKernelServices, LoggedRulesFindTheirLoggingChains) {
+  VANTOR_KERNEL_TEST_OR_SKIP();
+  for (uint32_t counter : {5u, 123456789u, 1234567890u}) {
+    SCOPED_TRACE(counter);
+    KernelEnv env(Acl::ip());
+    Acl::IpFilter filter;
+    filter.sourceIs(Mivo::IpAddrWithFullMask("192.0.2.0/24"));
+    env->ipAclIs("cp", {Acl::IpRuleConfig(Acl::permit(), true, filter),
+                        Acl::IpRuleConfig(Acl::deny(), true, filter)});
+    env->ipAclIs("svc-acl", {Acl::IpRuleConfig(Acl::permit(), true, filter),
+                             Acl::IpRuleConfig(Acl::deny(), true, filter)});
+    env->cpAclIs("cp", 260);
+    env->cpAclIs("cp2", 261);
+    env->ipAclIs("cp2", {Acl::IpRuleConfig(Acl::deny(), true, filter)});
+    env->serviceIs("red", "ssh", 6, 22, 0, "svc-acl");
+    env->serviceIs("red", "service-name-16b", 6, 23, 0, "svc-acl");
+    VantorTest::ChainCounterAt at(counter);
+    Zel::Ptr<Vantor::Iptables> programmer = env->programmer("red");
+    ASSERT_TRUE(programmer->loggingOn());
+    programmer->doApplyAcl();
+    env.expectLoaded();
+    const std::string filterText = env.save("red");
+    ASSERT_EQ(programmer->cpAclChainSize(), 2u);
+    for (const auto& [key, chain] : programmer->cpAclChainMap()) {
+      EXPECT_THAT(VantorTest::chainRules(filterText, chain), Contains(HasSubstr("-j LOG_DENY_")));
+    }
+  }
+}
+
 // A service configured after the chains exist, and one that differs from it
 // only in letter case: the texts still load and each chain exists once.
 TEST(IptablesKernelServices, LateAndCaseDuplicateServicesLoad) {

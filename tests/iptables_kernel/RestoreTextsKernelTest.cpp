@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "iptables/ChainNames.h"
+#include "iptables/InstalledChains.h"
 #include "iptables/RestoreTexts.h"
 #include "support/KernelTest.h"
 #include "support/NetnsHarness.h"
@@ -120,37 +121,44 @@ TEST(RestoreTextsKernel, RuleSetBlocksLoad) {
 
 // A creation text of chain families named from hostile names, with logging
 // rules that carry those names in their prefixes, loads as a whole and adds
-// nothing but what it declares.
+// nothing but what it declares. Names are claimed as the programmer claims
+// them: a name in use already (cut names of large counters and long names
+// can meet) is given to nobody else.
 TEST(RestoreTextsKernel, ChainsOfHostileNamesLoad) {
   VANTOR_KERNEL_TEST_OR_SKIP();
   for (RestoreFamily family : {RestoreFamily::ipv4, RestoreFamily::ipv6}) {
     VantorTest::TestNetns ns;
+    Vantor::InstalledChains installed;
     std::vector<std::string> chains;
     std::string text = "*filter\n";
     uint32_t number = 4000000000u;
     for (const std::string& h : kHostile) {
-      const std::string c = Vantor::conciseAclChainName(number++, h);
-      const std::string permit = Vantor::permitLogChainName(c);
-      const std::string deny = Vantor::denyLogChainName(c);
-      const std::string dispatch = Vantor::serviceDispatchChainName(c);
-      const std::string entry = Vantor::serviceLogEntryChainName(c);
-      const std::string plugin = Vantor::pluginChainName(h, c);
-      text += "-N " + c + "\n-N " + permit + "\n-N " + deny + "\n";
-      text += Vantor::logChainRules(permit, deny, h);
-      text += "-N " + dispatch + "\n-A " + dispatch + " -j ACCEPT\n";
-      text += Vantor::serviceLogEntryRules(entry, h, dispatch);
-      chains.insert(chains.end(), {c, permit, deny, dispatch, entry, plugin});
+      std::string c = Vantor::conciseAclChainName(number++, h);
+      while (!installed.familyIs(c)) c = Vantor::conciseAclChainName(number++, h);
+      Vantor::InstalledChains::Family& f = *installed.family(c);
+      text += "-N " + c + "\n-N " + f.permitLog() + "\n-N " + f.denyLog() + "\n";
+      text += Vantor::logChainRules(f.permitLog(), f.denyLog(), h);
+      text += "-N " + f.dispatch() + "\n-A " + f.dispatch() + " -j ACCEPT\n";
+      text += Vantor::serviceLogEntryRules(f.dispatchLog(), h, f.dispatch());
+      chains.insert(chains.end(), {c, f.permitLog(), f.denyLog(), f.dispatch(), f.dispatchLog()});
       for (const std::string& service : {h, std::string("ssh")}) {
-        for (const std::string& s : {std::string(Vantor::serviceChainName(service, c)),
-                                     std::string(Vantor::servicePermitLogChainName(service, c)),
-                                     std::string(Vantor::serviceDenyLogChainName(service, c))}) {
-          text += "-N " + s + "\n";
-          chains.push_back(s);
+        const Vantor::InstalledChains::ServiceChains* s = nullptr;
+        if (installed.serviceIs(f, Zel::Name(service), &s) != Vantor::InstalledChains::Claim::created) {
+          continue;
+        }
+        for (const Zel::String8* name : {&s->chain, &s->permitLog, &s->denyLog}) {
+          text += "-N " + *name + "\n";
+          chains.push_back(*name);
         }
       }
-      text += "-N " + plugin + "\n-I " + c + " -j " + plugin + "\n";
+      const Zel::String8* plugin = nullptr;
+      if (installed.pluginIs(f, Zel::Name(h), &plugin) == Vantor::InstalledChains::Claim::created) {
+        text += "-N " + *plugin + "\n-I " + c + " -j " + *plugin + "\n";
+        chains.push_back(*plugin);
+      }
     }
     text += "COMMIT\n";
+    EXPECT_EQ(installed.liveCount(), chains.size());
     const VantorTest::RunResult r = restore(ns, family, text);
     ASSERT_EQ(r.exitStatus, 0) << r.err << text;
     const std::string save = VantorTest::iptablesSave(ns.name(), harnessFamily(family));

@@ -109,6 +109,11 @@ const BadCase kBadCases[] = {
        d["acl/config"]["ip"]["acls"]["web"]["rules"]["20"] = {{"id", 10}};
      },
      "acl/config.ip.acls.web.rules.20", "rule id 10 is also used by sequence 10"},
+    {"SequenceNumberGivenTwice",
+     [](json& d) {
+       d["acl/config"]["ip"]["acls"]["web"]["rules"]["010"] = {{"id", 7}};
+     },
+     "acl/config.ip.acls.web.rules.10", "sequence number 10 is given twice"},
     {"UnknownFamily", [](json& d) { d["acl/config"]["ipx"] = json::object(); }, "acl/config.ipx",
      "unknown field"},
     {"UnknownDirection", [](json& d) { d["acl/intf/config/all"]["ip"]["both"] = json::object(); },
