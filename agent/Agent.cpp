@@ -165,9 +165,7 @@ bool Agent::mountedMembersPresent() const {
   return all;
 }
 
-void Agent::mountKernelNetInfo(const Zel::Ptr<Zorbel::EntityManager>& group) {
-  sharedMemoryMount_ = Zel::make<ZelBrenno::Mount>(group);
-  sharedMemoryMount_->handleInitialized();
+void Agent::mountKernelNetInfo() {
   const Mivo::NamespaceName ns(Mivo::DEFAULT_NS);
   const Zel::String8 path = Zel::format("kni/ns/%s/status", ns.cString());
   sharedMemoryMount_->doMount(path, "KernelNetInfo::Status", ZelBrenno::MountInfo(3, false, false));
@@ -182,6 +180,8 @@ void Agent::doMountsComplete(const Zorbel::MountStatus&,
   ACL_TRACE(0, sig << "++");
   ssoSmIs(SsoSm::SsoSmIs(redundancyStatus(), this));
   takeMountedEntities(mountGroup);
+  sharedMemoryMount_ = Zel::make<ZelBrenno::Mount>(mountGroup);
+  sharedMemoryMount_->handleInitialized();
   const Zel::String8 platform = probePhysicalHardware(kernelCommandLinePath());
   if (!platform.empty() && platform != "qulo") {
     ACL_TRACE(8, "doMountsComplete" << ": Acl agent running on physical hardware: " << platform);
@@ -190,9 +190,10 @@ void Agent::doMountsComplete(const Zorbel::MountStatus&,
   statusCpIs("statusCp")->initialize();
   aclPluginRulesIs("aclPluginRules");
   deviceIntfStatusDirIs("deviceIntfStatusDir");
-  mountKernelNetInfo(mountGroup);
+  mountKernelNetInfo();
   if (!mountedMembersPresent()) {
     ACL_TRACE(0, sig << "--");
+    loadPlugins(entityManager());
     return;
   }
   intfStatusManagerIs(Zel::Ptr<Zel::PtrInterface>(), allIntfStatusDir(), allIntfStatusLocalDir(),

@@ -140,7 +140,7 @@ class Agent : public AgentBase::CAgent {
   friend struct AgentTestAccess;
   void takeMountedEntities(const Zel::Ptr<Zorbel::EntityManager>& mountGroup);
   bool mountedMembersPresent() const;
-  void mountKernelNetInfo(const Zel::Ptr<Zorbel::EntityManager>& mountGroup);
+  void mountKernelNetInfo();
   void loadPlugins(const Zel::Ptr<Zorbel::EntityManager>& entityManager);
 
   Zel::Ptr<Zorbel::EntityManager> mountGroup_;

@@ -37,10 +37,29 @@ ZEL_REGISTER_FACTORY(Vantor::Agent, [](const Zel::Name& name) -> Zel::Ptr<AgentB
   return Vantor::agentFactory(name);
 });
 
+// The exported factories of the types made by name.
+ZEL_REGISTER_FACTORY(Vantor::LoggingSm, Vantor::loggingSmFactory);
+ZEL_REGISTER_FACTORY(Vantor::AclPluginFilterTableSm, Vantor::aclPluginFilterTableSmFactory);
+
 ZEL_REGISTER_FUNCTION(Vantor::Agent, "doInitAll", [](Vantor::Agent* a, Acl::AclType type) {
   a->doInitAll(type);
 });
-ZEL_REGISTER_FUNCTION(Vantor::Agent, "doInitActive", [](Vantor::Agent* a) { a->doInitActive(); });
+ZEL_REGISTER_FUNCTION(Vantor::Agent, "doInitActive", [](Vantor::Agent* a, Acl::AclType type) {
+  a->doInitActive(type);
+});
+ZEL_REGISTER_FUNCTION(Vantor::Agent, "doRemoveStaleStatus",
+                      [](Vantor::Agent* a, const Zel::Ptr<Acl::Config>& config,
+                         const Zel::Ptr<Acl::IntfConfig>& intfConfig,
+                         const Zel::Ptr<Acl::Status>& status) {
+                        a->doRemoveStaleStatus(config, intfConfig, status);
+                      });
+ZEL_REGISTER_FUNCTION(Vantor::Agent, "handleSlave", [](Vantor::Agent* a) { a->handleSlave(); });
+ZEL_REGISTER_FUNCTION(Vantor::Agent, "doInit", [](Vantor::Agent* a) { a->doInit(); });
+ZEL_REGISTER_FUNCTION(Vantor::Agent, "doMountsComplete",
+                      [](Vantor::Agent* a, const Zorbel::MountStatus& mountStatus,
+                         const Zel::Ptr<Zorbel::EntityManager>& mountGroup) {
+                        a->doMountsComplete(mountStatus, mountGroup);
+                      });
 ZEL_REGISTER_FUNCTION(Vantor::Agent, "doInitializePamMan",
                       [](Vantor::Agent* a) { a->doInitializePamMan(); });
 ZEL_REGISTER_FUNCTION(Vantor::Agent, "pollCounters",

@@ -19,11 +19,16 @@ Zel::Ptr<LoggingSm> LoggingSm::LoggingSmIs(const Zel::Ptr<Zel::LogFacilityConfig
   return sm;
 }
 
+Zel::Ptr<LoggingSm> loggingSmFactory(const Zel::Ptr<Zel::LogFacilityConfig>& facility,
+                                     const Zel::Ptr<Zel::LogConfig>& logConfig, Agent* agent) {
+  return LoggingSm::LoggingSmIs(facility, logConfig, agent);
+}
+
 LoggingSm::LoggingSm(const Zel::Ptr<Zel::LogFacilityConfig>& facility,
                      const Zel::Ptr<Zel::LogConfig>& logConfig, Agent* agent)
     : agent_(agent) {
-  if (facility) logFacilityConfig_ = Zel::make<ZelLogFacilityConfig>(facility, this);
-  if (logConfig) logConfig_ = Zel::make<ZelLogConfig>(logConfig, this);
+  if (facility) logFacilityConfig_ = newLogFacilityConfig(facility);
+  if (logConfig) logConfig_ = newLogConfig(logConfig);
 }
 
 LoggingSm::~LoggingSm() {
@@ -35,6 +40,64 @@ LoggingSm::~LoggingSm() {
     logConfig_->zelDoZombieReactors(true);
     logConfig_->loggingSm = nullptr;
   }
+}
+
+Zel::Ptr<LoggingSm::ZelLogFacilityConfig> LoggingSm::newLogFacilityConfig(
+    const Zel::Ptr<Zel::LogFacilityConfig>& entry) {
+  auto w = Zel::make<ZelLogFacilityConfig>(entry, this);
+  w->hasNotificationActiveIs(true);
+  return w;
+}
+
+Zel::Ptr<LoggingSm::ZelLogConfig> LoggingSm::newLogConfig(const Zel::Ptr<Zel::LogConfig>& config) {
+  auto w = Zel::make<ZelLogConfig>(config, this);
+  w->hasNotificationActiveIs(true);
+  return w;
+}
+
+// A watcher taken out: marked doomed, detached, switched off, dropped.
+template <class W>
+void LoggingSm::retire(Zel::Ptr<W>& watcher) {
+  if (!watcher) return;
+  watcher->zelDoZombieReactors(true);
+  watcher->loggingSm = nullptr;
+  watcher->hasNotificationActiveIs(false);
+  watcher = nullptr;
+}
+
+void LoggingSm::logFacilityConfigIs(const Zel::Ptr<Zel::LogFacilityConfig>& entry) {
+  if (!entry) {
+    retire(logFacilityConfig_);
+  } else if (logFacilityConfig_) {
+    logFacilityConfig_->notifierIs(entry);
+  } else {
+    logFacilityConfig_ = newLogFacilityConfig(entry);
+    handleLogLevel();
+  }
+}
+
+Zel::Ptr<Zel::LogFacilityConfig> LoggingSm::logFacilityConfigDel() {
+  Zel::Ptr<Zel::LogFacilityConfig> old = logFacilityConfig();
+  retire(logFacilityConfig_);
+  return old;
+}
+
+void LoggingSm::logConfigIs(const Zel::Ptr<Zel::LogConfig>& config) {
+  if (!config) {
+    retire(logConfig_);
+  } else if (logConfig_) {
+    logConfig_->notifierIs(config);
+  } else {
+    logConfig_ = newLogConfig(config);
+    handleLoggingOn();
+    handleSeverityThreshold();
+  }
+}
+
+Zel::Ptr<Zel::LogConfig> LoggingSm::logConfigDel() {
+  Zel::Ptr<Zel::LogConfig> old = logConfig();
+  retire(logConfig_);
+  return old;
 }
 
 bool LoggingSm::zelSameInputs(const Zel::Ptr<Zel::LogFacilityConfig>& facility,

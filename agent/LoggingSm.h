@@ -28,10 +28,19 @@ class LoggingSm : public Zel::PtrInterface {
                      const Zel::Ptr<Zel::LogConfig>& logConfig, Agent* agent) const;
   ~LoggingSm() override;
 
-  const char* fwkType() const { return "Vantor::LoggingSm"; }
+  static constexpr const char* zelTypeName = "Vantor::LoggingSm";
+  const char* fwkType() const { return zelTypeName; }
   Zel::Ptr<Zel::LogFacilityConfig> logFacilityConfig() const;
   Zel::Ptr<Zel::LogConfig> logConfig() const;
   Agent* agent() const { return agent_; }
+
+  // Re-point the watcher (making one when there is none); a new non-null
+  // object runs the watcher's handlers once. Del drops the watcher and
+  // returns what it watched; new makes a watcher, switched on.
+  void logFacilityConfigIs(const Zel::Ptr<Zel::LogFacilityConfig>& entry);
+  Zel::Ptr<Zel::LogFacilityConfig> logFacilityConfigDel();
+  void logConfigIs(const Zel::Ptr<Zel::LogConfig>& config);
+  Zel::Ptr<Zel::LogConfig> logConfigDel();
 
   void hasNotificationActiveIs(bool on);
   void zelDoZombieReactors(bool mark);
@@ -63,10 +72,18 @@ class LoggingSm : public Zel::PtrInterface {
 
   LoggingSm(const Zel::Ptr<Zel::LogFacilityConfig>& facility,
             const Zel::Ptr<Zel::LogConfig>& logConfig, Agent* agent);
+  Zel::Ptr<ZelLogFacilityConfig> newLogFacilityConfig(const Zel::Ptr<Zel::LogFacilityConfig>& e);
+  Zel::Ptr<ZelLogConfig> newLogConfig(const Zel::Ptr<Zel::LogConfig>& c);
+  template <class W>
+  static void retire(Zel::Ptr<W>& watcher);
 
   Zel::Ptr<ZelLogFacilityConfig> logFacilityConfig_;
   Zel::Ptr<ZelLogConfig> logConfig_;
   Agent* agent_;
 };
+
+// The exported factory: the same as LoggingSmIs.
+Zel::Ptr<LoggingSm> loggingSmFactory(const Zel::Ptr<Zel::LogFacilityConfig>& facility,
+                                     const Zel::Ptr<Zel::LogConfig>& logConfig, Agent* agent);
 
 }  // namespace Vantor

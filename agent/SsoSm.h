@@ -25,7 +25,8 @@ class SsoSm : public Zel::PtrInterface {
                                  Agent* agent);
   ~SsoSm() override;
 
-  const char* fwkType() const { return "Vantor::SsoSm"; }
+  static constexpr const char* zelTypeName = "Vantor::SsoSm";
+  const char* fwkType() const { return zelTypeName; }
   Zel::Ptr<Redundancy::RedundancyStatus> redundancyStatus() const;
   Agent* agent() const { return agent_; }
 

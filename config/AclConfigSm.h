@@ -56,7 +56,8 @@ class AclConfigSm : public Zel::PtrInterface {
                         Agent* agent) const;
   ~AclConfigSm() override;
 
-  const char* fwkType() const { return "Vantor::AclConfigSm"; }
+  static constexpr const char* zelTypeName = "Vantor::AclConfigSm";
+  const char* fwkType() const { return zelTypeName; }
   Acl::AclType aclType() const { return aclType_; }
   Agent* agent() const { return agent_; }
   bool hasNotificationActive() const { return notificationActive_; }

@@ -40,17 +40,17 @@ void AclCpCounterPollingSm::zelCheckCtorArgs(const Zel::Ptr<IpAclCpStatus>& ipAc
                                              const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig,
                                              const Zel::Ptr<Zel::Clock>& clock,
                                              Acl::AclType aclType, Agent* agent) const {
-  // The type is compared through its text form like the handles.
+  // In constructor order; the type is a value and is named by its text form.
   checkSameInputs({{"ipAclCpStatus", ipAclCpStatus.ptr(), ipAclCpStatus_.ptr()},
                    {"aclTypeStatus", aclTypeStatus.ptr(), aclTypeStatus_.ptr()},
                    {"aclTypeConfig", aclTypeConfig.ptr(), aclTypeConfig_.ptr()},
                    {"cpConfig", cpConfig.ptr(), cpConfig_.ptr()},
-                   {"clock", clock.ptr(), clockEntity_.ptr()},
-                   {"agent", agent, agent_}});
+                   {"clock", clock.ptr(), clockEntity_.ptr()}});
   if (aclType != aclType_) {
     Zel::throwNameInUseException(Zel::nameInUseText("aclType", Zel::valueToStrep(aclType),
                                                      Zel::valueToStrep(aclType_)));
   }
+  checkSameInputs({{"agent", agent, agent_}});
 }
 
 AclCpCounterPollingSm::~AclCpCounterPollingSm() {

@@ -43,7 +43,8 @@ class AclCpCounterPollingSm : public Zel::PtrInterface {
                         Agent* agent) const;
   ~AclCpCounterPollingSm() override;
 
-  const char* fwkType() const { return "Vantor::AclCpCounterPollingSm"; }
+  static constexpr const char* zelTypeName = "Vantor::AclCpCounterPollingSm";
+  const char* fwkType() const { return zelTypeName; }
   const Zel::Ptr<IpAclCpStatus>& ipAclCpStatus() const { return ipAclCpStatus_; }
   const Zel::Ptr<Acl::AclTypeStatus>& aclTypeStatus() const { return aclTypeStatus_; }
   Acl::AclType aclType() const { return aclType_; }

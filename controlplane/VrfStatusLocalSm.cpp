@@ -78,7 +78,8 @@ void VrfStatusLocalSm::handleInitialized() {
 }
 
 // One watcher per local VRF status; watchers of statuses gone are dropped.
-void VrfStatusLocalSm::doSyncVrfWatchers() {
+std::vector<L3::VrfName> VrfStatusLocalSm::doSyncVrfWatchers() {
+  std::vector<L3::VrfName> changed;
   auto all = allVrfStatusLocal_ ? allVrfStatusLocal_->notifier() : nullptr;
   if (all) {
     for (const auto& [name, status] : all->vrfMap()) {
@@ -87,8 +88,10 @@ void VrfStatusLocalSm::doSyncVrfWatchers() {
         auto w = Zel::make<ZelVrfStatusLocal>(status, this);
         w->hasNotificationActiveIs(notificationActive_);
         vrfStatusLocal_.insert_or_assign(name, w);
+        changed.push_back(name);
       } else if ((*cur)->notifier().ptr() != status.ptr()) {
         (*cur)->notifierIs(status);
+        changed.push_back(name);
       }
     }
   }
@@ -103,13 +106,14 @@ void VrfStatusLocalSm::doSyncVrfWatchers() {
       (*w)->hasNotificationActiveIs(false);
     }
   }
+  return changed;
 }
 
-void VrfStatusLocalSm::handleVrf(const L3::VrfName& vrfName) {
-  doSyncVrfWatchers();
-  // A VRF that leaves the collection without reaching state down keeps its
-  // objects until the agent ends; a new one is handled by its state.
-  handleState(vrfName);
+// A VRF that leaves the collection without reaching state down keeps its
+// objects until the agent ends; a new (or re-pointed) one is handled by its
+// state, and members that did not change run nothing.
+void VrfStatusLocalSm::handleVrf(const L3::VrfName&) {
+  for (const auto& name : doSyncVrfWatchers()) handleState(name);
 }
 
 void VrfStatusLocalSm::handleState(const L3::VrfName& vrfName) {
@@ -215,8 +219,7 @@ void VrfStatusLocalSm::ZelAllVrfStatusLocal::onVrf(const L3::VrfName& vrfName) {
 
 void VrfStatusLocalSm::ZelAllVrfStatusLocal::onVrfzelImmediate() {
   if (!sm || zombie() || !notifier()) return;
-  sm->doSyncVrfWatchers();
-  for (const auto& kv : notifier()->vrfMap()) sm->handleState(kv.first);
+  for (const auto& name : sm->doSyncVrfWatchers()) sm->handleState(name);
 }
 
 VrfStatusLocalSm::ZelVrfStatusLocal::ZelVrfStatusLocal(const Zel::Ptr<Ip::VrfStatusLocal>& status,

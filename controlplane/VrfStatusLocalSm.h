@@ -14,6 +14,8 @@
 
 #include "ip/AllVrfStatusLocal.h"
 #include "ip/IpStatus.h"
+#include <vector>
+
 #include "zel/HashMap.h"
 #include "zel/Ptr.h"
 
@@ -35,7 +37,8 @@ class VrfStatusLocalSm : public Zel::PtrInterface {
                      const Zel::Ptr<Ip::Status>& ipStatus, Agent* agent) const;
   ~VrfStatusLocalSm() override;
 
-  const char* fwkType() const { return "Vantor::VrfStatusLocalSm"; }
+  static constexpr const char* zelTypeName = "Vantor::VrfStatusLocalSm";
+  const char* fwkType() const { return zelTypeName; }
   Agent* agent() const { return agent_; }
   bool hasNotificationActive() const { return notificationActive_; }
   void hasNotificationActiveIs(bool on);
@@ -70,7 +73,8 @@ class VrfStatusLocalSm : public Zel::PtrInterface {
 
   VrfStatusLocalSm(const Zel::Ptr<Ip::AllVrfStatusLocal>& allVrfStatusLocal,
                    const Zel::Ptr<Ip::Status>& ipStatus, Agent* agent);
-  void doSyncVrfWatchers();
+  // Returns the VRFs whose watcher was created or re-pointed.
+  std::vector<L3::VrfName> doSyncVrfWatchers();
   void doVrfUp(const Zel::Ptr<Ip::VrfStatusLocal>& status);
   void doVrfDown(const L3::VrfName& vrfName);
   void doSyncIntfToVrf();

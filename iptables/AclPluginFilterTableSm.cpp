@@ -160,9 +160,9 @@ void AclPluginFilterTableSm::ZelApftRules::notifierIs(
     const Zel::PtrConst<Acl::AclPluginFilterTableRules>& rules) {
   if (rules == notifier()) return;
   Acl::AclPluginFilterTableRules::NotifieeConst::notifierIs(rules);
-  if (sm && rules) {
-    sm->doSyncChains();
+  if (sm && rules && !zombie()) {
     sm->handleAclPluginRulesUpdate();
+    sm->doSyncChains();
   }
   isRegisteredNotifieeIs(true);
 }
@@ -210,6 +210,14 @@ void AclPluginFilterTableSm::ZelApftChain::handleInputChainRule(const Acl::Iptab
   if (Zel::Ptr<Iptables> iptables = typeIptables->iptables(sm->aclKey().vrfName())) {
     iptables->handleAclPluginRule(key);
   }
+}
+
+Zel::Ptr<AclPluginFilterTableSm> aclPluginFilterTableSmFactory(
+    const Acl::FilterTableAclKey& aclKey,
+    const Zel::Ptr<Acl::AclPluginFilterTableRules>& apftRules,
+    const Zel::Ptr<AclTypeIptables>& aclTypeIptables, Agent* agent) {
+  return AclPluginFilterTableSm::AclPluginFilterTableSmIs(aclKey, apftRules, aclTypeIptables,
+                                                          agent);
 }
 
 }  // namespace Vantor

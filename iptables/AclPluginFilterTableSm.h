@@ -37,7 +37,8 @@ class AclPluginFilterTableSm : public Zel::PtrInterface {
                         const Zel::Ptr<AclTypeIptables>& aclTypeIptables, Agent* agent) const;
   ~AclPluginFilterTableSm() override;
 
-  const char* fwkType() const { return "Vantor::AclPluginFilterTableSm"; }
+  static constexpr const char* zelTypeName = "Vantor::AclPluginFilterTableSm";
+  const char* fwkType() const { return zelTypeName; }
   const Acl::FilterTableAclKey& aclKey() const { return aclKey_; }
   Zel::Ptr<Acl::AclPluginFilterTableRules> apftRules() const;
   const Zel::Ptr<AclTypeIptables>& aclTypeIptables() const { return aclTypeIptables_; }
@@ -92,5 +93,11 @@ class AclPluginFilterTableSm : public Zel::PtrInterface {
   bool notificationActive_ = false;
   bool zombie_ = false;
 };
+
+// The exported factory: the same as AclPluginFilterTableSmIs.
+Zel::Ptr<AclPluginFilterTableSm> aclPluginFilterTableSmFactory(
+    const Acl::FilterTableAclKey& aclKey,
+    const Zel::Ptr<Acl::AclPluginFilterTableRules>& apftRules,
+    const Zel::Ptr<AclTypeIptables>& aclTypeIptables, Agent* agent);
 
 }  // namespace Vantor

@@ -34,7 +34,8 @@ class DpAclLoggingDesiredSm : public Zel::PtrInterface {
                      const Zel::Ptr<Interface::PamDesiredIntfDir>& egress) const;
   ~DpAclLoggingDesiredSm() override;
 
-  const char* fwkType() const { return "Vantor::DpAclLoggingDesiredSm"; }
+  static constexpr const char* zelTypeName = "Vantor::DpAclLoggingDesiredSm";
+  const char* fwkType() const { return zelTypeName; }
   void hasNotificationActiveIs(bool on) { notificationActive_ = on; }
   bool hasNotificationActive() const { return notificationActive_; }
   void zelDoZombieReactors(bool mark) { zombie_ = mark; }

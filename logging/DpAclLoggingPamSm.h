@@ -32,7 +32,8 @@ class DpAclLoggingPamSm : public Zel::PtrInterface {
                      const Zel::Ptr<Acl::IntfConfig>& intfConfig) const;
   ~DpAclLoggingPamSm() override;
 
-  const char* fwkType() const { return "Vantor::DpAclLoggingPamSm"; }
+  static constexpr const char* zelTypeName = "Vantor::DpAclLoggingPamSm";
+  const char* fwkType() const { return zelTypeName; }
   void hasNotificationActiveIs(bool on) { notificationActive_ = on; }
   bool hasNotificationActive() const { return notificationActive_; }
   void zelDoZombieReactors(bool mark) { zombie_ = mark; }

@@ -35,7 +35,8 @@ class AclStatusAllSm : public Zel::PtrInterface {
                      const Zel::Ptr<Acl::Status>& statusCp) const;
   ~AclStatusAllSm() override;
 
-  const char* fwkType() const { return "Vantor::AclStatusAllSm"; }
+  static constexpr const char* zelTypeName = "Vantor::AclStatusAllSm";
+  const char* fwkType() const { return zelTypeName; }
   bool hasNotificationActive() const { return notificationActive_; }
   void hasNotificationActiveIs(bool on) { notificationActive_ = on; }
   void zelDoZombieReactors(bool mark) { zombie_ = mark; }
