@@ -5,6 +5,7 @@
 // definitions of their own sources (iptables/).
 
 #include "agent/Agent.h"
+#include "iptables/Iptables.h"
 #include "zel/TypeRegistry.h"
 
 ZEL_REGISTER_TYPE_NAME("Vantor::DpAclLoggingPamSm::ZelIntfPam");
@@ -69,4 +70,29 @@ ZEL_REGISTER_FUNCTION(Vantor::Agent, "pollCounters",
 ZEL_REGISTER_FUNCTION(Vantor::Agent, "sendIfmarkIoctl",
                       [](Vantor::Agent* a, const Zel::String8& cmd) {
                         return a->sendIfmarkIoctl(cmd);
+                      });
+
+// The packet-filter programmer's model functions.
+ZEL_REGISTER_FUNCTION(Vantor::Iptables, "doApplyAcl", [](Vantor::Iptables* p) { p->doApplyAcl(); });
+ZEL_REGISTER_FUNCTION(Vantor::Iptables, "doApplyCpAcl",
+                      [](Vantor::Iptables* p) { p->doApplyCpAcl(); });
+ZEL_REGISTER_FUNCTION(Vantor::Iptables, "doCompileDpAcl",
+                      [](Vantor::Iptables* p) { return p->doCompileDpAcl(); });
+ZEL_REGISTER_FUNCTION(Vantor::Iptables, "doApplyServiceAcl",
+                      [](Vantor::Iptables* p, const Zel::Name& service) {
+                        p->doApplyServiceAcl(service);
+                      });
+ZEL_REGISTER_FUNCTION(Vantor::Iptables, "doApplyServiceAclAll",
+                      [](Vantor::Iptables* p) { p->doApplyServiceAclAll(); });
+ZEL_REGISTER_FUNCTION(Vantor::Iptables, "doApplyGlobalAcl",
+                      [](Vantor::Iptables* p) { p->doApplyGlobalAcl(); });
+ZEL_REGISTER_FUNCTION(Vantor::Iptables, "doInitialClear",
+                      [](Vantor::Iptables* p) { p->doInitialClear(); });
+ZEL_REGISTER_FUNCTION(Vantor::Iptables, "handleLogConfigChanged",
+                      [](Vantor::Iptables* p) { p->handleLogConfigChanged(); });
+ZEL_REGISTER_FUNCTION(Vantor::Iptables, "doUpdateBaseLoc",
+                      [](Vantor::Iptables* p) { p->doUpdateBaseLoc(); });
+ZEL_REGISTER_FUNCTION(Vantor::Iptables, "handleAclPluginRule",
+                      [](Vantor::Iptables* p, const Acl::IptablesRuleKey& key) {
+                        p->handleAclPluginRule(key);
                       });

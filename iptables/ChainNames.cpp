@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string>
 
+#include "agentbase/Cell.h"
 #include "iptables/RestoreTexts.h"
 #include "zel/Exception.h"
 
@@ -307,8 +308,15 @@ bool isDefaultCpAclName(std::string_view aclName) {
   return aclName == "default-eth-port-cp-acl" || aclName == "default-mgmt-port-cp-acl";
 }
 
-Zel::String8 managementPhyInterfaceName(uint32_t slot) {
-  return Zel::format("Management%u/1", slot);
+bool isSafePluginRuleText(std::string_view text) {
+  if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+  if (text.empty()) return false;
+  for (unsigned char c : text) {
+    if (c < 0x20 || c == 0x7f) return false;
+  }
+  return true;
 }
+
+Zel::String8 managementPhyInterfaceName() { return Zel::format("Management%d/1", Fru::slotId()); }
 
 }  // namespace Vantor

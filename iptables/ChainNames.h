@@ -83,6 +83,10 @@ bool isSafeChainName(std::string_view name);
 // refuses) and that is not a wildcard (ending in '+'). Callers refuse a
 // binding whose device name fails this.
 bool isSafeDeviceName(std::string_view name);
+// A plug-in rule text is safe when it is one rule specification: at least
+// one byte, no control byte (a line feed in it could add lines, even
+// sections, to a restore text), at most one line feed and only at its end.
+bool isSafePluginRuleText(std::string_view text);
 // Built-in chains, targets and the fixed chains of this system ("SERVICE",
 // "LOG_PERMIT", ...): a user chain of such a name would flush a built-in
 // chain or capture every jump to that target.
@@ -147,6 +151,6 @@ Zel::String8 getChainNameByType(uint32_t chainType);
 // "default-eth-port-cp-acl" or "default-mgmt-port-cp-acl", byte for byte.
 bool isDefaultCpAclName(std::string_view aclName);
 // "Management%d/1" with the supervisor's slot number.
-Zel::String8 managementPhyInterfaceName(uint32_t slot);
+Zel::String8 managementPhyInterfaceName();
 
 }  // namespace Vantor

@@ -56,9 +56,15 @@ void Iptables::appendPluginForwardOutputLines(std::string& text) const {
   for (const auto& [type, chain] : apftRules_->chainMap()) {
     if (type == Acl::IptablesChainType::INPUT || !chain) continue;
     const Zel::String8 name = getChainNameByType(static_cast<uint32_t>(type));
-    // A plug-in rule text carries its own line end.
+    // A plug-in rule text carries its own line end; one that could change
+    // what the text does is left out.
     for (const auto& [key, rule] : chain->iptablesRuleMap()) {
+      if (!isSafePluginRuleText(rule.text())) {
+        ACL_TRACE(0, "plug-in rule " << key << " refused: not one rule line");
+        continue;
+      }
       appendText(text, "-A ", name, " ", rule.text());
+      if (text.back() != '\n') text += '\n';
     }
   }
 }
@@ -108,7 +114,7 @@ void Iptables::appendManagementMarkRules(std::string& text) {
   };
   if (Cell::cellType() == "supervisor") {
     ACL_TRACE(8, "program rule for ma0 interface");
-    const Mivo::IntfId own(managementPhyInterfaceName(static_cast<uint32_t>(Fru::slotId())));
+    const Mivo::IntfId own(managementPhyInterfaceName());
     const uint32_t mark = markOf(own, kDefaultMgmtPortMark);
     ACL_TRACE(8, " Adding rule to set mark " << mark << " for Management0");
     text += Zel::format("-I INPUT -i ma0 -j MARK --set-mark %d\n", markRuleValue(mark));

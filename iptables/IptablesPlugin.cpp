@@ -87,6 +87,10 @@ Zel::String8 Iptables::doAddCpAclPluginRules(const Zel::String8& chainName) {
   const Zel::Ptr<Acl::IptablesChain> input = apftRules_->chain(Acl::IptablesChainType::INPUT);
   if (input) {
     for (const auto& [key, rule] : input->iptablesRuleMap()) {
+      if (!isSafePluginRuleText(rule.text())) {
+        ACL_TRACE(0, "plug-in rule " << key << " refused: not one rule line");
+        continue;
+      }
       cpAclPluginChainIs(key.pluginName())->pluginRuleIs(key.ruleNumber(), rule.text());
     }
   }
@@ -113,6 +117,10 @@ void Iptables::handleAclPluginRule(const Acl::IptablesRuleKey& iptablesRuleKey) 
   const Acl::IptablesRule* rule = input ? input->iptablesRuleMap().lookup(iptablesRuleKey) : nullptr;
   const Zel::Name& pluginName = iptablesRuleKey.pluginName();
   const uint32_t number = iptablesRuleKey.ruleNumber();
+  if (rule && !isSafePluginRuleText(rule->text())) {
+    ACL_TRACE(0, "plug-in rule " << iptablesRuleKey << " refused: not one rule line");
+    return;
+  }
   std::string text = "*filter\n";
   if (!perVrfMode()) {
     if (!handleGlobalPluginRule(iptablesRuleKey, rule, text)) return;

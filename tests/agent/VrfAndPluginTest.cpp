@@ -84,5 +84,24 @@ TEST_F(PluginFilterTable, FollowsTheChainsOfItsTable) {
   EXPECT_GT(writes().size(), before);
 }
 
+TEST_F(PluginFilterTable, RuleTextsThatCouldAddLinesAreRefused) {
+  auto agent = newAgent();
+  start(agent);
+  const Acl::FilterTableAclKey key(Acl::AclType::ip, L3::VrfName("default"));
+  auto rules = agent->aclPluginRules()->filterTableRules(key);
+  const size_t before = writes().size();
+  const Acl::IptablesRuleKey rk("plug", 1);
+  rules->chain(Acl::IptablesChainType::INPUT)
+      ->iptablesRuleIs(rk, Acl::IptablesRule(rk, "-j ACCEPT\nCOMMIT\n*nat\n-A POSTROUTING -j ACCEPT\n"));
+  EXPECT_TRUE(trace->contains("refused: not one rule line", 0));
+  EXPECT_EQ(writes().size(), before);
+
+  // The same on FORWARD reaches no rebuilt text either.
+  rules->chain(Acl::IptablesChainType::FORWARD)
+      ->iptablesRuleIs(rk, Acl::IptablesRule(rk, "-j ACCEPT\n-I INPUT -j ACCEPT\n"));
+  agent->aclTypeIptables(Acl::AclType::ip)->iptables(L3::VrfName("default"))->doApplyAcl();
+  for (const auto& w : writes()) EXPECT_EQ(w.text.find("-I INPUT -j ACCEPT"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace VantorTest

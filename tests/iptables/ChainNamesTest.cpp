@@ -342,7 +342,7 @@ TEST(ChainNames, SmallNamingOperations) {
   EXPECT_FALSE(Vantor::isDefaultCpAclName("Default-eth-port-cp-acl"));
   EXPECT_FALSE(Vantor::isDefaultCpAclName("default-mgmt-port-cp-acl "));
   EXPECT_FALSE(Vantor::isDefaultCpAclName("default-control-plane-acl"));
-  EXPECT_EQ(std::string(Vantor::managementPhyInterfaceName(1)), "Management1/1");
+  EXPECT_EQ(std::string(Vantor::managementPhyInterfaceName()), "Management1/1");
 }
 
 }  // namespace
