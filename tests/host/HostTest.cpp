@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -98,6 +99,97 @@ TEST(HostDryRun, BadStateFilesAndOptionsExitTwoWithOneMessage) {
     EXPECT_EQ(r.out, "") << "nothing applied for " << c.message;
   }
   std::remove(badPath);
+}
+
+// A host started in the background; its output goes to files.
+class BackgroundHost {
+ public:
+  explicit BackgroundHost(const std::vector<std::string>& args) {
+    char outTmpl[] = "/tmp/vantor-bghost-out-XXXXXX";
+    const int outFd = mkstemp(outTmpl);
+    out_ = outTmpl;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(outFd, 1);
+      const int devnull = open("/dev/null", O_WRONLY);
+      dup2(devnull, 2);
+      std::string host = VANTOR_HOST_PATH;
+      std::vector<std::string> copy = args;
+      std::vector<char*> argv{host.data()};
+      for (auto& a : copy) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(host.c_str(), argv.data());
+      _exit(127);
+    }
+    close(outFd);
+  }
+  ~BackgroundHost() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    std::remove(out_.c_str());
+  }
+  std::string output() const {
+    std::ifstream f(out_);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+  }
+  // Waits (bounded) until the output holds the text.
+  bool waitFor(const std::string& text) const {
+    for (int i = 0; i < 100; ++i) {
+      if (output().find(text) != std::string::npos) return true;
+      usleep(50 * 1000);
+    }
+    return false;
+  }
+  int stop(int signo) {
+    kill(pid_, signo);
+    int wstatus = 0;
+    waitpid(pid_, &wstatus, 0);
+    pid_ = -1;
+    return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  }
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string out_;
+};
+
+TEST(HostSignals, HangUpAppliesTheStateFilesDifferenceAndTermStopsCleanly) {
+  std::ifstream lab(kLab);
+  std::stringstream ss;
+  ss << lab.rdbuf();
+  nlohmann::json state = nlohmann::json::parse(ss.str());
+  char statePath[] = "/tmp/vantor-host-state-XXXXXX";
+  close(mkstemp(statePath));
+  std::ofstream(statePath) << state.dump();
+  char statusPath[] = "/tmp/vantor-host-status-XXXXXX";
+  close(mkstemp(statusPath));
+
+  BackgroundHost host({"--state", statePath, "--dry-run", "--status-out", statusPath});
+  ASSERT_TRUE(host.waitFor("### ipv6 VRF red\n")) << host.output();
+  EXPECT_EQ(host.output().find("VRF blue"), std::string::npos);
+
+  // Another agent brings up a VRF: the agent builds its rule sets.
+  state["cell/1/ip/vrf/status/local"]["blue"] = {{"state", "up"}, {"networkNamespace", "blue"}};
+  std::ofstream(statePath, std::ios::trunc) << state.dump();
+  kill(host.pid(), SIGHUP);
+  EXPECT_TRUE(host.waitFor("### ipv4 VRF blue\n")) << host.output();
+
+  // A broken file changes nothing and the host keeps running.
+  std::ofstream(statePath, std::ios::trunc) << "{ not json";
+  kill(host.pid(), SIGHUP);
+  usleep(200 * 1000);
+  EXPECT_EQ(kill(host.pid(), 0), 0);
+
+  EXPECT_EQ(host.stop(SIGTERM), 0);
+  std::ifstream status(statusPath);
+  EXPECT_FALSE(nlohmann::json::parse(status, nullptr, false).is_discarded());
+  std::remove(statePath);
+  std::remove(statusPath);
 }
 
 }  // namespace
