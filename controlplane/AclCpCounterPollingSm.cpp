@@ -1,13 +1,19 @@
 #include "controlplane/AclCpCounterPollingSm.h"
 
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "acl/AclStatus.h"
 #include "acl/AclTypeConfig.h"
 #include "acl/AclTypeStatus.h"
 #include "acl/CpAclTypeConfig.h"
 #include "agent/Agent.h"
+#include "controlplane/Ip6tablesReader.h"
 #include "controlplane/IpAclCpStatus.h"
 #include "model/ConstructorInputs.h"
 #include "model/Trace.h"
-#include "zel/Time.h"
+#include "zel/Exception.h"
 
 namespace {
 constexpr const char* kTraceSource = "Vantor";
@@ -30,6 +36,7 @@ Zel::Ptr<AclCpCounterPollingSm> AclCpCounterPollingSm::AclCpCounterPollingSmIs(
   sm->aclType_ = aclType;
   sm->agent_ = agent;
   if (clock) sm->clock_ = Zel::make<ZelClock>(clock, sm.ptr());
+  sm->handleInitialized();
   sm->hasNotificationActiveIs(true);
   return sm;
 }
@@ -68,10 +75,111 @@ void AclCpCounterPollingSm::zelDoZombieReactors(bool mark) {
   if (clock_) clock_->zelDoZombieReactors(mark);
 }
 
+L3::VrfName AclCpCounterPollingSm::vrfName() const {
+  return ipAclCpStatus_ ? ipAclCpStatus_->vrfName() : L3::VrfName();
+}
+
+void AclCpCounterPollingSm::handleInitialized() {
+  ACL_TRACE(8, "void Vantor::AclCpCounterPollingSm::handleInitialized()");
+  if (aclType_ == Acl::AclType::ip) {
+    reader_ = std::make_unique<IptablesReader>();
+  } else {
+    ZEL_ASSERT(aclType_ == Acl::AclType::ipv6);
+    reader_ = std::make_unique<Ip6tablesReader>();
+  }
+}
+
 void AclCpCounterPollingSm::handleClock() {
-  ACL_TRACE(9, "void Vantor::AclCpCounterPollingSm::handleClock()");
-  if (agent_ && !agent_->slave()) ++polls_;
+  ACL_TRACE(9, "void Vantor::AclCpCounterPollingSm::handleClock()"
+                   << " AclType " << aclType_ << " vrfName " << vrfName());
+  // The standby reads and writes nothing; its pollers stay and keep their
+  // rhythm so that they resume on their own once it is active again.
+  if (!agent_ || !agent_->slave()) {
+    ++polls_;
+    poll();
+  }
+  // Armed after the poll, so the next one follows 10 seconds after its end.
   if (clock_) clock_->timeMinIs(Zel::now() + kPollInterval);
+}
+
+void AclCpCounterPollingSm::poll() {
+  if (!aclTypeStatus_) {
+    ACL_TRACE(9, "No status object set");
+    return;
+  }
+  ACL_TRACE(9, "socket = " << sockfd_);
+  if (!reader_) handleInitialized();
+  if (!reader_->updateCounters(sockfd_)) {
+    ACL_TRACE(3, "Failed to get counters: " << std::strerror(reader_->error()));
+    return;
+  }
+  if (!ipAclCpStatus_) return;
+  // The chains are taken first: the status writes below notify watchers,
+  // which must not find the walk in the middle of the record's map.
+  std::vector<std::pair<Zel::Name, Zel::Name>> chains;
+  chains.reserve(ipAclCpStatus_->chainStatusSize());
+  for (const auto& [chainName, chain] : ipAclCpStatus_->chainStatusMap()) {
+    if (chain) chains.emplace_back(chainName, chain->aclName());
+  }
+  bool read = false;
+  Zel::Seconds lastRead = 0.0;
+  for (const auto& [chainName, aclName] : chains) {
+    const Zel::Ptr<Acl::AclStatus> aclStatus = aclTypeStatus_->acl(aclName);
+    if (!aclStatus) {
+      ACL_TRACE(3, "No status for the control-plane ACL " << aclName);
+      continue;
+    }
+    const Zel::Seconds t = Zel::now();
+    ACL_TRACE(9, "Reading counters in vrf: " << vrfName() << " chain: " << chainName);
+    readVrfCounters(chainName, *aclStatus, t);
+    read = true;
+    lastRead = t;
+  }
+  // Every ACL status of the type carries the time of the poll's last chain
+  // read; one stamp per poll leaves the same values as one per chain.
+  if (!read) return;
+  std::vector<Zel::Ptr<Acl::AclStatus>> statuses;
+  statuses.reserve(aclTypeStatus_->aclSize());
+  for (const auto& [name, status] : aclTypeStatus_->aclMap()) statuses.push_back(status);
+  for (const Zel::Ptr<Acl::AclStatus>& status : statuses) {
+    if (status) status->counterUpdateTimeIs(lastRead);
+  }
+}
+
+void AclCpCounterPollingSm::readVrfCounters(const Zel::Name& chainName, Acl::AclStatus& aclStatus,
+                                            Zel::Seconds time) {
+  const L3::VrfName vrf = vrfName();
+  ACL_TRACE(9, "void Vantor::AclCpCounterPollingSm::readVrfCounters() vrfName " << vrf << " chain "
+                                                                                << chainName
+                                                                                << " time " << time);
+  const Zel::Ptr<IpAclCpChainStatus> chain =
+      ipAclCpStatus_ ? ipAclCpStatus_->chainStatus(chainName) : Zel::Ptr<IpAclCpChainStatus>();
+  if (!chain || !reader_) return;
+  const uint32_t baseLoc = ipAclCpStatus_->baseLoc();
+  ACL_TRACE(9, "Attempting to read " << chain->dataSize() << " counters"
+                                     << " baseLoc " << baseLoc << " chain " << chainName);
+  // The k-th rule in key order has its counter at baseLoc + k. New readings
+  // are stored after the walk, for the reason given in poll().
+  std::vector<std::pair<uint32_t, IpAclCpData>> readings;
+  uint32_t index = baseLoc;
+  for (const auto& [key, data] : chain->dataMap()) {
+    const uint64_t fresh = reader_->readCounter(chainName, index);
+    const uint64_t old = data.pkts(vrf);
+    ACL_TRACE(9, "Counter " << index << ": " << fresh << " -> " << old);
+    ++index;
+    if (fresh == old) continue;
+    // A rise is added; a fall (the rule was reinstalled, its counter began
+    // again) only re-bases the stored reading.
+    if (fresh > old) {
+      const Acl::RuleStatus current = aclStatus.ruleStatus(data.id());
+      aclStatus.ruleStatusIs(data.id(),
+                             Acl::RuleStatus(current.packetCount() + (fresh - old), time));
+    }
+    IpAclCpData reading = data;
+    reading.pktsIs(vrf, fresh);
+    readings.emplace_back(key, std::move(reading));
+  }
+  for (const auto& [key, reading] : readings) chain->dataIs(key, reading);
 }
 
 AclCpCounterPollingSm::ZelClock::ZelClock(const Zel::Ptr<Zel::Clock>& clock,

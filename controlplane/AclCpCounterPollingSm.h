@@ -6,15 +6,29 @@
 // after every poll; an immediate poll (handleClock) postpones the next timed
 // one. No poll reads or writes anything while the agent is the standby.
 //
-// This is its frame: the inputs, the raw socket and the clock; the counter
-// reading arrives with the counter-polling work. The socket is handed over by
-// its creator, who closes the previous one first; -1 means none.
+// A poll loads the VRF's whole filter table once through its reader and,
+// for every chain of the VRF's record of kernel rule positions whose ACL has
+// a status, adds each rule's counter rise into the ACL's rule status, stores
+// the new reading back in the record and stamps counterUpdateTime on every
+// ACL status of the type. A falling counter (the rule was reinstalled) only
+// re-bases the stored reading.
+//
+// Owns its reader (made at construction for its type). The socket is handed
+// over by its creator, who closes the previous one first; -1 means none. The
+// poller never closes it.
+
+#include <memory>
 
 #include "acl/AclType.h"
+#include "controlplane/IptablesReader.h"
+#include "l3/VrfName.h"
 #include "zel/Clock.h"
 #include "zel/Ptr.h"
+#include "zel/String8.h"
+#include "zel/Time.h"
 
 namespace Acl {
+class AclStatus;
 class AclTypeStatus;
 class AclTypeConfig;
 class CpAclTypeConfig;
@@ -49,6 +63,8 @@ class AclCpCounterPollingSm : public Zel::PtrInterface {
   const Zel::Ptr<Acl::AclTypeStatus>& aclTypeStatus() const { return aclTypeStatus_; }
   Acl::AclType aclType() const { return aclType_; }
   Agent* agent() const { return agent_; }
+  // The record's VRF name; empty without a record.
+  L3::VrfName vrfName() const;
 
   // The raw socket; -1 when none. Only stores: the caller closes the old one.
   int sockfd() const { return sockfd_; }
@@ -56,13 +72,23 @@ class AclCpCounterPollingSm : public Zel::PtrInterface {
 
   // The next timed poll.
   double nextPollTime() const { return clock_ ? clock_->timeMin() : 0.0; }
+  // Polls that ran (not those skipped on the standby).
   size_t polls() const { return polls_; }
+
+  // The reader: an IptablesReader for ip, an Ip6tablesReader for ipv6.
+  IptablesReader* iptablesReader() const { return reader_.get(); }
+  void iptablesReaderIs(std::unique_ptr<IptablesReader> reader) { reader_ = std::move(reader); }
+  // Makes the reader of the poller's type.
+  void handleInitialized();
 
   void hasNotificationActiveIs(bool on);
   void zelDoZombieReactors(bool mark);
 
   // One poll, at once; re-arms the clock for 10 seconds later.
   void handleClock();
+  // Adds the rises of one recorded chain's counters into the ACL status's
+  // rule statuses at `time`; the chain must be in the record.
+  void readVrfCounters(const Zel::Name& chainName, Acl::AclStatus& aclStatus, Zel::Seconds time);
 
  private:
   class ZelClock : public Zel::Clock::NotifieeConst {
@@ -73,6 +99,7 @@ class AclCpCounterPollingSm : public Zel::PtrInterface {
   };
 
   AclCpCounterPollingSm() = default;
+  void poll();
 
   Zel::Ptr<IpAclCpStatus> ipAclCpStatus_;
   Zel::Ptr<Acl::AclTypeStatus> aclTypeStatus_;
@@ -82,6 +109,7 @@ class AclCpCounterPollingSm : public Zel::PtrInterface {
   Zel::Ptr<ZelClock> clock_;
   Acl::AclType aclType_ = Acl::AclType::ip;
   Agent* agent_ = nullptr;
+  std::unique_ptr<IptablesReader> reader_;
   int sockfd_ = -1;
   size_t polls_ = 0;
 };
