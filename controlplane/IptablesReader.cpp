@@ -20,19 +20,20 @@ bool IptablesReader::load(int sockfd, const IptablesEntryLayout& layout, bool tr
   error_ = 0;
   IptablesTableInfo info;
   std::vector<uint8_t> entries;
-  TableWalkResult walked;
-  if (!readIptablesTable(sockfd, layout, info, entries, error_)) {
-    walked.error = TableWalkError::malformed;  // not walked; error_ holds the cause
-  } else {
-    walked = walkIptablesTable(info, entries, layout);
-    if (walked.error == TableWalkError::malformed) error_ = EBADMSG;
-    if (walked.error == TableWalkError::emptyTable) error_ = ENODATA;
+  if (readIptablesTable(sockfd, layout, info, entries, error_)) {
+    TableWalkResult walked = walkIptablesTable(info, entries, layout);
+    if (walked.error == TableWalkError::none) {
+      store(std::move(walked.counters), traceEach);
+      return true;
+    }
+    error_ = walked.error == TableWalkError::malformed ? EBADMSG : ENODATA;
   }
-  if (error_ != 0) {
-    ACL_TRACE(3, "Failed to get counters: " << std::strerror(error_));
-    return false;
-  }
-  for (ChainCounter& node : walked.counters) {
+  ACL_TRACE(3, "Failed to get counters: " << std::strerror(error_));
+  return false;
+}
+
+void IptablesReader::store(std::vector<ChainCounter> walked, bool traceEach) {
+  for (ChainCounter& node : walked) {
     auto it = counters_.find(node.chainName);
     if (it == counters_.end()) {
       if (traceEach) ACL_TRACE(9, "name = " << node.chainName);
@@ -41,7 +42,6 @@ bool IptablesReader::load(int sockfd, const IptablesEntryLayout& layout, bool tr
     it->second.push_back(node.packets);
     if (traceEach) ACL_TRACE(9, "counter = " << node.packets);
   }
-  return true;
 }
 
 uint64_t IptablesReader::readCounter(std::string_view chainName, uint32_t index) const {

@@ -32,7 +32,7 @@ class IptablesReader {
   // set) when the table could not be read or was malformed.
   virtual bool updateCounters(int sockfd);
   // The count at that position of the chain; 0 (traced) when there is none.
-  uint64_t readCounter(std::string_view chainName, uint32_t index) const;
+  virtual uint64_t readCounter(std::string_view chainName, uint32_t index) const;
 
   // The errno value of the last failed load (EBADMSG: malformed table,
   // ENODATA: a table without rules); 0 after a successful one.
@@ -42,6 +42,13 @@ class IptablesReader {
  protected:
   // The load of one family; `traceEach` traces every chain and count.
   bool load(int sockfd, const IptablesEntryLayout& layout, bool traceEach);
+  // Adds walked counts, in order, to the chains' arrays.
+  void store(std::vector<ChainCounter> walked, bool traceEach);
+  void clear() {
+    counters_.clear();
+    error_ = 0;
+  }
+  void errorIs(int error) { error_ = error; }
 
  private:
   CounterMap counters_;

@@ -31,6 +31,7 @@ constexpr char kErrorTarget[] = "ERROR";    // compared with its terminating zer
 static_assert(sizeof(ipt_getinfo) == kInfoSize);
 static_assert(sizeof(ip6t_getinfo) == kInfoSize);
 static_assert(offsetof(ip6t_get_entries, entrytable) == kEntriesHeader);
+static_assert(offsetof(ip6t_get_entries, entrytable) == kEntriesHeader);
 static_assert(sizeof(xt_entry_target) == kTargetHeader);
 
 template <class T>

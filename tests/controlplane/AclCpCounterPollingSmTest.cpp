@@ -1,0 +1,163 @@
+// The counter poller over a reader whose counts the test sets: rises added
+// into rule statuses, falls re-basing only, positions from baseLoc in key
+// order, update times and failures.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <map>
+
+#include "acl/AclTypeConfig.h"
+#include "acl/AclTypeStatus.h"
+#include "acl/CpAclTypeConfig.h"
+#include "controlplane/AclCpCounterPollingSm.h"
+#include "controlplane/Ip6tablesReader.h"
+#include "controlplane/IpAclCpStatus.h"
+#include "tests/controlplane/ScriptedReader.h"
+#include "zel/Clock.h"
+#include "zel/Time.h"
+#include "zel/Trace.h"
+
+namespace {
+
+const L3::VrfName kVrf("red");
+
+class CounterPollerTest : public ::testing::Test {
+ protected:
+  CounterPollerTest() {
+    record = Vantor::ipAclCpStatusFactory(kVrf);
+    record->baseLocIs(2);
+    // Sequence numbers 10, 20, 30 of "acl1" sit at positions 2, 3, 4.
+    auto chain = record->chainStatusIs(Zel::Name("c1"), Zel::Name("acl1"));
+    for (uint32_t seq : {10u, 20u, 30u}) dataIs(chain, seq, seq);
+    typeStatus = Zel::make<Acl::AclTypeStatus>(Acl::AclType::ip);
+    acl1 = typeStatus->aclIs(Zel::Name("acl1"));
+    other = typeStatus->aclIs(Zel::Name("other"));
+  }
+
+  static void dataIs(const Zel::Ptr<Vantor::IpAclCpChainStatus>& chain, uint32_t seq, uint64_t id) {
+    Vantor::IpAclCpData data{Acl::UniqueId(id)};
+    data.pktsIs(kVrf, 0);
+    chain->dataIs(seq, data);
+  }
+
+  Zel::Ptr<Vantor::AclCpCounterPollingSm> poller(Vantor::Agent* agent = nullptr) {
+    auto sm = Vantor::AclCpCounterPollingSm::AclCpCounterPollingSmIs(
+        record, typeStatus, nullptr, nullptr, clock, Acl::AclType::ip, agent);
+    sm->iptablesReaderIs(std::make_unique<VantorTest::ScriptedReader>(&counts, &loads));
+    return sm;
+  }
+
+  uint64_t packets(uint64_t id) const { return acl1->ruleStatus(Acl::UniqueId(id)).packetCount(); }
+  uint64_t stored(const char* chain, uint32_t seq) const {
+    return record->chainStatus(Zel::Name(chain))->data(seq).pkts(kVrf);
+  }
+
+  Zel::TestTimeSource time{1000.0};
+  Zel::Ptr<Zel::Clock> clock = Zel::make<Zel::Clock>(Zel::Name("poll"));
+  Zel::Ptr<Vantor::IpAclCpStatus> record;
+  Zel::Ptr<Acl::AclTypeStatus> typeStatus;
+  Zel::Ptr<Acl::AclStatus> acl1;
+  Zel::Ptr<Acl::AclStatus> other;
+  Vantor::IptablesReader::CounterMap counts;
+  int loads = 0;
+};
+
+TEST_F(CounterPollerTest, MakesTheReaderOfItsType) {
+  for (Acl::AclType type : {Acl::AclType::ip, Acl::AclType::ipv6}) {
+    auto sm = Vantor::AclCpCounterPollingSm::AclCpCounterPollingSmIs(record, typeStatus, nullptr,
+                                                                     nullptr, clock, type, nullptr);
+    auto* reader = sm->iptablesReader();
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(dynamic_cast<Vantor::Ip6tablesReader*>(reader) != nullptr,
+              type == Acl::AclType::ipv6);
+    EXPECT_EQ(sm->sockfd(), -1);
+    EXPECT_EQ(sm->vrfName(), kVrf);
+  }
+}
+
+// The kernel count of one rule over five polls, and what its status gains.
+TEST_F(CounterPollerTest, AddsRisesAndRebasesFalls) {
+  auto sm = poller();
+  const struct {
+    uint64_t kernel;
+    uint64_t status;
+    double changed;
+  } polls[] = {{5, 5, 1000}, {5, 5, 1000}, {12, 12, 1020}, {3, 12, 1020}, {4, 13, 1040}};
+  for (const auto& p : polls) {
+    SCOPED_TRACE(p.kernel);
+    counts["c1"] = {0, 0, 0, p.kernel, 0, 0};  // seq 20 at position 3
+    sm->handleClock();
+    EXPECT_EQ(packets(20), p.status);
+    EXPECT_EQ(acl1->ruleStatus(Acl::UniqueId(20)).lastChangeTime(), p.changed);
+    EXPECT_EQ(stored("c1", 20), p.kernel);
+    EXPECT_EQ(acl1->counterUpdateTime(), time.time());
+    EXPECT_EQ(other->counterUpdateTime(), time.time());
+    time.advance(10);
+  }
+  EXPECT_FALSE(acl1->ruleStatusHas(Acl::UniqueId(10)));
+}
+
+TEST_F(CounterPollerTest, PositionsFollowKeyOrderFromBaseLoc) {
+  auto sm = poller();
+  counts["c1"] = {100, 101, 7, 8, 9, 102};
+  sm->handleClock();
+  EXPECT_EQ(packets(10), 7u);
+  EXPECT_EQ(packets(20), 8u);
+  EXPECT_EQ(packets(30), 9u);
+}
+
+TEST_F(CounterPollerTest, ChainWithoutAclStatusIsSkipped) {
+  auto lone = record->chainStatusIs(Zel::Name("c2"), Zel::Name("gone"));
+  dataIs(lone, 1, 77);
+  auto sm = poller();
+  counts["c1"] = {0, 0, 1, 1, 1, 0};
+  counts["c2"] = {0, 0, 50, 0};
+  Zel::TraceCapture capture;
+  sm->handleClock();
+  EXPECT_TRUE(capture.contains("No status for the control-plane ACL gone", 3));
+  EXPECT_EQ(stored("c2", 1), 0u);
+  EXPECT_EQ(packets(10), 1u);
+}
+
+TEST_F(CounterPollerTest, MissingPositionCountsAsFall) {
+  auto sm = poller();
+  counts["c1"] = {0, 0, 4, 4, 4, 0};
+  sm->handleClock();
+  counts["c1"] = {0, 0, 4};  // the kernel chain lost two rules
+  sm->handleClock();
+  EXPECT_EQ(stored("c1", 30), 0u);
+  EXPECT_EQ(packets(30), 4u);
+}
+
+TEST_F(CounterPollerTest, FailedReadChangesNothingAndRearms) {
+  auto sm = poller();
+  Zel::TraceCapture capture;
+  sm->handleClock();  // counts empty: the reader fails
+  EXPECT_TRUE(capture.contains("Failed to get counters: Operation not permitted", 3));
+  EXPECT_EQ(acl1->counterUpdateTime(), 0.0);
+  EXPECT_EQ(sm->nextPollTime(), time.time() + 10);
+}
+
+TEST_F(CounterPollerTest, RecordWithoutChainsStampsNoTime) {
+  record->chainStatusDelAll();
+  auto sm = poller();
+  counts["INPUT"] = {1};
+  sm->handleClock();
+  EXPECT_EQ(loads, 1);
+  EXPECT_EQ(acl1->counterUpdateTime(), 0.0);
+}
+
+TEST_F(CounterPollerTest, OnDemandPollPostponesTheTimedOne) {
+  auto sm = poller();
+  EXPECT_EQ(sm->nextPollTime(), 0.0);
+  counts["c1"] = {0, 0, 0, 0, 0, 0};
+  sm->handleClock();
+  EXPECT_EQ(sm->nextPollTime(), 1010.0);
+  time.advance(4);
+  sm->handleClock();
+  EXPECT_EQ(sm->nextPollTime(), 1014.0);
+}
+
+}  // namespace
