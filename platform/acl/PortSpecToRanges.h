@@ -6,10 +6,10 @@
 //   0    every port is admitted (PortOper::any); nothing is written;
 //   n>0  that many ranges were written; a port is admitted when one of them
 //        contains it;
-//   -1   no port is admitted (gt 65535, lt 0), the specification is not one
+//   -1   no port is admitted (gt 65535, lt 0), the port criterion is not one
 //        this library builds, or the ranges do not fit in room; a caller must
 //        then admit no port.
-// A specification of at most ten ports needs at most 11 ranges (neq of ten
+// A port criterion of at most ten ports needs at most 11 ranges (neq of ten
 // separate ports), so room for 11 always suffices.
 
 #include <cstdint>
