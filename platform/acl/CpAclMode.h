@@ -29,8 +29,3 @@ bool cpAclModeFromText(std::string_view text, CpAclMode* out);
 
 }  // namespace Acl
 
-template <>
-struct Zel::StrepParse<Acl::CpAclMode> {
-  static const char* name() { return "CpAclMode"; }
-  static Acl::CpAclMode read(StrepReader& r);
-};

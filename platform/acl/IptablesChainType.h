@@ -28,8 +28,3 @@ bool iptablesChainTypeFromText(std::string_view text, IptablesChainType* out);
 
 }  // namespace Acl
 
-template <>
-struct Zel::StrepParse<Acl::IptablesChainType> {
-  static const char* name() { return "IptablesChainType"; }
-  static Acl::IptablesChainType read(StrepReader& r);
-};

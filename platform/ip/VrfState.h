@@ -29,8 +29,3 @@ bool vrfStateFromText(std::string_view text, VrfState* state);
 
 }  // namespace Ip
 
-template <>
-struct Zel::StrepParse<Ip::VrfState> {
-  static const char* name() { return "Ip::VrfState"; }
-  static Ip::VrfState read(StrepReader& r);
-};

@@ -137,6 +137,42 @@ bool parseBoolToken(StrepReader& r);
 // Enumerations are read by name among their first values.
 inline constexpr int kEnumNameSearch = 256;
 
+// An enumeration value from its text: a decimal number, an enumerator's name
+// or the unnamed form ("VrfState(7)"), each as the enumeration's operator<<
+// writes it. False when the text is none of these.
+template <class E>
+bool enumFromText(std::string_view text, E* out) {
+  using U = std::underlying_type_t<E>;
+  auto written = [](E v) {
+    std::ostringstream os;
+    os << v;
+    return os.str();
+  };
+  auto number = [](std::string_view t, U* n) {
+    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), *n);
+    return !t.empty() && ec == std::errc() && end == t.data() + t.size();
+  };
+  U n{};
+  if (number(text, &n)) {
+    *out = static_cast<E>(n);
+    return true;
+  }
+  const size_t open = text.find('(');
+  if (open != std::string_view::npos && text.size() > open + 1 && text.back() == ')' &&
+      number(text.substr(open + 1, text.size() - open - 2), &n) &&
+      written(static_cast<E>(n)) == text) {
+    *out = static_cast<E>(n);
+    return true;
+  }
+  for (int i = 0; i < kEnumNameSearch; ++i) {
+    if (written(static_cast<E>(i)) == text) {
+      *out = static_cast<E>(i);
+      return true;
+    }
+  }
+  return false;
+}
+
 template <class T>
 struct StrepParse {
   static const char* name() {
@@ -166,16 +202,16 @@ struct StrepParse {
     } else if constexpr (std::is_floating_point_v<T>) {
       return static_cast<T>(parseDoubleToken(r));
     } else if constexpr (std::is_enum_v<T>) {
-      // An enumerator's name (what valueToStrep writes) or its number.
-      const char c = r.peek();
-      if ((c >= '0' && c <= '9') || c == '-') return static_cast<T>(parseSignedToken(r));
-      const String8 name = r.needString();
-      for (int i = 0; i < kEnumNameSearch; ++i) {
-        std::ostringstream os;
-        os << static_cast<T>(i);
-        if (os.str() == name) return static_cast<T>(i);
+      // What valueToStrep writes: a name, or the unnamed form, whose ')'
+      // ends a token and is put back here; or a number.
+      std::string text(r.needString());
+      if (text.find('(') != std::string::npos && r.peek() == ')') {
+        r.advance(1);
+        text += ')';
       }
-      r.fail("unknown enumerator '" + name + "'");
+      T v{};
+      if (!enumFromText(text, &v)) r.fail("unknown enumerator '" + text + "'");
+      return v;
     } else if constexpr (requires(std::string_view s) { T::fromStrep(s); }) {
       return T::fromStrep(r.needString());
     } else if constexpr (std::is_constructible_v<T, std::string>) {
