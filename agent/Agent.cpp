@@ -314,15 +314,10 @@ void Agent::doInitActive(Acl::AclType aclType) {
   Zel::Ptr<Acl::AclTypeConfig> typeConfig = config()->config(aclType);
   Zel::Ptr<Acl::CpAclTypeConfig> cpConfig = config()->cpConfig(aclType);
   const Zel::Ptr<Zel::Clock>& clock = Zel::activityManager()->clock();
-  auto giveSocket = [](const Zel::Ptr<AclCpCounterPollingSm>& poller, int fd) {
-    // -1 is "none"; a real descriptor 0 is a socket like any other.
-    if (poller->sockfd() >= 0) ::close(poller->sockfd());
-    poller->sockfdIs(fd);
-  };
   Zel::Ptr<AclCpCounterPollingSm> defaultPoller =
       pollers->counterPollingSmIs(records->ipAclCpStatus(L3::VrfName("default")), typeStatus,
                                   typeConfig, cpConfig, clock, aclType, this);
-  giveSocket(defaultPoller, Mivo::socketAt(domain, SOCK_RAW, kRawProtocol, ""));
+  defaultPoller->sockfdReplace(Mivo::socketAt(domain, SOCK_RAW, kRawProtocol, ""));
   if (!allVrfStatusLocal()) return;
   for (const auto& [vrfName, vrfStatus] : allVrfStatusLocal()->vrfMap()) {
     if (!vrfStatus) continue;
@@ -334,7 +329,7 @@ void Agent::doInitActive(Acl::AclType aclType) {
     pollers->counterPollingSmIs(record, typeStatus, typeConfig, cpConfig, clock, aclType, this);
     const int fd = Mivo::socketAt(domain, SOCK_RAW, kRawProtocol,
                                   vrfStatus->networkNamespace().stringValue());
-    giveSocket(pollers->counterPollingSm(vrfName), fd);
+    pollers->counterPollingSm(vrfName)->sockfdReplace(fd);
   }
 }
 

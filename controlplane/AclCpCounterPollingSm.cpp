@@ -1,5 +1,7 @@
 #include "controlplane/AclCpCounterPollingSm.h"
 
+#include <unistd.h>
+
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -87,6 +89,11 @@ void AclCpCounterPollingSm::handleInitialized() {
     ZEL_ASSERT(aclType_ == Acl::AclType::ipv6);
     reader_ = std::make_unique<Ip6tablesReader>();
   }
+}
+
+void AclCpCounterPollingSm::sockfdReplace(int fd) {
+  if (sockfd_ >= 0) ::close(sockfd_);
+  sockfdIs(fd);
 }
 
 void AclCpCounterPollingSm::handleClock() {

@@ -69,6 +69,9 @@ class AclCpCounterPollingSm : public Zel::PtrInterface {
   // The raw socket; -1 when none. Only stores: the caller closes the old one.
   int sockfd() const { return sockfd_; }
   void sockfdIs(int fd) { sockfd_ = fd; }
+  // What a creator does when it hands over a new socket: closes the one held
+  // (a real descriptor 0 included; -1 is none), then stores fd.
+  void sockfdReplace(int fd);
 
   // The next timed poll.
   double nextPollTime() const { return clock_ ? clock_->timeMin() : 0.0; }

@@ -158,8 +158,7 @@ void VrfStatusLocalSm::doVrfUp(const Zel::Ptr<Ip::VrfStatusLocal>& status) {
     auto poller = pollers->counterPollingSmIs(record, typeStatus, cfg ? cfg->config(type) : nullptr,
                                               cfg ? cfg->cpConfig(type) : nullptr,
                                               Zel::activityManager()->clock(), type, a);
-    if (poller->sockfd() >= 0) ::close(poller->sockfd());
-    poller->sockfdIs(Mivo::socketAt(type == Acl::AclType::ip ? AF_INET : AF_INET6, SOCK_RAW,
+    poller->sockfdReplace(Mivo::socketAt(type == Acl::AclType::ip ? AF_INET : AF_INET6, SOCK_RAW,
                                     kRawProtocol, status->networkNamespace().stringValue()));
   }
 }
@@ -176,8 +175,7 @@ void VrfStatusLocalSm::doVrfDown(const L3::VrfName& vrf) {
     if (a->slave()) continue;
     if (auto pollers = a->cpCounterPollingSm(type)) {
       if (auto poller = pollers->counterPollingSmDel(vrf)) {
-        if (poller->sockfd() >= 0) ::close(poller->sockfd());
-        poller->sockfdIs(-1);
+        poller->sockfdReplace(-1);
       }
     }
   }
