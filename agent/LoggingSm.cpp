@@ -107,13 +107,12 @@ bool LoggingSm::zelSameInputs(const Zel::Ptr<Zel::LogFacilityConfig>& facility,
 
 Zel::Ptr<Zel::LogFacilityConfig> LoggingSm::logFacilityConfig() const {
   if (!logFacilityConfig_) return nullptr;
-  return Zel::Ptr<Zel::LogFacilityConfig>(
-      const_cast<Zel::LogFacilityConfig*>(logFacilityConfig_->notifier().ptr()));
+  return Zel::constCast(logFacilityConfig_->notifier());
 }
 
 Zel::Ptr<Zel::LogConfig> LoggingSm::logConfig() const {
   if (!logConfig_) return nullptr;
-  return Zel::Ptr<Zel::LogConfig>(const_cast<Zel::LogConfig*>(logConfig_->notifier().ptr()));
+  return Zel::constCast(logConfig_->notifier());
 }
 
 void LoggingSm::hasNotificationActiveIs(bool on) {

@@ -38,8 +38,7 @@ Zel::Ptr<SsoSm::ZelRedundancyStatus> SsoSm::newRedundancyStatus(
 
 Zel::Ptr<Redundancy::RedundancyStatus> SsoSm::redundancyStatus() const {
   if (!redundancyStatus_) return nullptr;
-  return Zel::Ptr<Redundancy::RedundancyStatus>(
-      const_cast<Redundancy::RedundancyStatus*>(redundancyStatus_->notifier().ptr()));
+  return Zel::constCast(redundancyStatus_->notifier());
 }
 
 void SsoSm::redundancyStatusIs(const Zel::Ptr<Redundancy::RedundancyStatus>& status) {

@@ -50,8 +50,7 @@ void AclPluginFilterTableSm::zelCheckCtorArgs(
 
 Zel::Ptr<Acl::AclPluginFilterTableRules> AclPluginFilterTableSm::apftRules() const {
   if (!apftRules_) return nullptr;
-  return Zel::Ptr<Acl::AclPluginFilterTableRules>(
-      const_cast<Acl::AclPluginFilterTableRules*>(apftRules_->notifier().ptr()));
+  return Zel::constCast(apftRules_->notifier());
 }
 
 void AclPluginFilterTableSm::apftRulesIs(const Zel::Ptr<Acl::AclPluginFilterTableRules>& rules) {
@@ -95,7 +94,7 @@ Zel::Ptr<Acl::IptablesChain> AclPluginFilterTableSm::apftChainDel(Acl::IptablesC
   auto removed = apftChain_.erase(type);
   if (!removed) return nullptr;
   Zel::Ptr<ZelApftChain> w = *removed;
-  Zel::Ptr<Acl::IptablesChain> chain(const_cast<Acl::IptablesChain*>(w->notifier().ptr()));
+  Zel::Ptr<Acl::IptablesChain> chain = Zel::constCast(w->notifier());
   w->zelDoZombieReactors(true);
   w->sm = nullptr;
   w->hasNotificationActiveIs(false);

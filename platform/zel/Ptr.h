@@ -103,6 +103,13 @@ Ptr<T> ptr_cast(const Ptr<U>& p) {
   return Ptr<T>(dynamic_cast<T*>(p.ptr()));
 }
 
+// The object a read-only handle points at, as a writable handle: for an owner
+// that hands out what its watcher watches.
+template <class T>
+Ptr<T> constCast(const PtrConst<T>& p) {
+  return Ptr<T>(const_cast<T*>(p.ptr()));
+}
+
 template <class T, class... Args>
 Ptr<T> make(Args&&... args) {
   return Ptr<T>(new T(std::forward<Args>(args)...));
