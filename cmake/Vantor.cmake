@@ -38,7 +38,9 @@ function(vantor_system_library)
 endfunction()
 
 # vantor_test(<name> DEPS <targets...> [KERNEL])
-# KERNEL tests talk to the real kernel; they run one at a time.
+# KERNEL tests talk to the real kernel; they run one at a time. Every test
+# executable has the shared main of tests/support (its trace files go to a
+# temporary directory removed at exit).
 function(vantor_test name)
   cmake_parse_arguments(ARG "KERNEL" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -46,7 +48,7 @@ function(vantor_test name)
     return()
   endif()
   add_executable(${name} ${srcs})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} testsupport GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} testsupport testmain GTest::gmock)
   set(props TIMEOUT 300)
   if(ARG_KERNEL)
     list(APPEND props RUN_SERIAL TRUE LABELS kernel)

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "tellmark/StaleTraceFiles.h"
+#include "tellmark/TraceDirectory.h"
 #include "tellmark/TraceFile.h"
 #include "zel/Trace.h"
 
@@ -22,9 +24,20 @@ uint64_t nowNs() {
   return static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
 }
 
-}  // namespace
+// TELLMARKDIR when set and not empty, else the fixed directory.
+std::string traceDirectory(bool* fixed) {
+  const char* dir = std::getenv("TELLMARKDIR");
+  *fixed = dir == nullptr || *dir == '\0';
+  return *fixed ? defaultTraceDirectory() : std::string(dir);
+}
 
-std::string traceFilePath(const std::string& name) {
+std::string joined(std::string dir, const std::string& fileName) {
+  if (dir.back() != '/') dir += '/';
+  return dir + fileName;
+}
+
+// The name with each "%d" replaced by the process id; empty when refused.
+std::string traceFileName(const std::string& name) {
   if (name.empty() || name.find('/') != std::string::npos) return {};
   // Only "%d" has a meaning; the name never reaches a printf-style format.
   const std::string pid = std::to_string(::getpid());
@@ -37,23 +50,38 @@ std::string traceFilePath(const std::string& name) {
       fileName += name[at++];
     }
   }
-  const char* dir = std::getenv("TELLMARKDIR");
-  if (dir == nullptr || *dir == '\0') return fileName;
-  std::string path = dir;
-  if (path.back() != '/') path += '/';
-  return path + fileName;
+  return fileName;
+}
+
+}  // namespace
+
+std::string traceFilePath(const std::string& name) {
+  const std::string fileName = traceFileName(name);
+  if (fileName.empty()) return {};
+  bool fixed = false;
+  return joined(traceDirectory(&fixed), fileName);
 }
 
 bool initialize(const std::string& name, const SizeSpec& sizes, const char* /*options*/,
                 int /*flags*/, int /*reserve*/) {
   theTraceFile.close();
   if (std::getenv("TELLMARK_DISABLE") != nullptr) return false;
-  std::string path = traceFilePath(name);
-  if (path.empty()) {
+  const std::string fileName = traceFileName(name);
+  if (fileName.empty()) {
     ZEL_TRACE("Acl", 0, "Tellmark", "Refusing trace file name \"" << name << "\"");
     return false;
   }
-  return theTraceFile.open(path, sizes.ringBytes());
+  bool fixed = false;
+  const std::string dir = traceDirectory(&fixed);
+  if (fixed) {
+    const std::string problem = preparePrivateDirectory(dir);
+    if (!problem.empty()) {
+      ZEL_TRACE("Acl", 0, "Tellmark", "Cannot use trace directory " << dir << ": " << problem);
+      return false;
+    }
+  }
+  removeStaleTraceFiles(dir, name);
+  return theTraceFile.open(joined(dir, fileName), sizes.ringBytes());
 }
 
 void shutdown() { theTraceFile.close(); }

@@ -32,11 +32,15 @@ namespace Tellmark {
 // Opens the process's trace file; any file open before is closed first.
 // The file is `name` with each "%d" replaced by the process id, in the
 // directory named by TELLMARKDIR when that is set and not empty, else in the
-// working directory. A name that is empty or holds a '/' is refused. Nothing
-// is opened while TELLMARK_DISABLE is set (to any value). The ring's size
-// comes from `sizes`; `options`, `flags` and `reserve` are accepted for the
-// callers' sake and have no effect. Failures are traced ("Acl" level 0) and
-// leave tracing off. Returns whether a file is open.
+// fixed directory of tellmark/TraceDirectory.h (made if missing, refused when
+// not private to the user); never in the working directory. A name that is
+// empty or holds a '/' is refused. Before the file is made, the stale files
+// of the name's family in that directory are removed but for the newest few
+// (tellmark/StaleTraceFiles.h). Nothing is opened while TELLMARK_DISABLE is
+// set (to any value). The ring's size comes from `sizes`; `options`, `flags`
+// and `reserve` are accepted for the callers' sake and have no effect.
+// Failures are traced ("Acl" level 0) and leave tracing off. Returns whether
+// a file is open.
 bool initialize(const std::string& name, const SizeSpec& sizes, const char* options = nullptr,
                 int flags = 0, int reserve = 0);
 

@@ -9,24 +9,14 @@
 #include <cstring>
 #include <ctime>
 
+#include "zel/PrintableText.h"
+
+// Texts of the file are shown escaped: a damaged or hostile file must not
+// drive the terminal it is printed on, nor forge lines of its own.
+
 namespace Tellmark {
 
 namespace {
-
-// Appends text with control characters written as \xNN, so that a damaged
-// or hostile file cannot drive the terminal it is printed on.
-void appendShown(std::string& to, std::string_view text) {
-  for (char c : text) {
-    unsigned char byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7f) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-      to += escaped;
-    } else {
-      to += c;
-    }
-  }
-}
 
 std::string timeText(uint64_t ns) {
   time_t seconds = static_cast<time_t>(ns / 1000000000u);
@@ -47,15 +37,15 @@ std::string formatMessage(std::string_view format, const std::vector<std::string
   size_t at = 0;
   for (size_t hole = format.find("{}"); hole != std::string_view::npos && next < arguments.size();
        hole = format.find("{}", at)) {
-    appendShown(message, format.substr(at, hole - at));
-    appendShown(message, arguments[next++]);
+    Zel::appendPrintable(message, format.substr(at, hole - at));
+    Zel::appendPrintable(message, arguments[next++]);
     at = hole + 2;
   }
-  appendShown(message, format.substr(at));
+  Zel::appendPrintable(message, format.substr(at));
   // More arguments than "{}": shown at the end rather than lost.
   for (; next < arguments.size(); ++next) {
     message += ' ';
-    appendShown(message, arguments[next]);
+    Zel::appendPrintable(message, arguments[next]);
   }
   return message;
 }
@@ -161,9 +151,9 @@ bool TraceFileReader::readRecord(uint64_t place, uint32_t length) {
     return fail(where() + ": " + result_.error);
   std::string line = timeText(record.timestampNs);
   line += ' ';
-  appendShown(line, descriptor.source);
+  Zel::appendPrintable(line, descriptor.source);
   line += ' ';
-  appendShown(line, descriptor.file);
+  Zel::appendPrintable(line, descriptor.file);
   line += ':' + std::to_string(descriptor.line) + ' ';
   line += formatMessage(descriptor.format, arguments);
   result_.lines.push_back(std::move(line));

@@ -6,7 +6,7 @@
 // The file is outside input: every offset, length and id is checked against
 // what the file holds before it is used. Damage ends the reading with an
 // error text; the lines read before it are kept. Control characters in the
-// texts are shown as \xNN.
+// texts are shown as \xNN and backslashes doubled (zel/PrintableText.h).
 
 #include <cstdint>
 #include <span>

@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+#include "zel/PrintableText.h"
+
 namespace Zel {
 
 namespace {
@@ -49,7 +51,14 @@ LogSink* logSinkIs(LogSink* sink) {
 
 LogSink* logSink() { return current() ? current() : &stderrSink(); }
 
-String8 logLine(const LogRecord& record) { return record.tag + ": " + record.text; }
+String8 logLine(const LogRecord& record) {
+  // Message texts carry names and packet fields from outside: escaped, they
+  // cannot forge a message line of their own.
+  std::string line = printableText(record.tag);
+  line += ": ";
+  appendPrintable(line, record.text);
+  return String8(std::move(line));
+}
 
 LogCapture::LogCapture() : previous_(logSinkIs(this)) {}
 

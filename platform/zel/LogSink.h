@@ -6,8 +6,10 @@
 //   "<YYYY-MM-DD HH:MM:SS.mmm> <program>: %<FACILITY>-<severity>-<MNEMONIC>: <text>"
 // for example
 //   "2024-05-01 12:00:00.125 vantor-host: %ACL-6-IPACCESS: list acl1 Ethernet1 ..."
-// with the local time and the program's short name. Tests replace the sink
-// with a LogCapture.
+// with the local time and the program's short name. Control characters and
+// backslashes of the tag and text are escaped on that line
+// (zel/PrintableText.h). Tests replace the sink with a LogCapture, which gets
+// the records as they were written.
 
 #include <string>
 #include <vector>
@@ -35,7 +37,7 @@ class LogSink {
 LogSink* logSinkIs(LogSink* sink);
 // The sink in use (the default one included).
 LogSink* logSink();
-// The default sink's line of a record, without the time and program.
+// The default sink's line of a record, without the time and program, escaped.
 String8 logLine(const LogRecord& record);
 
 // Collects the written messages while alive (it is the sink meanwhile, and

@@ -6,6 +6,8 @@
 #include <map>
 #include <memory>
 
+#include "zel/PrintableText.h"
+
 namespace Zel {
 
 namespace {
@@ -65,8 +67,17 @@ class StderrSink : public TraceSink {
     if (!file_) file_ = stderr;
   }
   void write(const TraceRecord& r) override {
-    std::fprintf(file_, "%s/%d %s:%d %s: %s\n", r.facility.c_str(), r.level, r.source.c_str(),
-                 r.line, r.function.c_str(), r.text.c_str());
+    // Trace texts carry names from outside (state file, packets); escaped,
+    // a line feed in one cannot forge a record line of its own.
+    std::string line = r.facility + "/" + std::to_string(r.level) + " ";
+    appendPrintable(line, r.source);
+    line += ":" + std::to_string(r.line) + " ";
+    appendPrintable(line, r.function);
+    line += ": ";
+    appendPrintable(line, r.text);
+    line += '\n';
+    // One write per record keeps the records of several processes apart.
+    std::fwrite(line.data(), 1, line.size(), file_);
     std::fflush(file_);
   }
 

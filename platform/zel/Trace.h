@@ -9,7 +9,10 @@
 // Levels are set per facility from the environment setting VANTOR_TRACE, a
 // comma-separated list of "<facility>/<levels>", where levels are a list of
 // digits and ranges ("Acl/0-9", "Acl/0,8-9", "*/0"). The default sink writes
-// to standard error (or the file named by VANTOR_TRACE_FILE).
+// to standard error (or the file named by VANTOR_TRACE_FILE) one line per
+// record, "<facility>/<level> <source>:<line> <function>: <text>", with control
+// characters and backslashes in the texts escaped (zel/PrintableText.h). Other
+// sinks (TraceCapture) get the texts as they were traced.
 
 #include <cstdint>
 #include <sstream>

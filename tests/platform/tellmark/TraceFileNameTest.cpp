@@ -2,12 +2,14 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
 
 #include "TellmarkFixture.h"
 #include "tellmark/Tellmark.h"
+#include "tellmark/TraceDirectory.h"
 #include "tellmark/TraceFileReader.h"
 #include "zel/Trace.h"
 
@@ -31,7 +33,7 @@ struct NameCase {
   const char* title;
   std::optional<std::string> tellmarkDir;  // "@" stands for the test directory
   std::string name;
-  std::string expectedFile;                // "@" stands for the process id
+  std::string expectedFile;  // "@" stands for the process id
 };
 
 std::string replaceAt(std::string text, const std::string& by) {
@@ -46,8 +48,6 @@ TEST_F(TraceFileNameTest, FileNameFollowsNameAndDirectoryRules) {
       {"directory set, name as is", "@", "Acl.tmk", "Acl.tmk"},
       {"directory set, %d is the pid", "@", "Acl-%d.tmk", "Acl-@.tmk"},
       {"directory with a final slash", "@/", "Acl.tmk", "Acl.tmk"},
-      {"no directory: working directory", std::nullopt, "Acl-%d.tmk", "Acl-@.tmk"},
-      {"empty directory: working directory", "", "Acl-%d.tmk", "Acl-@.tmk"},
       {"other conversions stay literal", "@", "%s%n%%d%x.tmk", "%s%n%@%x.tmk"},
   };
   for (const NameCase& c : cases) {
@@ -68,6 +68,36 @@ TEST_F(TraceFileNameTest, FileNameFollowsNameAndDirectoryRules) {
     EXPECT_TRUE(text.ok()) << text.error;
     EXPECT_EQ(text.lines.size(), 1u);
     EXPECT_THAT(dirEntries(), ::testing::ElementsAre(expected.filename().string()));
+    fs::remove(expected);
+  }
+}
+
+// The fixed directory is a real one, private to the user; the working
+// directory gets nothing. The name is this test's own, so that no file of a
+// running agent is touched.
+TEST_F(TraceFileNameTest, WithoutDirectoryTheFileGoesToThePrivateRuntimeDirectory) {
+  const std::string fixed = ::geteuid() == 0 ? std::string("/run/tellmark")
+                                             : "/tmp/tellmark-" + std::to_string(::geteuid());
+  EXPECT_EQ(Tellmark::defaultTraceDirectory(), fixed);
+  for (const std::optional<std::string>& setting :
+       {std::optional<std::string>(), std::optional<std::string>("")}) {
+    SCOPED_TRACE(setting ? "empty TELLMARKDIR" : "no TELLMARKDIR");
+    setEnv("TELLMARKDIR", setting);
+    const fs::path expected =
+        fs::path(fixed) / ("TraceFileNameTest-" + std::to_string(::getpid()) + ".tmk");
+    inTestDir([&] {
+      ASSERT_TRUE(Tellmark::initialize("TraceFileNameTest-%d.tmk", Tellmark::SizeSpec::uniform(1)));
+      EXPECT_EQ(Tellmark::filePath(), expected.string());
+      EXPECT_EQ(Tellmark::traceFilePath("TraceFileNameTest-%d.tmk"), expected.string());
+      Tellmark::shutdown();
+    });
+    struct stat st {};
+    ASSERT_EQ(::lstat(fixed.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    EXPECT_TRUE(fs::is_regular_file(expected));
+    EXPECT_TRUE(dirEntries().empty());
     fs::remove(expected);
   }
 }

@@ -37,7 +37,7 @@ TEST_F(TraceWriteTest, RecordsReadBackWithSiteAndArguments) {
   TELLMARK_TRACE("Vantor", "Non-IP packet of type {} received on netlink NETFILTER socket ", "s",
                  uint16_t{0x86dd});
   const int l4 = __LINE__ + 1;
-  TELLMARK_TRACE("Test", "{} and {} and {}", "pip", std::string("a\nb\x1b"), INT_MIN,
+  TELLMARK_TRACE("Test", "{} and {} and {}", "pip", std::string("a\nb\x1b\\"), INT_MIN,
                  static_cast<const char*>(nullptr));
   const int l5 = __LINE__ + 1;
   TELLMARK_TRACE("Test", "no arguments", "");
@@ -52,7 +52,7 @@ TEST_F(TraceWriteTest, RecordsReadBackWithSiteAndArguments) {
                           site("Vantor", l2) + "setsockopt failed with return value -1",
                           site("Vantor", l3) +
                               "Non-IP packet of type 34525 received on netlink NETFILTER socket ",
-                          site("Test", l4) + "a\\x0ab\\x1b and -2147483648 and (null)",
+                          site("Test", l4) + "a\\x0ab\\x1b\\\\ and -2147483648 and (null)",
                           site("Test", l5) + "no arguments"));
   // The time stamp is the UTC time of writing.
   tm parts{};
