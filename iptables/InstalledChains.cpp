@@ -1,8 +1,24 @@
 #include "iptables/InstalledChains.h"
 
+#include <algorithm>
+
 #include "iptables/ChainNames.h"
 
 namespace Vantor {
+
+namespace {
+
+bool isBuiltInFilterChain(std::string_view name) {
+  return name == "INPUT" || name == "FORWARD" || name == "OUTPUT";
+}
+
+// The first word of `rest` (up to a blank or the end).
+std::string_view firstWord(std::string_view rest) {
+  const size_t end = rest.find_first_of(" \t");
+  return rest.substr(0, end);
+}
+
+}  // namespace
 
 const InstalledChains::ServiceChains* InstalledChains::Family::service(
     const Zel::Name& service) const {
@@ -19,7 +35,7 @@ bool InstalledChains::claimAll(std::initializer_list<const Zel::String8*> names)
   // Names of one member must differ among themselves too.
   std::unordered_set<std::string> mine;
   for (const Zel::String8* name : names) {
-    if (inUse(*name) || !mine.insert(*name).second) return false;
+    if (inUse(*name) || present(*name) || !mine.insert(*name).second) return false;
   }
   for (const Zel::String8* name : names) live_.insert(*name);
   return true;
@@ -82,12 +98,15 @@ void InstalledChains::appendFlushLines(const Zel::String8& chain, std::string& t
   if (it == families_.end()) return;
   const Family& family = it->second;
   auto flush = [&](const Zel::String8& name) {
+    retiring_.push_back(name);
+    // A chain whose creating text failed is not there to be deleted: naming
+    // it would make the kernel refuse the whole text.
+    if (!present(name)) return;
     text += "-F ";
     text += name;
     text += "\n-X ";
     text += name;
     text += '\n';
-    retiring_.push_back(name);
   };
   flush(family.chain_);
   flush(family.dispatchLog_);
@@ -112,6 +131,52 @@ void InstalledChains::retire(const Zel::String8& name) {
 void InstalledChains::releaseRetired() {
   for (const std::string& name : retiring_) live_.erase(name);
   retiring_.clear();
+}
+
+}  // namespace Vantor
+
+namespace Vantor {
+
+void InstalledChains::applied(std::string_view text) {
+  bool filter = false;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    if (line.empty()) continue;
+    if (line[0] == '*') {
+      filter = line == "*filter";
+    } else if (!filter) {
+      continue;
+    } else if (line[0] == ':') {
+      const std::string_view name = firstWord(line.substr(1));
+      if (!name.empty() && !isBuiltInFilterChain(name)) present_.emplace(name);
+    } else if (line.compare(0, 3, "-N ") == 0) {
+      present_.emplace(firstWord(line.substr(3)));
+    } else if (line == "-X") {
+      present_.clear();
+    } else if (line.compare(0, 3, "-X ") == 0) {
+      present_.erase(std::string(firstWord(line.substr(3))));
+    }
+  }
+}
+
+std::string InstalledChains::leftoverRemovalText() const {
+  std::vector<std::string> left;
+  for (const std::string& name : present_) {
+    if (!inUse(name)) left.push_back(name);
+  }
+  if (left.empty()) return std::string();
+  // Leftovers of several texts may jump to one another: all are emptied
+  // before any is deleted.
+  std::sort(left.begin(), left.end());
+  std::string text = "*filter\n";
+  for (const std::string& name : left) text += "-F " + name + "\n";
+  for (const std::string& name : left) text += "-X " + name + "\n";
+  text += "COMMIT\n";
+  return text;
 }
 
 }  // namespace Vantor

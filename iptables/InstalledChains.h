@@ -21,8 +21,16 @@
 // A chain whose flush-and-delete text has been written is retiring: its
 // names stay claimed until the text has been applied (releaseRetired), since
 // the previous generation is still installed while the new one is created.
+//
+// Apart from the claims it knows which user chains the kernel really holds:
+// the chains declared and deleted by every text the kernel applied (applied).
+// A text that failed leaves that knowledge as it was, so that a chain whose
+// creation failed is never named by a later flush text, and a chain whose
+// deletion failed stays known until a later text removes it. A name the
+// kernel still holds is never claimed afresh.
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -79,7 +87,7 @@ class InstalledChains {
 
   // Appends "-F X" and "-X X" for every chain of the family (C; the dispatch
   // logging and dispatch chains; each service's three chains; the two logging
-  // chains; each plug-in chain), then retires the family.
+  // chains; each plug-in chain) that the kernel holds, then retires the family.
   void appendFlushLines(const Zel::String8& chain, std::string& text);
 
   // A single chain without a family (egress data-plane chains).
@@ -93,10 +101,22 @@ class InstalledChains {
   size_t liveCount() const { return live_.size(); }
   size_t familyCount() const { return families_.size(); }
 
+  // ---- what the kernel holds ----
+  // The kernel applied `text`: the chains its filter section declares ("-N X",
+  // ":X -") are there, those it deletes ("-X X"; a bare "-X" every one) are not.
+  void applied(std::string_view text);
+  bool present(const std::string& name) const { return present_.count(name) != 0; }
+  size_t presentCount() const { return present_.size(); }
+  // A filter text that flushes and then deletes every chain the kernel holds
+  // that is neither claimed nor retiring (left by texts that failed); "" when
+  // there is none.
+  std::string leftoverRemovalText() const;
+
  private:
   bool claimAll(std::initializer_list<const Zel::String8*> names);
 
   std::unordered_set<std::string> live_;
+  std::unordered_set<std::string> present_;
   std::vector<std::string> retiring_;
   std::unordered_map<std::string, Family> families_;
 };

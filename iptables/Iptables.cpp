@@ -97,12 +97,18 @@ void Iptables::handleInitialized() {
     inputInitRuleIs(static_cast<uint32_t>(10 * (i + 1)), Zel::String8(rules[i]));
   }
   ipAclCpStatus_->baseLocIs(static_cast<uint32_t>(inputInitRuleSize()));
-  doInitialClear();
-  if (perVrfMode()) {
-    doApplyAcl();
-  } else {
-    initializeServiceAcls();
-    doApplyGlobalAcl();
+  {
+    // Denied packets pass while the start-up text's FORWARD ACCEPT stands:
+    // the first rule set follows it in the same hand-over. The outcomes are
+    // taken while the programmer is not yet initialized.
+    WriteBatch batch(*this);
+    doInitialClear();
+    if (perVrfMode()) {
+      doApplyAcl();
+    } else {
+      initializeServiceAcls();
+      doApplyGlobalAcl();
+    }
   }
   initializedIs(true);
 }
@@ -128,9 +134,67 @@ void Iptables::handleLogConfigChanged() {
 
 void Iptables::doApplyRules(const Zel::String8& rules) {
   ACL_TRACE(8, "doApplyRules");
-  // The outcome is not examined: the next rebuild writes the whole rule set
-  // again.
-  iptablesManager_->writeIptablesRules(rules, vrfName().stringValue());
+  pending_.push_back(rules);
+  if (batchDepth_ == 0) writePending();
+}
+
+void Iptables::writePending() {
+  if (pending_.empty()) return;
+  const std::vector<std::string> texts = std::move(pending_);
+  pending_.clear();
+  const std::vector<AclUtils::IptablesManager::Outcome> outcomes =
+      iptablesManager_->writeIptablesRulesBatch(texts, vrfName().stringValue());
+  for (size_t i = 0; i < texts.size(); ++i) {
+    noteOutcome(texts[i],
+                i < outcomes.size() ? outcomes[i] : AclUtils::IptablesManager::Outcome::unknown);
+  }
+}
+
+void Iptables::noteOutcome(const std::string& text, AclUtils::IptablesManager::Outcome outcome) {
+  using Outcome = AclUtils::IptablesManager::Outcome;
+  if (outcome == Outcome::applied) {
+    installed_.applied(text);
+    return;
+  }
+  // A start-up text that did not apply may have left chains of an earlier
+  // owner of the tables, whose names nobody here knows; any other text of the
+  // start-up that did not apply leaves what only a start-up writes (the
+  // bodies of the default control-plane ACL chains) unwritten.
+  const bool startUp = !initialized() || std::string_view(text).starts_with(FLUSH_ALL_TABLES);
+  if (outcome == Outcome::unknown || startUp) {
+    if (!kernelStateUnknown_) {
+      ACL_TRACE(0, "VRF " << vrfName() << ": the kernel's tables are not known after a failed "
+                          << (startUp ? "text of the start-up" : "text")
+                          << "; the next rebuild starts afresh");
+    }
+    kernelStateUnknown_ = true;
+    return;
+  }
+  ACL_TRACE(0, "VRF " << vrfName() << ": a restore text was refused; what it left is removed by "
+                      << "the next rebuild");
+}
+
+bool Iptables::defaultChainMissing() const {
+  for (const auto& [key, chain] : cpAclChainMap()) {
+    if (isDefaultCpAcl(key.aclName()) && !installed_.present(chain)) return true;
+  }
+  return false;
+}
+
+bool Iptables::restartedAfterFault() {
+  // A default ACL's chains are made only at start-up: one that is missing
+  // comes back only with a start-up.
+  if (!initialized() || !(kernelStateUnknown_ || defaultChainMissing())) return false;
+  ACL_TRACE(0, "VRF " << vrfName() << ": starting the tables afresh");
+  kernelStateUnknown_ = false;
+  cpAclChainDelAll();
+  dpAclChainDelAll();
+  installed_ = InstalledChains();
+  // Every chain is named anew: no record of a previous chain stays.
+  ipAclCpStatus_->chainStatusDelAll();
+  initializedIs(false);
+  handleInitialized();
+  return true;
 }
 
 void Iptables::doInitialClear() {

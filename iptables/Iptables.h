@@ -11,9 +11,27 @@
 // the family's control-plane status, what it installed.
 //
 // Every change to the kernel is one whole restore text built in memory and
-// handed with the VRF's name to writeIptablesRules; its result is not
-// examined. Construction writes the VRF's first complete rule set (the
-// start-up text, then the first rebuild of the current mode).
+// handed through doApplyRules, with the VRF's name, to the manager. The
+// texts of one reaction (the start-up, a rebuild, the service ACLs) are
+// collected and handed over together when the reaction has built them all,
+// so that they reach the kernel one right after the other (in one run of the
+// restore tool) with no work of the loop in between: the start-up text, which
+// flushes every table, is followed at once by the VRF's first complete rule
+// set. The counter poll that precedes a rule set thus reads the kernel as it
+// stood before the reaction, under the positions recorded for it.
+// Construction writes that first rule set (the start-up text, then the
+// first rebuild of the current mode).
+//
+// The outcome of every text is examined: InstalledChains learns the chains a
+// text applied by the kernel declared and deleted, and a failed text leaves
+// that knowledge as it was. A flush text names only chains the kernel holds;
+// each rebuild ends with a text that removes the chains failed texts left
+// behind (written only when there are such). When the kernel's state is no
+// longer known (a text whose outcome is unknown, a text of the start-up that
+// failed, a default control-plane ACL chain that is missing), the next
+// per-VRF rebuild starts the VRF afresh: it forgets every chain and chain
+// record, writes the start-up text again and builds the first rule set as at
+// construction. Nothing is retried at once.
 //
 // A per-VRF rebuild (doApplyAcl) creates a new generation of chains under
 // fresh counter-numbered names beside the installed one, fills it and moves
@@ -32,6 +50,8 @@
 // Single-threaded; runs on the agent's activity loop.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "acl/AclConfig.h"
 #include "acl/AclDirection.h"
@@ -159,6 +179,29 @@ class Iptables : public Zel::Notifier {
   Zel::Ptr<Acl::AclConfig> cpAcl() const;
 
  private:
+  // Collects the texts handed to doApplyRules while alive; the outermost one
+  // hands them to the manager when it ends.
+  class WriteBatch {
+   public:
+    explicit WriteBatch(Iptables& programmer) : programmer_(programmer) {
+      ++programmer_.batchDepth_;
+    }
+    ~WriteBatch() {
+      if (--programmer_.batchDepth_ == 0) programmer_.writePending();
+    }
+    WriteBatch(const WriteBatch&) = delete;
+    WriteBatch& operator=(const WriteBatch&) = delete;
+
+   private:
+    Iptables& programmer_;
+  };
+  void writePending();
+  void noteOutcome(const std::string& text, AclUtils::IptablesManager::Outcome outcome);
+  // Per-VRF mode: when the kernel's state is not known, forgets every chain
+  // and runs the start-up again; true when it did (the rebuild is done).
+  bool restartedAfterFault();
+  bool defaultChainMissing() const;
+
   bool perVrfMode() const;
   bool slave() const;
   Acl::IptablesAclKey cpChainKey(const Zel::Name& aclName) const;
@@ -194,6 +237,9 @@ class Iptables : public Zel::Notifier {
   Agent* agent_;
   Zel::Ptr<AclUtils::IptablesManager> iptablesManager_;
   InstalledChains installed_;
+  std::vector<std::string> pending_;
+  int batchDepth_ = 0;
+  bool kernelStateUnknown_ = false;
 };
 
 }  // namespace Vantor

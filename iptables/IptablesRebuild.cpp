@@ -23,14 +23,24 @@ namespace Vantor {
 
 void Iptables::doApplyAcl() {
   ACL_TRACE(8, "doApplyAcl" << ", initialized = " << (initialized() ? 1 : 0));
-  const Zel::String8 dpFlush = clearDpAclChainRules();
-  const Zel::String8 cpFlush = clearCpAclChainRules();
-  initializeAllAclChains();
-  doApplyServiceAclAll();
-  doApplyCpAcl();
-  if (!dpFlush.empty()) doApplyRules(dpFlush);
-  if (!cpFlush.empty()) doApplyRules(cpFlush);
-  // The previous generation is gone: its names may be given again.
+  if (restartedAfterFault()) return;
+  {
+    WriteBatch batch(*this);
+    const Zel::String8 dpFlush = clearDpAclChainRules();
+    const Zel::String8 cpFlush = clearCpAclChainRules();
+    initializeAllAclChains();
+    doApplyServiceAclAll();
+    doApplyCpAcl();
+    if (!dpFlush.empty()) doApplyRules(dpFlush);
+    if (!cpFlush.empty()) doApplyRules(cpFlush);
+    // Chains that texts which failed left behind (a flush refused while the
+    // rule set still jumped to them); in a text of their own, so that one
+    // still in use cannot keep the previous generation from going.
+    const std::string leftovers = installed_.leftoverRemovalText();
+    if (!leftovers.empty()) doApplyRules(Zel::String8(leftovers));
+  }
+  // The previous generation is gone: its names may be given again (those
+  // the kernel still holds stay taken).
   installed_.releaseRetired();
 }
 
@@ -38,7 +48,7 @@ Zel::String8 Iptables::clearDpAclChainRules() {
   if (dpAclChainSize() == 0) return Zel::String8();
   std::string text = "*filter\n";
   for (const auto& [key, chain] : dpAclChainMap()) {
-    appendText(text, "-F ", chain, "\n-X ", chain, "\n");
+    if (installed_.present(chain)) appendText(text, "-F ", chain, "\n-X ", chain, "\n");
     installed_.retire(chain);
   }
   text += "COMMIT\n";

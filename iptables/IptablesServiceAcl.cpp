@@ -209,6 +209,7 @@ void Iptables::doApplyServiceAclAll() {
   ACL_TRACE(8, "void Vantor::Iptables::doApplyServiceAclAll()");
   const Zel::Ptr<Acl::Config>& root = agent_->config();
   if (!root) return;
+  WriteBatch batch(*this);
   for (const auto& [service, flag] : root->serviceMap()) doApplyServiceAcl(service);
 }
 

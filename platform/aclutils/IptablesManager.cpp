@@ -14,6 +14,16 @@ IptablesManager::IptablesManager(int aclType) : aclType_(aclType) {
 
 IptablesManager::~IptablesManager() = default;
 
+std::vector<IptablesManager::Outcome> IptablesManager::writeIptablesRulesBatch(
+    const std::vector<std::string>& texts, const std::string& vrfName) {
+  std::vector<Outcome> outcomes;
+  outcomes.reserve(texts.size());
+  for (const std::string& text : texts) {
+    outcomes.push_back(writeIptablesRules(text, vrfName) ? Outcome::applied : Outcome::refused);
+  }
+  return outcomes;
+}
+
 std::string IptablesManager::doGetRule(const Acl::RuleConfig& rule, const std::string& intfName,
                                        Acl::AclDirection direction, bool log,
                                        Acl::AclTarget target, const std::string& chain,

@@ -6,8 +6,16 @@
 // network namespace, on top of the rules already in place: tables and chains
 // a text does not name keep what they hold, and texts take effect in the
 // order of the calls.
+//
+// Several texts of one reaction may be handed over together
+// (writeIptablesRulesBatch): they take effect in order as if written one
+// after the other, and each gets its own outcome, so that the caller knows
+// which of its texts are in force. Every restore text ends with the filter
+// table's section, so a text that is refused has left the filter table as
+// it was.
 
 #include <string>
+#include <vector>
 
 #include "acl/AclDirection.h"
 #include "acl/AclTarget.h"
@@ -27,10 +35,23 @@ class IptablesManager : public Zel::PtrInterface {
   IptablesManager(const IptablesManager&) = delete;
   IptablesManager& operator=(const IptablesManager&) = delete;
 
+  // What became of one text.
+  enum class Outcome {
+    applied,  // in force
+    refused,  // not applied: refused by the kernel or the tool, or nothing ran
+    unknown,  // may or may not have taken effect (the tool was killed, or
+              // failed without telling where)
+  };
+
   int aclType() const { return aclType_; }
 
   // Applies `text` to the tables of the VRF's namespace; true when it applied.
   virtual bool writeIptablesRules(const std::string& text, const std::string& vrfName) = 0;
+
+  // Applies the texts in order; one outcome per text. This default hands each
+  // text to writeIptablesRules (false counts as refused).
+  virtual std::vector<Outcome> writeIptablesRulesBatch(const std::vector<std::string>& texts,
+                                                       const std::string& vrfName);
 
   // The restore text of one ACL rule for `chain` (see aclutils/RuleText.h):
   // one line without its line end when `logOptions` is empty, otherwise the

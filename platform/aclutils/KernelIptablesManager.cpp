@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -22,6 +24,29 @@ std::string firstLine(const std::string& text) {
     return {};
   }
   return text.substr(start, text.find_first_of("\r\n", start) - start);
+}
+
+// The line the tool names in its message ("line 12 failed", "Error occurred
+// at line: 12"); 0 when it names none.
+size_t failedLineOf(const std::string& output) {
+  for (const char* marker : {"at line: ", "line "}) {
+    for (size_t at = output.find(marker); at != std::string::npos;
+         at = output.find(marker, at + 1)) {
+      const size_t digits = at + std::char_traits<char>::length(marker);
+      size_t end = digits;
+      while (end < output.size() && end - digits < 12 && output[end] >= '0' && output[end] <= '9') {
+        ++end;
+      }
+      if (end > digits)
+        return static_cast<size_t>(std::strtoull(output.c_str() + digits, nullptr, 10));
+    }
+  }
+  return 0;
+}
+
+size_t lineCount(const std::string& text) {
+  return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) +
+         (!text.empty() && text.back() != '\n' ? 1 : 0);
 }
 
 }  // namespace
@@ -49,15 +74,64 @@ std::string KernelIptablesManager::namespaceOf(const std::string& vrfName) const
   return resolver_(vrfName);
 }
 
-bool KernelIptablesManager::notRun(const std::string& why, const std::string& vrfName) {
+KernelIptablesManager::Attempt KernelIptablesManager::notRun(const std::string& why,
+                                                             const std::string& vrfName) {
   lastExitStatus_ = -1;
   lastError_ = why;
   ZEL_TRACE("Acl", 0, kSource, "writeIptablesRules: VRF \"" << Mivo::NetnsPath::printable(vrfName)
                                                              << "\": " << why);
-  return false;
+  return Attempt{Outcome::refused, 0};
 }
 
 bool KernelIptablesManager::writeIptablesRules(const std::string& text, const std::string& vrfName) {
+  return run(text, vrfName).outcome == Outcome::applied;
+}
+
+std::vector<IptablesManager::Outcome> KernelIptablesManager::writeIptablesRulesBatch(
+    const std::vector<std::string>& texts, const std::string& vrfName) {
+  std::vector<Outcome> outcomes(texts.size(), Outcome::refused);
+  size_t first = 0;
+  while (first < texts.size()) {
+    // starts[i]: the line of the joined input at which texts[first + i] begins.
+    std::vector<size_t> starts;
+    std::string joined;
+    size_t line = 1;
+    for (size_t i = first; i < texts.size(); ++i) {
+      starts.push_back(line);
+      line += lineCount(texts[i]);
+      joined += texts[i];
+      if (!texts[i].empty() && texts[i].back() != '\n') joined += '\n';
+    }
+    const Attempt attempt = run(joined, vrfName);
+    if (attempt.outcome != Outcome::refused || attempt.failedLine == 0 ||
+        attempt.failedLine >= line) {
+      // A line past the input cannot be placed: any text may have applied.
+      const Outcome all = attempt.failedLine >= line ? Outcome::unknown : attempt.outcome;
+      std::fill(outcomes.begin() + static_cast<std::ptrdiff_t>(first), outcomes.end(), all);
+      return outcomes;
+    }
+    const size_t refused =
+        first +
+        static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), attempt.failedLine) -
+                            starts.begin()) -
+        1;
+    if (texts.size() - first > 1) {
+      ZEL_TRACE("Acl", 0, kSource,
+                "writeIptablesRules: VRF \"" << Mivo::NetnsPath::printable(vrfName) << "\": text "
+                                             << refused - first + 1 << " of "
+                                             << texts.size() - first << " refused at its line "
+                                             << attempt.failedLine - starts[refused - first] + 1);
+    }
+    std::fill(outcomes.begin() + static_cast<std::ptrdiff_t>(first),
+              outcomes.begin() + static_cast<std::ptrdiff_t>(refused), Outcome::applied);
+    outcomes[refused] = Outcome::refused;
+    first = refused + 1;
+  }
+  return outcomes;
+}
+
+KernelIptablesManager::Attempt KernelIptablesManager::run(const std::string& text,
+                                                          const std::string& vrfName) {
   const std::string ns = namespaceOf(vrfName);
   ZEL_TRACE("Acl", 8, kSource, "writeIptablesRules: VRF " << Mivo::NetnsPath::printable(vrfName)
                                    << " namespace " << Mivo::NetnsPath::printable(ns) << " aclType "
@@ -65,7 +139,7 @@ bool KernelIptablesManager::writeIptablesRules(const std::string& text, const st
   if (!Mivo::NetnsPath::isOwn(ns) && !Mivo::NetnsPath::isPlainName(ns)) {
     return notRun("refused network namespace name \"" + Mivo::NetnsPath::printable(ns) + "\"", vrfName);
   }
-  const std::string tool = restoreTool(aclType());
+  const std::string tool = toolOverride_.empty() ? restoreTool(aclType()) : toolOverride_;
   if (tool.empty()) {
     return notRun(aclType() == kIpv6 ? "ip6tables-legacy-restore is not installed"
                                      : "iptables-legacy-restore is not installed",
@@ -78,13 +152,24 @@ bool KernelIptablesManager::writeIptablesRules(const std::string& text, const st
   ++invocations_;
   lastExitStatus_ = result.exitStatus;
   lastError_ = result.output;
+  if (result.timedOut) {
+    lastError_ = "killed after " + std::to_string(Mivo::NetnsCommand::kTimeLimit.count()) +
+                 " ms without ending" + (result.output.empty() ? "" : ": " + result.output);
+    ZEL_TRACE("Acl", 0, kSource,
+              "writeIptablesRules: " << tool << " for VRF \"" << Mivo::NetnsPath::printable(vrfName)
+                                     << "\" " << firstLine(lastError_));
+    return Attempt{Outcome::unknown, 0};
+  }
   if (result.exitStatus != 0) {
     ZEL_TRACE("Acl", 0, kSource, "writeIptablesRules: " << tool << " failed for VRF \""
                                      << Mivo::NetnsPath::printable(vrfName) << "\" with status "
                                      << result.exitStatus << ": " << firstLine(result.output));
-    return false;
+    // A tool that refuses a text names the line; one that does not may have
+    // stopped anywhere.
+    const size_t line = failedLineOf(result.output);
+    return Attempt{line == 0 ? Outcome::unknown : Outcome::refused, line};
   }
-  return true;
+  return Attempt{Outcome::applied, 0};
 }
 
 }  // namespace AclUtils

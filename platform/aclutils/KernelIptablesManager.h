@@ -8,9 +8,18 @@
 // lives in is asked of the injected resolver; the VRF "default" (and the
 // empty VRF name) is the process's own namespace, and so is a resolved name
 // "" or "default". A resolved name that is not one plain path component is
-// refused before anything runs. A failure is traced at level 0 with the
-// first line of the tool's message and never retried; the outcome of the
-// last call stays readable.
+// refused before anything runs. Every run has the time limit of
+// Mivo::NetnsCommand: a tool that outlives it is killed, and its text fails.
+// A failure is traced at level 0 with the first line of the tool's message
+// and never retried; the outcome of the last run stays readable.
+//
+// A batch of texts is joined into one input of one run (the tool commits each
+// table section in turn), so that the texts of one reaction reach the kernel
+// within one process rather than one process each. When the tool refuses a
+// line, the texts before the one holding it are in force, that one is
+// refused, and the texts after it, which never ran, are run again the same
+// way. A run that fails without naming a line (killed, or a tool that says
+// nothing) leaves the outcome of every text of it unknown.
 
 #include <cstdint>
 #include <functional>
@@ -28,6 +37,12 @@ class KernelIptablesManager : public IptablesManager {
   KernelIptablesManager(int aclType, NamespaceResolver resolver);
 
   bool writeIptablesRules(const std::string& text, const std::string& vrfName) override;
+  std::vector<Outcome> writeIptablesRulesBatch(const std::vector<std::string>& texts,
+                                               const std::string& vrfName) override;
+
+  // The program run in place of the family's restore tool (an absolute path;
+  // "" for the installed tool): lets tests stand a failing or hanging tool in.
+  void restoreToolIs(const std::string& path) { toolOverride_ = path; }
 
   // The tool's exit code at the last call; 128 + signal when a signal ended
   // it; -1 when the last call ran nothing.
@@ -41,10 +56,16 @@ class KernelIptablesManager : public IptablesManager {
   static std::string restoreTool(int aclType);
 
  private:
+  struct Attempt {
+    Outcome outcome = Outcome::refused;
+    size_t failedLine = 0;  // the line the tool refused (from 1); 0 when it named none
+  };
+  Attempt run(const std::string& text, const std::string& vrfName);
   std::string namespaceOf(const std::string& vrfName) const;
-  bool notRun(const std::string& why, const std::string& vrfName);
+  Attempt notRun(const std::string& why, const std::string& vrfName);
 
   NamespaceResolver resolver_;
+  std::string toolOverride_;
   int lastExitStatus_ = -1;
   std::string lastError_;
   uint64_t invocations_ = 0;

@@ -1,7 +1,8 @@
 #pragma once
 // An iptables manager for unit tests: records every text it is handed, in
-// order, and applies nothing. It can be told to report failure for every
-// call or for the next few.
+// order (each text of a batch as it is, as if handed alone), and applies
+// nothing. It can be told to report failure (a refused text) for every call
+// or for the next few.
 
 #include <cstddef>
 #include <string>

@@ -1,15 +1,17 @@
 #include "netns/NetnsCommand.h"
 
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <linux/close_range.h>
-
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include "netns/NetnsPath.h"
@@ -19,6 +21,14 @@
 namespace Mivo {
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Milliseconds left before the deadline, rounded up; 0 once it has passed.
+int msLeft(Clock::time_point deadline) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, INT_MAX));
+}
 
 // What the child reports through the close-on-exec error pipe when it cannot
 // reach the exec: the step and its errno. An exec that succeeds closes the
@@ -86,6 +96,10 @@ class SigpipeBlock {
                             const sigset_t& mask) {
   ::signal(SIGPIPE, SIG_DFL);
   sigprocmask(SIG_SETMASK, &mask, nullptr);
+  // A group of its own, so that a kill past the time limit also reaches
+  // whatever the program started (a shell script's children hold the output
+  // pipe open).
+  ::setpgid(0, 0);
   if (nsFd >= 0 && ::setns(nsFd, CLONE_NEWNET) != 0) {
     childFails(reportFd, kStepSetns);
   }
@@ -118,6 +132,42 @@ int reap(pid_t pid) {
     r = ::waitpid(pid, &status, 0);
   } while (r < 0 && errno == EINTR);
   return r == pid ? exitStatusOf(status) : -1;
+}
+
+// Waits for the child to end until the deadline; false when it is still
+// running then. A pidfd wakes the wait at the exit itself; without one the
+// child is looked at every millisecond.
+bool reapBy(pid_t pid, Clock::time_point deadline, int& exitStatus) {
+  UniqueFd exited(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+  for (;;) {
+    int status = 0;
+    const pid_t r = ::waitpid(pid, &status, WNOHANG);
+    if (r == pid) {
+      exitStatus = exitStatusOf(status);
+      return true;
+    }
+    if (r < 0 && errno != EINTR) {
+      exitStatus = -1;
+      return true;
+    }
+    const int left = msLeft(deadline);
+    if (left == 0) {
+      return false;
+    }
+    if (exited.valid()) {
+      pollfd fd{exited.get(), POLLIN, 0};
+      ::poll(&fd, 1, left);
+    } else {
+      ::poll(nullptr, 0, std::min(left, 1));
+    }
+  }
+}
+
+// Ends the child and everything in its process group, and reaps it.
+int killAndReap(pid_t pid) {
+  ::kill(-pid, SIGKILL);
+  ::kill(pid, SIGKILL);
+  return reap(pid);
 }
 
 // Whether the child reached its exec; when not, why.
@@ -179,13 +229,21 @@ void drain(UniqueFd& out, std::string& output) {
   out.reset();
 }
 
-void pump(UniqueFd& in, UniqueFd& out, const std::string& input, std::string& output,
-          SigpipeBlock& sigpipe) {
+// Feeds and reads until both pipes are closed; false when the deadline
+// came first.
+bool pump(UniqueFd& in, UniqueFd& out, const std::string& input, std::string& output,
+          SigpipeBlock& sigpipe, Clock::time_point deadline) {
   size_t offset = 0;
   if (input.empty()) {
     in.reset();
   }
+  bool inTime = true;
   while (in.valid() || out.valid()) {
+    const int left = msLeft(deadline);
+    if (left == 0) {
+      inTime = false;
+      break;
+    }
     pollfd fds[2];
     nfds_t count = 0;
     if (out.valid()) {
@@ -194,7 +252,7 @@ void pump(UniqueFd& in, UniqueFd& out, const std::string& input, std::string& ou
     if (in.valid()) {
       fds[count++] = pollfd{in.get(), POLLOUT, 0};
     }
-    if (::poll(fds, count, -1) < 0) {
+    if (::poll(fds, count, left) < 0) {
       if (errno == EINTR) {
         continue;
       }
@@ -213,6 +271,7 @@ void pump(UniqueFd& in, UniqueFd& out, const std::string& input, std::string& ou
   }
   in.reset();
   out.reset();
+  return inTime;
 }
 
 struct Pipe {
@@ -231,9 +290,11 @@ struct Pipe {
 
 }  // namespace
 
-NetnsCommand::Result NetnsCommand::run(const std::vector<std::string>& argv, const std::string& input,
-                                       const std::string& namespaceName) {
+NetnsCommand::Result NetnsCommand::run(const std::vector<std::string>& argv,
+                                       const std::string& input, const std::string& namespaceName,
+                                       std::chrono::milliseconds timeLimit) {
   ZEL_ASSERT(!argv.empty() && !argv[0].empty() && argv[0][0] == '/');
+  const Clock::time_point deadline = Clock::now() + timeLimit;
   Result result;
   UniqueFd ns;
   if (!NetnsPath::isOwn(namespaceName)) {
@@ -268,6 +329,8 @@ NetnsCommand::Result NetnsCommand::run(const std::vector<std::string>& argv, con
   if (pid == 0) {
     childMain(args.data(), ns.get(), in.read.get(), out.write.get(), report.write.get(), sigpipe.previous());
   }
+  // Also here, so that the group exists before any kill whoever runs first.
+  ::setpgid(pid, pid);
   in.read.reset();
   out.write.reset();
   report.write.reset();
@@ -278,8 +341,12 @@ NetnsCommand::Result NetnsCommand::run(const std::vector<std::string>& argv, con
   result.ran = true;
   setNonBlocking(in.write.get());
   setNonBlocking(out.read.get());
-  pump(in.write, out.read, input, result.output, sigpipe);
-  result.exitStatus = reap(pid);
+  if (pump(in.write, out.read, input, result.output, sigpipe, deadline) &&
+      reapBy(pid, deadline, result.exitStatus)) {
+    return result;
+  }
+  result.timedOut = true;
+  result.exitStatus = killAndReap(pid);
   return result;
 }
 

@@ -8,7 +8,14 @@
 // error are read at the same time, so neither side can block the other
 // whatever the sizes. A program that stops reading early (a rejected text)
 // ends the feeding quietly: SIGPIPE never reaches the caller.
+//
+// Every run has a time limit: a program still running when it has passed
+// (one that hangs, or waits for input it will never get) is killed together
+// with every process of its process group, reaped, and reported as ended by
+// SIGKILL with `timedOut` set, so a caller never waits longer than the limit
+// plus the time the kill takes.
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -26,15 +33,25 @@ class NetnsCommand {
     std::string output;
     // Why it did not run, when it did not.
     std::string failure;
+    // It was killed because it outlived the time limit.
+    bool timedOut = false;
 
     bool succeeded() const { return ran && exitStatus == 0; }
   };
 
+  // The time limit of a run unless the caller gives another: more than ten
+  // times what one restore of a rebuild of ten thousand rules takes (about
+  // 0.35 s), and short enough that a hanging program stalls the caller's
+  // activity loop only briefly.
+  static constexpr std::chrono::milliseconds kTimeLimit{5000};
+
   // Runs argv (argv[0] an absolute path) in the namespace (own for "" and
   // "default"; a name that is not plain is refused without starting anything)
-  // with `input` on its standard input, and waits for it to end.
+  // with `input` on its standard input, and waits for it to end, at most
+  // `timeLimit` (see above).
   static Result run(const std::vector<std::string>& argv, const std::string& input,
-                    const std::string& namespaceName);
+                    const std::string& namespaceName,
+                    std::chrono::milliseconds timeLimit = kTimeLimit);
 };
 
 }  // namespace Mivo

@@ -39,6 +39,10 @@ TEST(InstalledChains, FlushNamesTheChainsThatExistAndKeepsThemUntilApplied) {
   ASSERT_TRUE(installed.familyIs("5web"));
   const Vantor::InstalledChains::ServiceChains* chains = nullptr;
   installed.serviceIs(*installed.family("5web"), Zel::Name("ssh"), &chains);
+  installed.applied(
+      "*filter\n-N 5web\n-N LOG_PERMIT_5web\n-N LOG_DENY_5web\n-N SERVICE_5web\n"
+      "-N LOG_SERVICE_PERMIT_5web\n:SSH_5web -\n:LOG_PERMIT_SSH_5web -\n:LOG_DENY_SSH_5web "
+      "-\nCOMMIT\n");
   std::string text;
   installed.appendFlushLines("5web", text);
   EXPECT_EQ(text,
@@ -49,9 +53,41 @@ TEST(InstalledChains, FlushNamesTheChainsThatExistAndKeepsThemUntilApplied) {
             "-F LOG_DENY_5web\n-X LOG_DENY_5web\n");
   EXPECT_EQ(installed.family("5web"), nullptr);
   EXPECT_FALSE(installed.familyIs("5web")) << "still installed until the flush is applied";
+  installed.applied("*filter\n" + text + "COMMIT\n");
   installed.releaseRetired();
   EXPECT_EQ(installed.liveCount(), 0u);
   EXPECT_TRUE(installed.familyIs("5web"));
+}
+
+// What the kernel holds follows the texts it applied: a chain whose creating
+// text failed is never named by a flush text, one whose deleting text failed
+// stays taken and is left to the removal of leftovers.
+TEST(InstalledChains, KernelHoldsOnlyWhatAppliedTextsMade) {
+  Vantor::InstalledChains installed;
+  ASSERT_TRUE(installed.familyIs("1a"));
+  installed.applied(
+      "*raw\n-N RAWONLY\nCOMMIT\n*filter\n-N 1a\n:LOG_PERMIT_1a -\n:INPUT DROP\nCOMMIT\n");
+  EXPECT_TRUE(installed.present("1a"));
+  EXPECT_TRUE(installed.present("LOG_PERMIT_1a"));
+  EXPECT_FALSE(installed.present("RAWONLY")) << "only the filter table counts";
+  EXPECT_FALSE(installed.present("INPUT"));
+  std::string flush;
+  installed.appendFlushLines("1a", flush);
+  EXPECT_EQ(flush, "-F 1a\n-X 1a\n-F LOG_PERMIT_1a\n-X LOG_PERMIT_1a\n");
+  // The flush text failed: released, but the kernel still has the chains.
+  installed.releaseRetired();
+  EXPECT_FALSE(installed.familyIs("1a"));
+  EXPECT_FALSE(installed.claim("LOG_PERMIT_1a"));
+  EXPECT_EQ(installed.leftoverRemovalText(),
+            "*filter\n-F 1a\n-F LOG_PERMIT_1a\n-X 1a\n-X LOG_PERMIT_1a\nCOMMIT\n");
+  installed.applied(installed.leftoverRemovalText());
+  EXPECT_EQ(installed.presentCount(), 0u);
+  EXPECT_EQ(installed.leftoverRemovalText(), "");
+  EXPECT_TRUE(installed.familyIs("1a"));
+  // A bare -X deletes every user chain.
+  installed.applied("*filter\n-N x\n-N y\nCOMMIT\n");
+  installed.applied("*filter\n-F\n-X\nCOMMIT\n");
+  EXPECT_EQ(installed.presentCount(), 0u);
 }
 
 }  // namespace

@@ -33,16 +33,44 @@
 namespace VantorTest {
 
 // A kernel manager that keeps every failed write (text and the tool's
-// message), not only the outcome of the last one.
+// message), not only the outcome of the last one. The VRF "default" (and the
+// empty VRF name) would be the test's own namespace: its texts are refused
+// before anything runs.
 class CheckingKernelManager : public AclUtils::KernelIptablesManager {
  public:
   using AclUtils::KernelIptablesManager::KernelIptablesManager;
   bool writeIptablesRules(const std::string& text, const std::string& vrfName) override {
+    if (ownNamespace(vrfName)) {
+      failures.push_back(kOwnNamespace + text);
+      return false;
+    }
     const bool ok = AclUtils::KernelIptablesManager::writeIptablesRules(text, vrfName);
     if (!ok) failures.push_back(lastError() + "\n--- in the text ---\n" + text);
     return ok;
   }
+  std::vector<Outcome> writeIptablesRulesBatch(const std::vector<std::string>& texts,
+                                               const std::string& vrfName) override {
+    if (ownNamespace(vrfName)) {
+      for (const std::string& text : texts) failures.push_back(kOwnNamespace + text);
+      return std::vector<Outcome>(texts.size(), Outcome::refused);
+    }
+    std::vector<Outcome> outcomes =
+        AclUtils::KernelIptablesManager::writeIptablesRulesBatch(texts, vrfName);
+    for (size_t i = 0; i < outcomes.size(); ++i) {
+      if (outcomes[i] != Outcome::applied) {
+        failures.push_back(lastError() + "\n--- in the text ---\n" + texts[i]);
+      }
+    }
+    return outcomes;
+  }
   std::vector<std::string> failures;
+
+ private:
+  static constexpr const char* kOwnNamespace =
+      "refused: the VRF \"default\" is the test's own namespace\n--- in the text ---\n";
+  static bool ownNamespace(const std::string& vrfName) {
+    return vrfName.empty() || vrfName == "default";
+  }
 };
 
 // Sets the chain-name counter for a scope and puts the previous value back.
@@ -62,8 +90,8 @@ class IptablesFixture {
   // Recording managers.
   explicit IptablesFixture(Acl::AclType type = Acl::ip()) : IptablesFixture(type, false) {}
   // Kernel managers: each VRF's texts go to the namespace given by
-  // vrfNamespaceIs. The VRF "default" is the test's own namespace: kernel
-  // tests use other VRFs only.
+  // vrfNamespaceIs. The VRF "default" would be the test's own namespace:
+  // its texts are refused (and recorded as failures) without running.
   static std::unique_ptr<IptablesFixture> kernel(Acl::AclType type) {
     return std::unique_ptr<IptablesFixture>(new IptablesFixture(type, true));
   }
@@ -76,6 +104,15 @@ class IptablesFixture {
   IptablesFixture& operator=(const IptablesFixture&) = delete;
 
   void vrfNamespaceIs(const std::string& vrf, const std::string& ns) { namespaces_[vrf] = ns; }
+  // Every kernel manager, made or to be made, runs this program in place of
+  // the restore tool ("" for the installed one); failures so far are forgotten.
+  void restoreToolIs(const std::string& path) {
+    tool_ = path;
+    for (const auto& manager : kernel_) {
+      manager->restoreToolIs(path);
+      manager->failures.clear();
+    }
+  }
   void perVrfModeIs(bool perVrf) {
     config->cpAclModeIs(perVrf ? Acl::CpAclMode::perVrf : Acl::CpAclMode::global);
   }
@@ -176,6 +213,11 @@ class IptablesFixture {
   void clearTexts() {
     for (const auto& manager : recording_) manager->clear();
   }
+  // Every recording manager reports each later text as refused (true) or
+  // applied (false).
+  void refuseWritesIs(bool refuse) {
+    for (const auto& manager : recording_) manager->failAllIs(refuse);
+  }
   const std::vector<Zel::Ptr<CheckingKernelManager>>& kernelManagers() const { return kernel_; }
   // Every kernel text so far loaded.
   bool kernelWritesOk(std::string* why) const {
@@ -232,6 +274,7 @@ class IptablesFixture {
                 auto it = namespaces_.find(vrf);
                 return it == namespaces_.end() ? std::string("unmapped/vrf") : it->second;
               }));
+          kernel_.back()->restoreToolIs(tool_);
           return kernel_.back();
         });
   }
@@ -248,6 +291,7 @@ class IptablesFixture {
   std::vector<Zel::Ptr<AclUtils::RecordingIptablesManager>> recording_;
   std::vector<Zel::Ptr<CheckingKernelManager>> kernel_;
   std::map<std::string, std::string> namespaces_;
+  std::string tool_;
   std::map<std::string, Zel::Ptr<Acl::AclPluginFilterTableRules>> filterTables_;
   uint64_t versions_ = 0;
 };

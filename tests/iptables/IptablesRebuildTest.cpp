@@ -205,4 +205,44 @@ TEST(IptablesRebuild, ServiceRemovedAfterCreationIsStillDeleted) {
               testing::IsSupersetOf({"-X SSH_7web", "-X LOG_DENY_SSH_7web"}));
 }
 
+// A rebuild whose texts were all refused made none of its chains, and the
+// flush of the generation before it did not go through: the next rebuild
+// names none of the chains that were never made, and removes the ones left.
+TEST(IptablesRebuild, RebuildAfterRefusedTextsRemovesOnlyWhatTheKernelHolds) {
+  IptablesFixture fx;
+  fx.ipAclIs("a", {permitTcp()});
+  fx.cpAclIs("a", 260);
+  fx.ipAclIs("egress", {permitTcp()});
+  fx.intfIs("Ethernet1", "et1");
+  fx.egressAclIs("Ethernet1", "egress");
+  Zel::Ptr<Vantor::Iptables> programmer = fx.programmer();
+  const Acl::IptablesAclKey dpKey(Acl::ip(), Acl::out(), L3::VrfName("default"),
+                                  Zel::Name("egress"));
+  const std::string a1 = programmer->cpAclChain(cpKey("a"));
+  const std::string dp1 = programmer->dpAclChain(dpKey);
+  fx.refuseWritesIs(true);
+  programmer->doApplyAcl();
+  const std::string a2 = programmer->cpAclChain(cpKey("a"));
+  const std::string dp2 = programmer->dpAclChain(dpKey);
+  fx.refuseWritesIs(false);
+  fx.clearTexts();
+  programmer->doApplyAcl();
+  std::vector<std::string> texts = fx.texts();
+  // Creation, rule set, data-plane flush, control-plane flush, leftovers.
+  ASSERT_EQ(texts.size(), 5u);
+  for (const std::string& text : texts) {
+    EXPECT_THAT(text, testing::Not(HasSubstr("-X " + a2 + "\n")));
+    EXPECT_THAT(text, testing::Not(HasSubstr("-X " + dp2 + "\n")));
+  }
+  EXPECT_EQ(texts[2], "*filter\nCOMMIT\n");
+  EXPECT_THAT(lines(texts[4]),
+              testing::IsSupersetOf({"-F " + a1, "-F LOG_DENY_" + a1, "-F " + dp1, "-X " + a1,
+                                     "-X LOG_DENY_" + a1, "-X " + dp1}));
+  EXPECT_LT(texts[4].rfind("-F "), texts[4].find("-X "))
+      << "every leftover is flushed before any is deleted";
+  fx.clearTexts();
+  programmer->doApplyAcl();
+  EXPECT_EQ(fx.texts().size(), 4u) << "nothing left over any more";
+}
+
 }  // namespace

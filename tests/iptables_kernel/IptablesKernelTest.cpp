@@ -141,6 +141,51 @@ TEST(IptablesKernel, ControlPlaneAclsOnEthernetAndManagementPorts) {
   }
 }
 
+// A programmer of the VRF "default" would write to the test's own tables:
+// the kernel fixture refuses its texts before any tool runs.
+TEST(IptablesKernel, TheTestsOwnNamespaceIsNeverWritten) {
+  VANTOR_KERNEL_TEST_OR_SKIP();
+  KernelEnv env(Acl::ip());
+  env->programmer("default")->doApplyAcl();
+  std::string why;
+  EXPECT_FALSE(env->kernelWritesOk(&why));
+  EXPECT_NE(why.find("own namespace"), std::string::npos) << why;
+  ASSERT_FALSE(env->kernelManagers().empty());
+  for (const auto& manager : env->kernelManagers()) EXPECT_EQ(manager->invocations(), 0u);
+}
+
+// The start-up text flushes every table and leaves FORWARD accepting: the
+// texts of the start-up, and those of a later rebuild, reach the kernel in one
+// run of the tool each, with nothing of the loop between them.
+TEST(IptablesKernel, StartUpAndRebuildReachTheKernelInOneRunEach) {
+  VANTOR_KERNEL_TEST_OR_SKIP();
+  for (Acl::AclType type : kTypes) {
+    SCOPED_TRACE(Acl::stringValue(type));
+    KernelEnv env(type);
+    numberedAclIs(*env, "a", 4);
+    numberedAclIs(*env, "b", 2);
+    numberedAclIs(*env, "egress", 3);
+    env->cpAclIs("a", 260);
+    env->cpAclIs("b", 261);
+    env->serviceIs("red", "ssh", 6, 22, 0, "b");
+    env->intfIs("Ethernet1", "et1", "red");
+    env->egressAclIs("Ethernet1", "egress");
+    auto runs = [&env] {
+      uint64_t total = 0;
+      for (const auto& manager : env->kernelManagers()) total += manager->invocations();
+      return total;
+    };
+    Zel::Ptr<Vantor::Iptables> programmer = env->programmer("red");
+    env.expectLoaded();
+    EXPECT_EQ(runs(), 1u);
+    EXPECT_EQ(env.userChains("red").size(), 2 * 8u + 1u);
+    programmer->doApplyAcl();
+    env.expectLoaded();
+    EXPECT_EQ(runs(), 2u);
+    EXPECT_EQ(env.userChains("red").size(), 2 * 8u + 1u);
+  }
+}
+
 // Every recorded rule's counter stands at baseLoc + its ordinal in its chain.
 TEST(IptablesKernel, RecordedPositionsMatchTheKernelChains) {
   VANTOR_KERNEL_TEST_OR_SKIP();

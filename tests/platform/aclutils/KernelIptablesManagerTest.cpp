@@ -1,15 +1,18 @@
-#include "aclutils/KernelIptablesManager.h"
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sched.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 
+#include "aclutils/KernelIptablesManager.h"
+#include "netns/NetnsCommand.h"
 #include "support/KernelTest.h"
 #include "support/NetnsHarness.h"
 #include "zel/Trace.h"
@@ -23,6 +26,32 @@ using VantorTest::iptablesSave;
 using VantorTest::tableLines;
 using VantorTest::TestNetns;
 using Lines = std::vector<std::string>;
+using Outcome = AclUtils::IptablesManager::Outcome;
+
+// A folder of its own for a test's programs, removed when it goes.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    char name[] = "/tmp/vt-tools-XXXXXX";
+    path_ = ::mkdtemp(name) ? name : "";
+  }
+  ~ScratchDir() {
+    for (const std::string& file : files_) ::unlink(file.c_str());
+    if (!path_.empty()) ::rmdir(path_.c_str());
+  }
+  // An executable shell script of the given body.
+  std::string script(const std::string& name, const std::string& body) {
+    const std::string file = path_ + "/" + name;
+    std::ofstream(file) << "#!/bin/sh\n" << body << "\n";
+    ::chmod(file.c_str(), 0755);
+    files_.push_back(file);
+    return file;
+  }
+
+ private:
+  std::string path_;
+  std::vector<std::string> files_;
+};
 
 struct Family {
   int aclType;
@@ -99,6 +128,62 @@ TEST_P(KernelIptablesManagerTest, RejectedTextReportsTheToolAndChangesNothing) {
   EXPECT_TRUE(capture.contains(message, 0)) << capture.dump();
   EXPECT_EQ(capture.count("writeIptablesRules", 0), 1u);  // tried once, never again
   EXPECT_EQ(tableLines(save()), tableLines(before));
+}
+
+// The texts of a batch go to one run; a refused one is told apart from the
+// texts before it (in force) and after it (run again, in force).
+TEST_P(KernelIptablesManagerTest, BatchAppliesInOneRunAndAttributesARefusal) {
+  const std::vector<std::string> texts = {
+      "*filter\n:ONE -\n" + rule("ONE") + "\nCOMMIT\n",
+      "*filter\n:TWO -\n" + rule("TWO") + "\nCOMMIT\n",
+      "*filter\n:THREE -\n-A THREE -j NOSUCH\nCOMMIT\n",
+      "*filter\n:FOUR -\n" + rule("FOUR") + "\nCOMMIT\n",
+  };
+  EXPECT_EQ(manager_->writeIptablesRulesBatch({texts[0], texts[1]}, "red"),
+            (std::vector<Outcome>{Outcome::applied, Outcome::applied}));
+  EXPECT_EQ(manager_->invocations(), 1u);
+  Zel::TraceCapture capture;
+  EXPECT_EQ(manager_->writeIptablesRulesBatch(
+                {"*filter\n-F ONE\n-X ONE\nCOMMIT\n", texts[2], texts[3]}, "red"),
+            (std::vector<Outcome>{Outcome::applied, Outcome::refused, Outcome::applied}));
+  EXPECT_EQ(manager_->invocations(), 3u);
+  EXPECT_TRUE(capture.contains("text 2 of 3 refused at its line 3", 0)) << capture.dump();
+  const std::string filter = save();
+  EXPECT_EQ(filter.find(":ONE "), std::string::npos);
+  EXPECT_NE(filter.find(":TWO "), std::string::npos);
+  EXPECT_EQ(filter.find(":THREE "), std::string::npos);
+  EXPECT_NE(filter.find(":FOUR "), std::string::npos);
+}
+
+// A tool that hangs is killed at the time limit; one that fails without
+// naming a line may have stopped anywhere: neither outcome is known.
+TEST_P(KernelIptablesManagerTest, HangingOrSilentToolLeavesTheOutcomeUnknown) {
+  ScratchDir dir;
+  struct Case {
+    std::string tool;
+    bool hangs;
+  };
+  const Case cases[] = {{"/bin/false", false}, {dir.script("hang", "exec /bin/sleep 60"), true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tool);
+    manager_->restoreToolIs(c.tool);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(manager_->writeIptablesRulesBatch(
+                  {"*filter\n:A -\nCOMMIT\n", "*filter\n:B -\nCOMMIT\n"}, "red"),
+              (std::vector<Outcome>{Outcome::unknown, Outcome::unknown}));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_NE(manager_->lastExitStatus(), 0);
+    if (c.hangs) {
+      EXPECT_EQ(manager_->lastExitStatus(), 128 + SIGKILL);
+      EXPECT_NE(manager_->lastError().find("killed after"), std::string::npos)
+          << manager_->lastError();
+      EXPECT_GE(took, Mivo::NetnsCommand::kTimeLimit);
+      EXPECT_LT(took, Mivo::NetnsCommand::kTimeLimit + std::chrono::seconds(2));
+    }
+  }
+  manager_->restoreToolIs("");
+  EXPECT_TRUE(manager_->writeIptablesRules("*filter\n:C -\nCOMMIT\n", "red"))
+      << manager_->lastError();
 }
 
 TEST_P(KernelIptablesManagerTest, LargeTextsNeitherDeadlockNorCrash) {

@@ -1,9 +1,13 @@
-#include "netns/NetnsCommand.h"
-
-#include <signal.h>
-
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 
+#include <chrono>
+#include <fstream>
+#include <iterator>
+
+#include "netns/NetnsCommand.h"
 #include "support/KernelTest.h"
 #include "support/NetnsHarness.h"
 
@@ -55,6 +59,53 @@ TEST(NetnsCommand, ReportsExitStatusAndWhatCouldNotRun) {
   const NetnsCommand::Result refused = NetnsCommand::run({"/bin/true"}, "", "../escape");
   EXPECT_FALSE(refused.ran);
   EXPECT_NE(refused.failure.find("refused network namespace name"), std::string::npos);
+}
+
+// Whether a process whose command line holds `marker` is still there.
+bool processWithArgument(const std::string& marker) {
+  DIR* proc = ::opendir("/proc");
+  if (!proc) return false;
+  bool found = false;
+  while (dirent* entry = ::readdir(proc)) {
+    std::ifstream in(std::string("/proc/") + entry->d_name + "/cmdline");
+    const std::string cmdline((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+    if (cmdline.find(marker) != std::string::npos) found = true;
+  }
+  ::closedir(proc);
+  return found;
+}
+
+// A program that never ends, directly or through a shell whose child keeps
+// the output pipe open, is killed at the time limit with all it started and
+// reaped; the caller waits no longer than the limit.
+TEST(NetnsCommand, ProgramPastTheTimeLimitIsKilledAndReaped) {
+  using std::chrono::milliseconds;
+  const std::string marker = "31.4" + std::to_string(::getpid());
+  const std::vector<std::vector<std::string>> hanging = {
+      {"/bin/sleep", marker},
+      {"/bin/sh", "-c", "/bin/sleep " + marker + "; echo never"},
+  };
+  for (const auto& argv : hanging) {
+    SCOPED_TRACE(argv.back());
+    const auto start = std::chrono::steady_clock::now();
+    const NetnsCommand::Result r = NetnsCommand::run(argv, "some input\n", "", milliseconds(300));
+    const auto took =
+        std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_TRUE(r.ran);
+    EXPECT_TRUE(r.timedOut);
+    EXPECT_FALSE(r.succeeded());
+    EXPECT_EQ(r.exitStatus, 128 + SIGKILL);
+    EXPECT_GE(took.count(), 300);
+    EXPECT_LT(took.count(), 2000);
+    // Nothing left: no child to reap, no process of the group still running.
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_FALSE(processWithArgument(marker));
+  }
+  const NetnsCommand::Result quick = NetnsCommand::run({"/bin/true"}, "", "", milliseconds(300));
+  EXPECT_TRUE(quick.succeeded());
+  EXPECT_FALSE(quick.timedOut);
+  EXPECT_GT(NetnsCommand::kTimeLimit.count(), 1000);
 }
 
 TEST(NetnsCommand, RunsInsideTheNamedNamespace) {
