@@ -26,15 +26,6 @@ constexpr unsigned long kIfmarkRequest = 0x80;
 constexpr size_t kIfmarkBufferBytes = 128;
 constexpr int kRawProtocol = 255;
 
-Zel::String8& fabricPath() {
-  static Zel::String8* p = new Zel::String8("/dev/fabric");
-  return *p;
-}
-Zel::String8& cmdlinePath() {
-  static Zel::String8* p = new Zel::String8("/proc/cmdline");
-  return *p;
-}
-
 // The mounts of doInit, in their order; doMountsComplete takes the entities
 // from the same paths.
 Zel::String8 statusDpPath() { return Zel::format("cell/%d/acl/status/dp", Cell::cellId()); }
@@ -51,16 +42,10 @@ Zel::Ptr<T> takeEntity(const Zel::Ptr<Zorbel::EntityManager>& group, const Zel::
 
 namespace Vantor {
 
-// Test hooks: declared in the test tree only.
-void fabricDevicePathIs(const Zel::String8& path) { fabricPath() = path; }
-void kernelCommandLinePathIs(const Zel::String8& path) { cmdlinePath() = path; }
-
-const Zel::String8& Agent::fabricDevicePath() { return fabricPath(); }
-const Zel::String8& Agent::kernelCommandLinePath() { return cmdlinePath(); }
-
 Zel::Ptr<Agent> agentFactory(const Zel::Name& name) { return Zel::make<Agent>(name); }
 
-Agent::Agent(const Zel::Name& name) : AgentBase::CAgent(name) {}
+Agent::Agent(const Zel::Name& name, AgentDevices devices)
+    : AgentBase::CAgent(name), devices_(std::move(devices)) {}
 
 Agent::~Agent() {
   // The created members go in declaration order, each with its Del, so every
@@ -135,8 +120,11 @@ void Agent::takeMountedEntities(const Zel::Ptr<Zorbel::EntityManager>& group) {
 }
 
 // A mounted member that is absent (nothing at its path, or another type) is
-// never dereferenced: the start-up stops before the objects that need it.
-bool Agent::mountedMembersPresent() const {
+// never dereferenced: every step that uses one (mount completion, the
+// per-type wiring, the active-role start-up, also when it runs later on
+// becoming active or is invoked by name) stops before the objects that need
+// it.
+bool Agent::mountedMembersPresent(const char* step) const {
   struct Member {
     const char* name;
     bool present;
@@ -157,7 +145,7 @@ bool Agent::mountedMembersPresent() const {
   bool all = true;
   for (const Member& m : members) {
     if (m.present) continue;
-    ACL_TRACE(0, "doMountsComplete: mounted member " << m.name
+    ACL_TRACE(0, step << ": mounted member " << m.name
                                                      << " is absent; the objects that need it "
                                                         "are not created");
     all = false;
@@ -191,7 +179,7 @@ void Agent::doMountsComplete(const Zorbel::MountStatus&,
   aclPluginRulesIs("aclPluginRules");
   deviceIntfStatusDirIs("deviceIntfStatusDir");
   mountKernelNetInfo();
-  if (!mountedMembersPresent()) {
+  if (!mountedMembersPresent("doMountsComplete")) {
     ACL_TRACE(0, sig << "--");
     loadPlugins(entityManager());
     return;
@@ -220,6 +208,7 @@ void Agent::loadPlugins(const Zel::Ptr<Zorbel::EntityManager>& entityManager) {
 
 void Agent::doInitAll(Acl::AclType aclType) {
   ACL_TRACE(8, "void Vantor::Agent::doInitAll(Acl::AclType)" << " " << aclType);
+  if (!mountedMembersPresent("doInitAll") || !statusCp() || !aclPluginRules()) return;
   Zel::Ptr<AclTypeIptables> typeIptables = aclTypeIptablesIs(aclType);
   cpCounterPollingSmIs(aclType);
   Zel::Ptr<IpAclCpStatus> defaultRecord =
@@ -245,6 +234,7 @@ void Agent::doInitAll(Acl::AclType aclType) {
 void Agent::doInitActive() {
   ZEL_ASSERT(!slave());
   ACL_TRACE(8, "void Vantor::Agent::doInitActive()");
+  if (!mountedMembersPresent("doInitActive") || !statusCp()) return;
   doRemoveStaleStatus(config(), intfConfig(), status());
   desiredIngressIntfDirIs("desiredIngressIntfDir");
   desiredEgressIntfDirIs("desiredEgressIntfDir");
@@ -307,16 +297,17 @@ void Agent::doInitializePamMan() {
 
 void Agent::doInitActive(Acl::AclType aclType) {
   ACL_TRACE(8, "void Vantor::Agent::doInitActive(Acl::AclType)" << " " << aclType);
+  Zel::Ptr<IpAclTypeCpStatus> records = ipAclTypeCpStatus(aclType);
+  if (!mountedMembersPresent("doInitActive") || !statusCp() || !records) return;
   const int domain = aclType == Acl::ip() ? AF_INET : AF_INET6;
   Zel::Ptr<AclTypeCpCounterPollingSm> pollers = cpCounterPollingSmIs(aclType);
-  Zel::Ptr<IpAclTypeCpStatus> records = ipAclTypeCpStatus(aclType);
   Zel::Ptr<Acl::AclTypeStatus> typeStatus = statusCp()->status(aclType);
   Zel::Ptr<Acl::AclTypeConfig> typeConfig = config()->config(aclType);
   Zel::Ptr<Acl::CpAclTypeConfig> cpConfig = config()->cpConfig(aclType);
   const Zel::Ptr<Zel::Clock>& clock = Zel::activityManager()->clock();
   Zel::Ptr<AclCpCounterPollingSm> defaultPoller =
-      pollers->counterPollingSmIs(records->ipAclCpStatus(L3::VrfName("default")), typeStatus,
-                                  typeConfig, cpConfig, clock, aclType, this);
+      pollers->counterPollingSmRenew(records->ipAclCpStatus(L3::VrfName("default")), typeStatus,
+                                     typeConfig, cpConfig, clock, aclType, this);
   defaultPoller->sockfdReplace(Mivo::socketAt(domain, SOCK_RAW, kRawProtocol, ""));
   if (!allVrfStatusLocal()) return;
   for (const auto& [vrfName, vrfStatus] : allVrfStatusLocal()->vrfMap()) {
@@ -325,11 +316,10 @@ void Agent::doInitActive(Acl::AclType aclType) {
     if (vrfStatus->state() != Ip::VrfState::up) continue;
     Zel::Ptr<IpAclCpStatus> record = records->ipAclCpStatus(vrfName);
     if (!record) continue;
-    pollers = cpCounterPollingSmIs(aclType);
-    pollers->counterPollingSmIs(record, typeStatus, typeConfig, cpConfig, clock, aclType, this);
-    const int fd = Mivo::socketAt(domain, SOCK_RAW, kRawProtocol,
-                                  vrfStatus->networkNamespace().stringValue());
-    pollers->counterPollingSm(vrfName)->sockfdReplace(fd);
+    Zel::Ptr<AclCpCounterPollingSm> poller = pollers->counterPollingSmRenew(
+        record, typeStatus, typeConfig, cpConfig, clock, aclType, this);
+    poller->sockfdReplace(Mivo::socketAt(domain, SOCK_RAW, kRawProtocol,
+                                         vrfStatus->networkNamespace().stringValue()));
   }
 }
 

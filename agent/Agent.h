@@ -94,10 +94,20 @@ namespace Vantor {
   X(CUSTOM, slave, Slave, bool)                                                                  \
   X(SCALAR, isPhysicalHardware, IsPhysicalHardware, bool)
 
+// The two files outside the state database the agent reads and writes: the
+// device the interface-mark requests go to and the kernel command line the
+// physical-hardware probe reads. Fixed when the agent is made; the factory
+// and creation by type name take these defaults, tests give files of their
+// own.
+struct AgentDevices {
+  Zel::String8 fabricDevicePath = "/dev/fabric";
+  Zel::String8 kernelCommandLinePath = "/proc/cmdline";
+};
+
 class Agent : public AgentBase::CAgent {
   ZEL_MODEL_CLASS(Agent, AgentBase::CAgent, "Vantor::Agent", VANTOR_AGENT_ATTRS)
 
-  explicit Agent(const Zel::Name& name);
+  explicit Agent(const Zel::Name& name, AgentDevices devices = AgentDevices());
   ~Agent() override;
 
   // Start-up, called by the base.
@@ -123,11 +133,10 @@ class Agent : public AgentBase::CAgent {
   void slaveIs(bool slave);
   void handleSlave();
 
-  // The device the interface-mark requests go to ("/dev/fabric"); tests point
-  // it at a device of their own.
-  static const Zel::String8& fabricDevicePath();
-  // The kernel command line the physical-hardware probe reads ("/proc/cmdline").
-  static const Zel::String8& kernelCommandLinePath();
+  // The device the interface-mark requests go to.
+  const Zel::String8& fabricDevicePath() const { return devices_.fabricDevicePath; }
+  // The kernel command line the physical-hardware probe reads.
+  const Zel::String8& kernelCommandLinePath() const { return devices_.kernelCommandLinePath; }
 
   // The mount group doInit asked for (empty before doInit).
   const Zel::Ptr<Zorbel::EntityManager>& mountGroup() const { return mountGroup_; }
@@ -137,15 +146,16 @@ class Agent : public AgentBase::CAgent {
   const Zel::Ptr<Acl::PluginContext>& pluginContext() const { return pluginContext_; }
 
  private:
-  friend struct AgentTestAccess;
   void takeMountedEntities(const Zel::Ptr<Zorbel::EntityManager>& mountGroup);
-  bool mountedMembersPresent() const;
+  // Traces each absent mounted member, naming the step that needs it.
+  bool mountedMembersPresent(const char* step) const;
   void mountKernelNetInfo();
   void loadPlugins(const Zel::Ptr<Zorbel::EntityManager>& entityManager);
 
   Zel::Ptr<Zorbel::EntityManager> mountGroup_;
   Zel::Ptr<ZelBrenno::Mount> sharedMemoryMount_;
   Zel::Ptr<Acl::PluginContext> pluginContext_;
+  const AgentDevices devices_;
 };
 
 // Creation by type name.

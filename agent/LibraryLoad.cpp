@@ -1,98 +1,216 @@
-// What loading the library sets up, once, before any agent exists: the
-// model types by name (in this order), the agent's creation by type name and
-// the agent's functions for access by name. The exported constants, the ACL
-// log message definitions and the fixed restore-text blocks are load-time
-// definitions of their own sources (iptables/).
+// What loading the library sets up, once, before any agent exists, in this
+// order: the 24 model types by name (with the generic attributes of those
+// that have the generated glue), the schema (the exported factories and the
+// model functions for access by name), the exported text constant
+// ACCEPT_LOCAL_MARK and the three ACL log message definitions. The fixed
+// restore-text blocks and genId are constants, ready before any code runs.
+//
+// The order is fixed here, in one source, not by the order in which the build
+// links sources: the namespace-scope definitions at the end of this file run
+// in their written order, and zelInitVantor (the host's entry point) does the
+// same steps again, each of them only the first time. Everything registered is
+// undone when the library unloads, in reverse order.
+
+#include "agent/LibraryLoad.h"
+
+#include <utility>
+#include <vector>
 
 #include "agent/Agent.h"
+#include "config/AclConfigSm.h"
+#include "controlplane/AclCpCounterPollingSm.h"
+#include "controlplane/IpAclCpChainStatus.h"
+#include "controlplane/IpAclCpStatus.h"
+#include "iptables/CpAclPluginRules.h"
 #include "iptables/Iptables.h"
+#include "iptables/LogHandles.h"
+#include "iptables/RestoreTexts.h"
+#include "logging/DpAclLoggingDesiredSm.h"
+#include "logging/DpAclLoggingPamSm.h"
+#include "status/AclStatusAllSm.h"
 #include "zel/TypeRegistry.h"
 
-ZEL_REGISTER_TYPE_NAME("Vantor::DpAclLoggingPamSm::ZelIntfPam");
-ZEL_REGISTER_TYPE_NAME("Vantor::Marker");
-ZEL_REGISTER_TYPE_NAME("Vantor::IpAclCpData");
-ZEL_REGISTER_TYPE(Vantor::IpAclCpChainStatus);
-ZEL_REGISTER_TYPE(Vantor::IpAclCpStatus);
-ZEL_REGISTER_TYPE(Vantor::IpAclTypeCpStatus);
-ZEL_REGISTER_TYPE_NAME("Vantor::AclCpCounterPollingSm");
-ZEL_REGISTER_TYPE(Vantor::AclTypeCpCounterPollingSm);
-ZEL_REGISTER_TYPE_NAME("Vantor::DataSourceType");
-ZEL_REGISTER_TYPE_NAME("Vantor::StatusKey");
-ZEL_REGISTER_TYPE_NAME("Vantor::AclStatusDpSm");
-ZEL_REGISTER_TYPE_NAME("Vantor::AclStatusAllSm");
-ZEL_REGISTER_TYPE(Vantor::CpAclPluginRules);
-ZEL_REGISTER_TYPE(Vantor::Iptables);
-ZEL_REGISTER_TYPE(Vantor::AclTypeIptables);
-ZEL_REGISTER_TYPE_NAME("Vantor::DpAclLoggingPamSm");
-ZEL_REGISTER_TYPE_NAME("Vantor::DpAclLoggingDesiredSm");
-ZEL_REGISTER_TYPE_NAME("Vantor::AclConfigSm");
-ZEL_REGISTER_TYPE_NAME("Vantor::LoggingSm");
-ZEL_REGISTER_TYPE_NAME("Vantor::SsoSm");
-ZEL_REGISTER_TYPE_NAME("Vantor::VrfStatusLocalSm");
-ZEL_REGISTER_TYPE_NAME("Vantor::AclPluginFilterTableSm");
-ZEL_REGISTER_TYPE(Vantor::Agent);
-ZEL_REGISTER_TYPE_NAME("Vantor::VrfNameList");
+namespace {
 
-// The host creates the agent by its type name, as the platform's agent base.
-ZEL_REGISTER_FACTORY(Vantor::Agent, [](const Zel::Name& name) -> Zel::Ptr<AgentBase::CAgent> {
-  return Vantor::agentFactory(name);
-});
+using Zel::registerFactory;
+using Zel::registerFunction;
+
+// Holds the registrations and undoes them newest first.
+class Registrations {
+ public:
+  Registrations() = default;
+  Registrations(const Registrations&) = delete;
+  Registrations& operator=(const Registrations&) = delete;
+  ~Registrations() {
+    while (!held_.empty()) held_.pop_back();
+  }
+  void add(Zel::LoadRegistration&& r) { held_.push_back(std::move(r)); }
+
+ private:
+  std::vector<Zel::LoadRegistration> held_;
+};
+
+void registerTypes(Registrations& r) {
+  r.add(Zel::registerTypeName("Vantor::DpAclLoggingPamSm::ZelIntfPam"));
+  r.add(Zel::registerTypeName("Vantor::Marker"));
+  r.add(Zel::registerTypeName("Vantor::IpAclCpData"));
+  r.add(Zel::registerType<Vantor::IpAclCpChainStatus>());
+  r.add(Zel::registerType<Vantor::IpAclCpStatus>());
+  r.add(Zel::registerType<Vantor::IpAclTypeCpStatus>());
+  r.add(Zel::registerTypeName("Vantor::AclCpCounterPollingSm"));
+  r.add(Zel::registerType<Vantor::AclTypeCpCounterPollingSm>());
+  r.add(Zel::registerTypeName("Vantor::DataSourceType"));
+  r.add(Zel::registerTypeName("Vantor::StatusKey"));
+  r.add(Zel::registerTypeName("Vantor::AclStatusDpSm"));
+  r.add(Zel::registerTypeName("Vantor::AclStatusAllSm"));
+  r.add(Zel::registerType<Vantor::CpAclPluginRules>());
+  r.add(Zel::registerType<Vantor::Iptables>());
+  r.add(Zel::registerType<Vantor::AclTypeIptables>());
+  r.add(Zel::registerTypeName("Vantor::DpAclLoggingPamSm"));
+  r.add(Zel::registerTypeName("Vantor::DpAclLoggingDesiredSm"));
+  r.add(Zel::registerTypeName("Vantor::AclConfigSm"));
+  r.add(Zel::registerTypeName("Vantor::LoggingSm"));
+  r.add(Zel::registerTypeName("Vantor::SsoSm"));
+  r.add(Zel::registerTypeName("Vantor::VrfStatusLocalSm"));
+  r.add(Zel::registerTypeName("Vantor::AclPluginFilterTableSm"));
+  r.add(Zel::registerType<Vantor::Agent>());
+  r.add(Zel::registerTypeName("Vantor::VrfNameList"));
+}
 
 // The exported factories of the types made by name.
-ZEL_REGISTER_FACTORY(Vantor::LoggingSm, Vantor::loggingSmFactory);
-ZEL_REGISTER_FACTORY(Vantor::AclPluginFilterTableSm, Vantor::aclPluginFilterTableSmFactory);
+void registerFactories(Registrations& r) {
+  // The host creates the agent by its type name, as the platform's agent base.
+  r.add(registerFactory(Vantor::Agent::zelTypeName,
+                        [](const Zel::Name& name) -> Zel::Ptr<AgentBase::CAgent> {
+                          return Vantor::agentFactory(name);
+                        }));
+  r.add(registerFactory(Vantor::Agent::zelTypeName, Vantor::agentFactory));
+  r.add(registerFactory(Vantor::AclConfigSm::zelTypeName, Vantor::aclConfigSmFactory));
+  r.add(registerFactory(Vantor::AclStatusAllSm::zelTypeName, Vantor::aclStatusAllSmFactory));
+  r.add(registerFactory(Vantor::AclCpCounterPollingSm::zelTypeName,
+                        Vantor::aclCpCounterPollingSmFactory));
+  r.add(registerFactory(Vantor::AclPluginFilterTableSm::zelTypeName,
+                        Vantor::aclPluginFilterTableSmFactory));
+  r.add(registerFactory(Vantor::DpAclLoggingDesiredSm::zelTypeName,
+                        Vantor::dpAclLoggingDesiredSmFactory));
+  r.add(registerFactory(Vantor::DpAclLoggingPamSm::zelTypeName, Vantor::dpAclLoggingPamSmFactory));
+  r.add(registerFactory(Vantor::LoggingSm::zelTypeName, Vantor::loggingSmFactory));
+  r.add(registerFactory(Vantor::IpAclCpStatus::zelTypeName, Vantor::ipAclCpStatusFactory));
+  r.add(registerFactory(Vantor::IpAclCpChainStatus::zelTypeName,
+                        Vantor::ipAclCpChainStatusFactory));
+  r.add(registerFactory(Vantor::CpAclPluginRules::zelTypeName, Vantor::cpAclPluginRulesFactory));
+}
 
-ZEL_REGISTER_FUNCTION(Vantor::Agent, "doInitAll", [](Vantor::Agent* a, Acl::AclType type) {
-  a->doInitAll(type);
-});
-ZEL_REGISTER_FUNCTION(Vantor::Agent, "doInitActive", [](Vantor::Agent* a, Acl::AclType type) {
-  a->doInitActive(type);
-});
-ZEL_REGISTER_FUNCTION(Vantor::Agent, "doRemoveStaleStatus",
-                      [](Vantor::Agent* a, const Zel::Ptr<Acl::Config>& config,
-                         const Zel::Ptr<Acl::IntfConfig>& intfConfig,
-                         const Zel::Ptr<Acl::Status>& status) {
-                        a->doRemoveStaleStatus(config, intfConfig, status);
-                      });
-ZEL_REGISTER_FUNCTION(Vantor::Agent, "handleSlave", [](Vantor::Agent* a) { a->handleSlave(); });
-ZEL_REGISTER_FUNCTION(Vantor::Agent, "doInit", [](Vantor::Agent* a) { a->doInit(); });
-ZEL_REGISTER_FUNCTION(Vantor::Agent, "doMountsComplete",
-                      [](Vantor::Agent* a, const Zorbel::MountStatus& mountStatus,
-                         const Zel::Ptr<Zorbel::EntityManager>& mountGroup) {
-                        a->doMountsComplete(mountStatus, mountGroup);
-                      });
-ZEL_REGISTER_FUNCTION(Vantor::Agent, "doInitializePamMan",
-                      [](Vantor::Agent* a) { a->doInitializePamMan(); });
-ZEL_REGISTER_FUNCTION(Vantor::Agent, "pollCounters",
-                      [](Vantor::Agent* a, Acl::AclType type, const L3::VrfName& vrf) {
-                        a->pollCounters(type, vrf);
-                      });
-ZEL_REGISTER_FUNCTION(Vantor::Agent, "sendIfmarkIoctl",
-                      [](Vantor::Agent* a, const Zel::String8& cmd) {
-                        return a->sendIfmarkIoctl(cmd);
-                      });
+void registerAgentFunctions(Registrations& r) {
+  const char* agent = Vantor::Agent::zelTypeName;
+  r.add(registerFunction(agent, "doInitAll",
+                         [](Vantor::Agent* a, Acl::AclType type) { a->doInitAll(type); }));
+  r.add(registerFunction(agent, "doInitActive",
+                         [](Vantor::Agent* a, Acl::AclType type) { a->doInitActive(type); }));
+  r.add(registerFunction(agent, "doRemoveStaleStatus",
+                         [](Vantor::Agent* a, const Zel::Ptr<Acl::Config>& config,
+                            const Zel::Ptr<Acl::IntfConfig>& intfConfig,
+                            const Zel::Ptr<Acl::Status>& status) {
+                           a->doRemoveStaleStatus(config, intfConfig, status);
+                         }));
+  r.add(registerFunction(agent, "handleSlave", [](Vantor::Agent* a) { a->handleSlave(); }));
+  r.add(registerFunction(agent, "doInit", [](Vantor::Agent* a) { a->doInit(); }));
+  r.add(registerFunction(agent, "doMountsComplete",
+                         [](Vantor::Agent* a, const Zorbel::MountStatus& mountStatus,
+                            const Zel::Ptr<Zorbel::EntityManager>& mountGroup) {
+                           a->doMountsComplete(mountStatus, mountGroup);
+                         }));
+  r.add(registerFunction(agent, "doInitializePamMan",
+                         [](Vantor::Agent* a) { a->doInitializePamMan(); }));
+  r.add(registerFunction(agent, "pollCounters",
+                         [](Vantor::Agent* a, Acl::AclType type, const L3::VrfName& vrf) {
+                           a->pollCounters(type, vrf);
+                         }));
+  r.add(registerFunction(agent, "sendIfmarkIoctl", [](Vantor::Agent* a, const Zel::String8& cmd) {
+    return a->sendIfmarkIoctl(cmd);
+  }));
+}
 
 // The packet-filter programmer's model functions.
-ZEL_REGISTER_FUNCTION(Vantor::Iptables, "doApplyAcl", [](Vantor::Iptables* p) { p->doApplyAcl(); });
-ZEL_REGISTER_FUNCTION(Vantor::Iptables, "doApplyCpAcl",
-                      [](Vantor::Iptables* p) { p->doApplyCpAcl(); });
-ZEL_REGISTER_FUNCTION(Vantor::Iptables, "doCompileDpAcl",
-                      [](Vantor::Iptables* p) { return p->doCompileDpAcl(); });
-ZEL_REGISTER_FUNCTION(Vantor::Iptables, "doApplyServiceAcl",
-                      [](Vantor::Iptables* p, const Zel::Name& service) {
-                        p->doApplyServiceAcl(service);
-                      });
-ZEL_REGISTER_FUNCTION(Vantor::Iptables, "doApplyServiceAclAll",
-                      [](Vantor::Iptables* p) { p->doApplyServiceAclAll(); });
-ZEL_REGISTER_FUNCTION(Vantor::Iptables, "doApplyGlobalAcl",
-                      [](Vantor::Iptables* p) { p->doApplyGlobalAcl(); });
-ZEL_REGISTER_FUNCTION(Vantor::Iptables, "doInitialClear",
-                      [](Vantor::Iptables* p) { p->doInitialClear(); });
-ZEL_REGISTER_FUNCTION(Vantor::Iptables, "handleLogConfigChanged",
-                      [](Vantor::Iptables* p) { p->handleLogConfigChanged(); });
-ZEL_REGISTER_FUNCTION(Vantor::Iptables, "doUpdateBaseLoc",
-                      [](Vantor::Iptables* p) { p->doUpdateBaseLoc(); });
-ZEL_REGISTER_FUNCTION(Vantor::Iptables, "handleAclPluginRule",
-                      [](Vantor::Iptables* p, const Acl::IptablesRuleKey& key) {
-                        p->handleAclPluginRule(key);
-                      });
+void registerProgrammerFunctions(Registrations& r) {
+  using Vantor::Iptables;
+  const char* type = Iptables::zelTypeName;
+  r.add(registerFunction(type, "doApplyAcl", [](Iptables* p) { p->doApplyAcl(); }));
+  r.add(registerFunction(type, "doApplyCpAcl", [](Iptables* p) { p->doApplyCpAcl(); }));
+  r.add(registerFunction(type, "doCompileDpAcl", [](Iptables* p) { return p->doCompileDpAcl(); }));
+  r.add(registerFunction(type, "doCompileCpAcl", [](Iptables* p) { return p->doCompileCpAcl(); }));
+  r.add(registerFunction(type, "doAddCpAclChain",
+                         [](Iptables* p, const Zel::Name& aclName, uint32_t mark) {
+                           return p->doAddCpAclChain(aclName, mark);
+                         }));
+  r.add(registerFunction(type, "clearDpAclChainRules",
+                         [](Iptables* p) { return p->clearDpAclChainRules(); }));
+  r.add(registerFunction(type, "clearCpAclChainRules",
+                         [](Iptables* p) { return p->clearCpAclChainRules(); }));
+  r.add(registerFunction(type, "initializeAllAclChains",
+                         [](Iptables* p) { p->initializeAllAclChains(); }));
+  r.add(registerFunction(type, "doAddServiceAclChains",
+                         [](Iptables* p, const Zel::Name& aclName, const Zel::String8& chainName) {
+                           return p->doAddServiceAclChains(aclName, chainName);
+                         }));
+  r.add(registerFunction(type, "serviceChainRules",
+                         [](Iptables* p, const Zel::String8& chainName) {
+                           return p->serviceChainRules(chainName);
+                         }));
+  r.add(registerFunction(type, "doCompileServiceAcl",
+                         [](Iptables* p, const Zel::Name& service, const Zel::String8& chainName) {
+                           return p->doCompileServiceAcl(service, chainName);
+                         }));
+  r.add(registerFunction(type, "doApplyServiceAcl", [](Iptables* p, const Zel::Name& service) {
+    p->doApplyServiceAcl(service);
+  }));
+  r.add(registerFunction(type, "doApplyServiceAclAll", [](Iptables* p) { p->doApplyServiceAclAll(); }));
+  r.add(registerFunction(type, "doApplyGlobalAcl", [](Iptables* p) { p->doApplyGlobalAcl(); }));
+  r.add(registerFunction(type, "doInitialClear", [](Iptables* p) { p->doInitialClear(); }));
+  r.add(registerFunction(type, "handleLogConfigChanged",
+                         [](Iptables* p) { p->handleLogConfigChanged(); }));
+  r.add(registerFunction(type, "doUpdateBaseLoc", [](Iptables* p) { p->doUpdateBaseLoc(); }));
+  r.add(registerFunction(type, "handleAclPluginRule",
+                         [](Iptables* p, const Acl::IptablesRuleKey& key) {
+                           p->handleAclPluginRule(key);
+                         }));
+}
+
+// Steps 1 and 2: the types, then the schema. Done by the first caller; the
+// registrations live until the library unloads.
+void defineTypesAndSchema() {
+  static Registrations registrations;
+  static const bool defined = [] {
+    registerTypes(registrations);
+    registerFactories(registrations);
+    registerAgentFunctions(registrations);
+    registerProgrammerFunctions(registrations);
+    return true;
+  }();
+  (void)defined;
+}
+
+// Step 4: the log message definitions, in their order.
+void defineLogMessages() {
+  (void)Vantor::aclIpAccessLogHandle();
+  (void)Vantor::aclIp6AccessLogHandle();
+  (void)Vantor::aclMacAccessLogHandle();
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) void zelInitVantor() {
+  defineTypesAndSchema();
+  defineLogMessages();
+}
+
+// The load-time sequence, in written order (see the top of this file).
+namespace {
+[[maybe_unused]] const bool kTypesAndSchemaDefined = (defineTypesAndSchema(), true);
+}  // namespace
+namespace Vantor {
+const Zel::String8 ACCEPT_LOCAL_MARK("85");
+}  // namespace Vantor
+namespace {
+[[maybe_unused]] const bool kLogMessagesDefined = (defineLogMessages(), true);
+}  // namespace

@@ -62,4 +62,15 @@ void AclConfigSm::zelCheckCtorArgs(
 
 AclConfigSm::~AclConfigSm() = default;
 
+Zel::Ptr<AclConfigSm> aclConfigSmFactory(
+    const Zel::Ptr<Acl::Config>& config, const Zel::Ptr<Acl::AclTypeConfig>& ipConfig,
+    const Zel::Ptr<Acl::IntfTypeConfig>& intfConfig, const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig,
+    const Zel::Ptr<Acl::AclTypeStatus>& aclTypeStatus,
+    const Zel::Ptr<Acl::CpAclTypeStatus>& cpStatus,
+    const Zel::Ptr<Interface::DeviceIntfStatusDir>& deviceIntfStatusDir, Acl::AclType aclType,
+    Agent* agent) {
+  return AclConfigSm::AclConfigSmIs(config, ipConfig, intfConfig, cpConfig, aclTypeStatus,
+                                    cpStatus, deviceIntfStatusDir, aclType, agent);
+}
+
 }  // namespace Vantor

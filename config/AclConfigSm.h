@@ -80,4 +80,13 @@ class AclConfigSm : public Zel::PtrInterface {
   bool zombie_ = false;
 };
 
+// The exported factory: the same as AclConfigSmIs.
+Zel::Ptr<AclConfigSm> aclConfigSmFactory(
+    const Zel::Ptr<Acl::Config>& config, const Zel::Ptr<Acl::AclTypeConfig>& ipConfig,
+    const Zel::Ptr<Acl::IntfTypeConfig>& intfConfig, const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig,
+    const Zel::Ptr<Acl::AclTypeStatus>& aclTypeStatus,
+    const Zel::Ptr<Acl::CpAclTypeStatus>& cpStatus,
+    const Zel::Ptr<Interface::DeviceIntfStatusDir>& deviceIntfStatusDir, Acl::AclType aclType,
+    Agent* agent);
+
 }  // namespace Vantor

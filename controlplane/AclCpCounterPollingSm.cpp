@@ -62,6 +62,20 @@ void AclCpCounterPollingSm::zelCheckCtorArgs(const Zel::Ptr<IpAclCpStatus>& ipAc
   checkSameInputs({{"agent", agent, agent_}});
 }
 
+bool AclCpCounterPollingSm::zelSameInputs(const Zel::Ptr<IpAclCpStatus>& ipAclCpStatus,
+                                          const Zel::Ptr<Acl::AclTypeStatus>& aclTypeStatus,
+                                          const Zel::Ptr<Acl::AclTypeConfig>& aclTypeConfig,
+                                          const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig,
+                                          const Zel::Ptr<Zel::Clock>& clock,
+                                          Acl::AclType aclType, Agent* agent) const {
+  return aclType == aclType_ && sameInputs({{"ipAclCpStatus", ipAclCpStatus.ptr(), ipAclCpStatus_.ptr()},
+                                            {"aclTypeStatus", aclTypeStatus.ptr(), aclTypeStatus_.ptr()},
+                                            {"aclTypeConfig", aclTypeConfig.ptr(), aclTypeConfig_.ptr()},
+                                            {"cpConfig", cpConfig.ptr(), cpConfig_.ptr()},
+                                            {"clock", clock.ptr(), clockEntity_.ptr()},
+                                            {"agent", agent, agent_}});
+}
+
 AclCpCounterPollingSm::~AclCpCounterPollingSm() {
   if (clock_) {
     clock_->zelDoZombieReactors(true);
@@ -197,6 +211,17 @@ AclCpCounterPollingSm::ZelClock::ZelClock(const Zel::Ptr<Zel::Clock>& clock,
 
 void AclCpCounterPollingSm::ZelClock::onTime() {
   if (!zombie() && pollingSm) pollingSm->handleClock();
+}
+
+Zel::Ptr<AclCpCounterPollingSm> aclCpCounterPollingSmFactory(
+    const Zel::Ptr<IpAclCpStatus>& ipAclCpStatus,
+    const Zel::Ptr<Acl::AclTypeStatus>& aclTypeStatus,
+    const Zel::Ptr<Acl::AclTypeConfig>& aclTypeConfig,
+    const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig, const Zel::Ptr<Zel::Clock>& clock,
+    Acl::AclType aclType, Agent* agent) {
+  return AclCpCounterPollingSm::AclCpCounterPollingSmIs(ipAclCpStatus, aclTypeStatus,
+                                                        aclTypeConfig, cpConfig, clock, aclType,
+                                                        agent);
 }
 
 }  // namespace Vantor

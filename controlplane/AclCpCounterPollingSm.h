@@ -55,6 +55,13 @@ class AclCpCounterPollingSm : public Zel::PtrInterface {
                         const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig,
                         const Zel::Ptr<Zel::Clock>& clock, Acl::AclType aclType,
                         Agent* agent) const;
+  // True when the poller was made from these very inputs.
+  bool zelSameInputs(const Zel::Ptr<IpAclCpStatus>& ipAclCpStatus,
+                     const Zel::Ptr<Acl::AclTypeStatus>& aclTypeStatus,
+                     const Zel::Ptr<Acl::AclTypeConfig>& aclTypeConfig,
+                     const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig,
+                     const Zel::Ptr<Zel::Clock>& clock, Acl::AclType aclType,
+                     Agent* agent) const;
   ~AclCpCounterPollingSm() override;
 
   static constexpr const char* zelTypeName = "Vantor::AclCpCounterPollingSm";
@@ -116,5 +123,13 @@ class AclCpCounterPollingSm : public Zel::PtrInterface {
   int sockfd_ = -1;
   size_t polls_ = 0;
 };
+
+// The exported factory: the same as AclCpCounterPollingSmIs.
+Zel::Ptr<AclCpCounterPollingSm> aclCpCounterPollingSmFactory(
+    const Zel::Ptr<IpAclCpStatus>& ipAclCpStatus,
+    const Zel::Ptr<Acl::AclTypeStatus>& aclTypeStatus,
+    const Zel::Ptr<Acl::AclTypeConfig>& aclTypeConfig,
+    const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig, const Zel::Ptr<Zel::Clock>& clock,
+    Acl::AclType aclType, Agent* agent);
 
 }  // namespace Vantor

@@ -22,4 +22,21 @@ Zel::Ptr<AclCpCounterPollingSm> AclTypeCpCounterPollingSm::counterPollingSmIs(
   return sm;
 }
 
+Zel::Ptr<AclCpCounterPollingSm> AclTypeCpCounterPollingSm::counterPollingSmRenew(
+    const Zel::Ptr<IpAclCpStatus>& ipAclCpStatus,
+    const Zel::Ptr<Acl::AclTypeStatus>& aclTypeStatus,
+    const Zel::Ptr<Acl::AclTypeConfig>& aclTypeConfig,
+    const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig, const Zel::Ptr<Zel::Clock>& clock,
+    Acl::AclType aclType, Agent* agent) {
+  const L3::VrfName vrf = ipAclCpStatus ? ipAclCpStatus->vrfName() : L3::VrfName();
+  Zel::Ptr<AclCpCounterPollingSm> cur = counterPollingSm(vrf);
+  if (cur && !cur->zelSameInputs(ipAclCpStatus, aclTypeStatus, aclTypeConfig, cpConfig, clock,
+                                 aclType, agent)) {
+    counterPollingSmDel(vrf);
+    cur->sockfdReplace(-1);
+  }
+  return counterPollingSmIs(ipAclCpStatus, aclTypeStatus, aclTypeConfig, cpConfig, clock, aclType,
+                            agent);
+}
+
 }  // namespace Vantor

@@ -31,6 +31,17 @@ class AclTypeCpCounterPollingSm : public Zel::Notifier {
       const Zel::Ptr<Acl::AclTypeConfig>& aclTypeConfig,
       const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig, const Zel::Ptr<Zel::Clock>& clock,
       Acl::AclType aclType, Agent* agent);
+  // The poller of the record's VRF made from exactly these inputs: the one
+  // held when it was, otherwise a new one in place of the stale one, whose
+  // socket is closed. The active-role start-up uses it: a poller kept through
+  // a standby period may watch a record that was removed and made again
+  // while the VRF went down and up.
+  Zel::Ptr<AclCpCounterPollingSm> counterPollingSmRenew(
+      const Zel::Ptr<IpAclCpStatus>& ipAclCpStatus,
+      const Zel::Ptr<Acl::AclTypeStatus>& aclTypeStatus,
+      const Zel::Ptr<Acl::AclTypeConfig>& aclTypeConfig,
+      const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig, const Zel::Ptr<Zel::Clock>& clock,
+      Acl::AclType aclType, Agent* agent);
 };
 
 }  // namespace Vantor

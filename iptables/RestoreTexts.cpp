@@ -5,9 +5,9 @@
 
 namespace Vantor {
 
-// Load-time definitions the library exports. genId is constant-initialised,
-// so it is 0 before any code of the library or its host runs.
-const Zel::String8 ACCEPT_LOCAL_MARK("85");
+// genId is constant-initialised, so it is 0 before any code of the library
+// or its host runs. ACCEPT_LOCAL_MARK is made in the load-time sequence
+// (agent/LibraryLoad.cpp).
 uint32_t genId = 0;
 
 std::string_view rulesPrologue(RestoreFamily family) {

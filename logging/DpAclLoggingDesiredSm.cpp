@@ -29,4 +29,12 @@ bool DpAclLoggingDesiredSm::zelSameInputs(
 
 DpAclLoggingDesiredSm::~DpAclLoggingDesiredSm() = default;
 
+Zel::Ptr<DpAclLoggingDesiredSm> dpAclLoggingDesiredSmFactory(
+    const Zel::Ptr<Acl::IntfConfig>& intfConfig,
+    const Zel::Ptr<Interface::PamDesiredIntfDir>& desiredIngressIntfDir,
+    const Zel::Ptr<Interface::PamDesiredIntfDir>& desiredEgressIntfDir) {
+  return DpAclLoggingDesiredSm::DpAclLoggingDesiredSmIs(intfConfig, desiredIngressIntfDir,
+                                                        desiredEgressIntfDir);
+}
+
 }  // namespace Vantor

@@ -49,4 +49,10 @@ class DpAclLoggingDesiredSm : public Zel::PtrInterface {
   bool zombie_ = false;
 };
 
+// The exported factory: the same as DpAclLoggingDesiredSmIs.
+Zel::Ptr<DpAclLoggingDesiredSm> dpAclLoggingDesiredSmFactory(
+    const Zel::Ptr<Acl::IntfConfig>& intfConfig,
+    const Zel::Ptr<Interface::PamDesiredIntfDir>& desiredIngressIntfDir,
+    const Zel::Ptr<Interface::PamDesiredIntfDir>& desiredEgressIntfDir);
+
 }  // namespace Vantor

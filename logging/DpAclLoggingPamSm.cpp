@@ -28,4 +28,10 @@ bool DpAclLoggingPamSm::zelSameInputs(
 
 DpAclLoggingPamSm::~DpAclLoggingPamSm() = default;
 
+Zel::Ptr<DpAclLoggingPamSm> dpAclLoggingPamSmFactory(
+    const Zel::Ptr<Interface::EthDevPamCollection>& pamCollection,
+    const Zel::Ptr<Acl::Config>& config, const Zel::Ptr<Acl::IntfConfig>& intfConfig) {
+  return DpAclLoggingPamSm::DpAclLoggingPamSmIs(pamCollection, config, intfConfig);
+}
+
 }  // namespace Vantor

@@ -51,4 +51,9 @@ class DpAclLoggingPamSm : public Zel::PtrInterface {
   bool zombie_ = false;
 };
 
+// The exported factory: the same as DpAclLoggingPamSmIs.
+Zel::Ptr<DpAclLoggingPamSm> dpAclLoggingPamSmFactory(
+    const Zel::Ptr<Interface::EthDevPamCollection>& pamCollection,
+    const Zel::Ptr<Acl::Config>& config, const Zel::Ptr<Acl::IntfConfig>& intfConfig);
+
 }  // namespace Vantor

@@ -32,4 +32,11 @@ bool AclStatusAllSm::zelSameInputs(const Zel::Ptr<Acl::Config>& config,
 
 AclStatusAllSm::~AclStatusAllSm() = default;
 
+Zel::Ptr<AclStatusAllSm> aclStatusAllSmFactory(const Zel::Ptr<Acl::Config>& config,
+                                               const Zel::Ptr<Acl::Status>& status,
+                                               const Zel::Ptr<Zel::Dir>& statusDpDir,
+                                               const Zel::Ptr<Acl::Status>& statusCp) {
+  return AclStatusAllSm::AclStatusAllSmIs(config, status, statusDpDir, statusCp);
+}
+
 }  // namespace Vantor

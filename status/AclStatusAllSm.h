@@ -51,4 +51,10 @@ class AclStatusAllSm : public Zel::PtrInterface {
   bool zombie_ = false;
 };
 
+// The exported factory: the same as AclStatusAllSmIs.
+Zel::Ptr<AclStatusAllSm> aclStatusAllSmFactory(const Zel::Ptr<Acl::Config>& config,
+                                               const Zel::Ptr<Acl::Status>& status,
+                                               const Zel::Ptr<Zel::Dir>& statusDpDir,
+                                               const Zel::Ptr<Acl::Status>& statusCp);
+
 }  // namespace Vantor

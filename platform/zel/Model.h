@@ -18,7 +18,9 @@
 //   KEY(n, N, T)          n(); set by the constructor (member n_).
 //   SCALAR(n, N, T)       n(), nIs(v): stores and announces onN() on change.
 //   HANDLE(n, N, T)       n() -> Ptr<T>, nIs(ptr): announces onN() on change.
-//   VALUEMAP(n, N, K, V)  hash map; ORDVALUEMAP ordered by key.
+//   VALUEMAP(n, N, K, V)  hash map; ORDVALUEMAP ordered by key; factory
+//                         newN(key, value) puts the entry in without
+//                         announcing (nIs announces).
 //   ENTITYMAP(n, N, K, T) hash map of members created by nIs(key, args...);
 //                         ORDENTITYMAP ordered.
 //   PTRMAP(n, N, K, T)    hash map of handles given to nIs(key, ptr), which may
@@ -388,12 +390,13 @@ const Notifier* asNotifier(const P& p) {
     return v ? *v : V{};                                                                 \
   }                                                                                      \
   bool n##Has(const K& k) const { return n##_.contains(k); }                             \
+  const V& new##N(const K& k, const V& v) { return *n##_.insert_or_assign(k, v).first; } \
   void n##Is(const K& k, const V& v) {                                                   \
     if (V* cur = n##_.lookup(k)) {                                                       \
       if (*cur == v) return;                                                             \
       *cur = v;                                                                          \
     } else {                                                                             \
-      n##_.insert_or_assign(k, v);                                                       \
+      new##N(k, v);                                                                      \
     }                                                                                    \
     n##Announce(k);                                                                      \
   }                                                                                      \

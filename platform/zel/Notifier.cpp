@@ -44,8 +44,28 @@ void NotifieeBase::zelDoZombieReactors(bool mark) {
   zombie_ = mark;
 }
 
+namespace {
+
+// The text of the exception being handled; called only from inside a handler.
+std::string currentExceptionText() {
+  const std::exception_ptr current = std::current_exception();
+  if (!current) return "no exception";
+  try {
+    std::rethrow_exception(current);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "an exception of unknown type";
+  }
+}
+
+}  // namespace
+
+// Runs inside the delivery's handler, so the exception in flight is still
+// there to be named: an id alone does not say what went wrong.
 void NotifieeBase::onNotificationException(AttrId attrId) {
-  ZEL_TRACE("Zel", 0, "Zel", "notification " << attrId << " raised an exception");
+  ZEL_TRACE("Zel", 0, "Zel",
+            "notification " << attrId << " raised an exception: " << currentExceptionText());
 }
 
 namespace detail {

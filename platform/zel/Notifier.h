@@ -80,7 +80,8 @@ class NotifieeBase : public PtrInterface {
   // The key under which an owner keeps this watcher (empty when none).
   virtual String8 fwkKey() const { return String8(); }
 
-  // A watcher's notification threw; the default traces it at level 0.
+  // A watcher's notification threw; called while the exception is being
+  // handled. The default traces the id and the exception's text at level 0.
   virtual void onNotificationException(AttrId attrId);
 
  protected:

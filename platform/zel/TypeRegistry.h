@@ -135,6 +135,9 @@ class LoadRegistration {
   }
   LoadRegistration(const LoadRegistration&) = delete;
   LoadRegistration& operator=(const LoadRegistration&) = delete;
+  // Moving hands the undo over: only the last holder undoes.
+  LoadRegistration(LoadRegistration&& o) noexcept : undo_(std::move(o.undo_)) { o.undo_ = nullptr; }
+  LoadRegistration& operator=(LoadRegistration&&) = delete;
 
  private:
   std::function<void()> undo_;

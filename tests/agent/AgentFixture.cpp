@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "AgentTestHooks.h"
 #include "aclutils/IptablesManagerFactory.h"
 #include "agentbase/Cell.h"
 #include "zel/ActivityManager.h"
@@ -27,7 +26,7 @@ AgentFixture::AgentFixture() {
   ::close(fd);
   cmdlinePath = tmpl;
   cmdlineIs("ro quiet platform=qulo\n");
-  Vantor::kernelCommandLinePathIs(cmdlinePath);
+  devices.kernelCommandLinePath = cmdlinePath;
 
   store = Zel::Ptr<Zorbel::EntityManager>(new Zorbel::EntityManager());
   redundancy = Zel::make<Redundancy::RedundancyStatus>("status");
@@ -62,7 +61,6 @@ AgentFixture::AgentFixture() {
 
 AgentFixture::~AgentFixture() {
   AclUtils::iptablesManagerFactoryIs(nullptr);
-  Vantor::kernelCommandLinePathIs("/proc/cmdline");
   std::remove(cmdlinePath.c_str());
   unsetenv("TELLMARK_DISABLE");
 }
@@ -70,7 +68,7 @@ AgentFixture::~AgentFixture() {
 void AgentFixture::cmdlineIs(const std::string& text) { std::ofstream(cmdlinePath) << text; }
 
 Zel::Ptr<Vantor::Agent> AgentFixture::newAgent() {
-  auto agent = Vantor::agentFactory("Acl");
+  auto agent = Zel::make<Vantor::Agent>(Zel::Name("Acl"), devices);
   agent->entityManagerIs(store);
   agent->redundancyStatusIs(redundancy);
   return agent;

@@ -21,7 +21,8 @@ class AgentFixture : public ::testing::Test {
   AgentFixture();
   ~AgentFixture() override;
 
-  // Creates the agent (not started) with the store and redundancy status.
+  // Creates the agent (not started) with the store, the redundancy status and
+  // `devices` (the kernel command line: the fixture's file).
   Zel::Ptr<Vantor::Agent> newAgent();
   // doInit, then passes of the loop until the mounts have completed.
   void start(const Zel::Ptr<Vantor::Agent>& agent);
@@ -43,6 +44,7 @@ class AgentFixture : public ::testing::Test {
   std::unique_ptr<Zel::TraceCapture> trace;
   std::vector<Zel::Ptr<AclUtils::RecordingIptablesManager>> managers;
   std::string cmdlinePath;
+  Vantor::AgentDevices devices;
 };
 
 }  // namespace VantorTest

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <utility>
+
 #include "AgentFixture.h"
 #include "agentbase/Cell.h"
+#include "iptables/RestoreTexts.h"
 
 namespace VantorTest {
 namespace {
@@ -70,10 +76,18 @@ TEST_F(AgentStartup, BuildsThePerTypeObjectsAndTheActiveRole) {
     EXPECT_TRUE(agent->aclConfigSm(t));
     EXPECT_TRUE(agent->ipAclTypeCpStatus(t)->ipAclCpStatus(L3::VrfName("default")));
     EXPECT_TRUE(agent->aclPluginFilterTableSm(Acl::FilterTableAclKey(t, L3::VrfName("default"))));
-    // Active: the default VRF's poller holds a real raw socket.
+    // Active: the default VRF's poller holds an open raw socket of its family.
     auto poller = agent->cpCounterPollingSm(t)->counterPollingSm(L3::VrfName("default"));
     ASSERT_TRUE(poller);
-    EXPECT_NE(poller->sockfd(), 0);
+    ASSERT_GE(poller->sockfd(), 0);
+    int type = 0;
+    int domain = 0;
+    socklen_t len = sizeof type;
+    ASSERT_EQ(getsockopt(poller->sockfd(), SOL_SOCKET, SO_TYPE, &type, &len), 0);
+    len = sizeof domain;
+    ASSERT_EQ(getsockopt(poller->sockfd(), SOL_SOCKET, SO_DOMAIN, &domain, &len), 0);
+    EXPECT_EQ(type, SOCK_RAW);
+    EXPECT_EQ(domain, t == Acl::AclType::ip ? AF_INET : AF_INET6);
   }
   EXPECT_EQ(agent->aclConfigSmSize(), 2u);
   EXPECT_TRUE(agent->statusCp());
@@ -85,8 +99,18 @@ TEST_F(AgentStartup, BuildsThePerTypeObjectsAndTheActiveRole) {
   EXPECT_EQ(agent->pamManEgress()->kind(), 55);
   EXPECT_EQ(agent->pamManIngress()->sockRcvBuf(), 20000u);
   EXPECT_TRUE(agent->pluginContext());
-  // Both families wrote their start-up texts.
-  EXPECT_FALSE(writes().empty());
+  // Each family's first text for the default VRF is its start-up reset.
+  for (auto [aclType, family] : {std::pair{0, Vantor::RestoreFamily::ipv4},
+                                 std::pair{1, Vantor::RestoreFamily::ipv6}}) {
+    SCOPED_TRACE(aclType);
+    const auto all = writes();
+    auto first = std::find_if(all.begin(), all.end(), [aclType = aclType](const auto& w) {
+      return w.aclType == aclType && w.vrfName == "default";
+    });
+    ASSERT_NE(first, all.end());
+    EXPECT_EQ(first->text,
+              Vantor::initialClearText(family, Vantor::ControlPlaneMode::perVrf).stdString());
+  }
 }
 
 TEST_F(AgentStartup, StandbyRunsNoActiveRoleUntilItBecomesActive) {

@@ -1,14 +1,26 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
+#include "agent/Agent.h"
+#include "agent/LibraryLoad.h"
+#include "config/AclConfigSm.h"
+#include "controlplane/AclCpCounterPollingSm.h"
+#include "controlplane/IpAclCpChainStatus.h"
+#include "controlplane/IpAclCpStatus.h"
+#include "iptables/CpAclPluginRules.h"
 #include "iptables/LogHandles.h"
+#include "logging/DpAclLoggingDesiredSm.h"
+#include "logging/DpAclLoggingPamSm.h"
+#include "status/AclStatusAllSm.h"
 #include "iptables/RestoreTexts.h"
 #include "zel/LogHandle.h"
 #include "zel/TypeRegistry.h"
 
 namespace {
 
-TEST(LibraryLoad, RegistersTheTypesConstantsAndLogHandles) {
-  const char* types[] = {
+const char* const kTypes[] = {
       "Vantor::DpAclLoggingPamSm::ZelIntfPam", "Vantor::Marker", "Vantor::IpAclCpData",
       "Vantor::IpAclCpChainStatus", "Vantor::IpAclCpStatus", "Vantor::IpAclTypeCpStatus",
       "Vantor::AclCpCounterPollingSm", "Vantor::AclTypeCpCounterPollingSm",
@@ -17,7 +29,19 @@ TEST(LibraryLoad, RegistersTheTypesConstantsAndLogHandles) {
       "Vantor::AclTypeIptables", "Vantor::DpAclLoggingPamSm", "Vantor::DpAclLoggingDesiredSm",
       "Vantor::AclConfigSm", "Vantor::LoggingSm", "Vantor::SsoSm", "Vantor::VrfStatusLocalSm",
       "Vantor::AclPluginFilterTableSm", "Vantor::Agent", "Vantor::VrfNameList"};
-  for (const char* t : types) EXPECT_TRUE(Zel::typeRegistry().hasType(Zel::Name(t))) << t;
+
+// The positions of the library's types in the registry's order.
+std::vector<size_t> typePositions() {
+  const auto& names = Zel::typeRegistry().typeNames();
+  std::vector<size_t> at;
+  for (const char* t : kTypes) {
+    at.push_back(size_t(std::find(names.begin(), names.end(), Zel::Name(t)) - names.begin()));
+  }
+  return at;
+}
+
+TEST(LibraryLoad, RegistersTheTypesConstantsAndLogHandles) {
+  for (const char* t : kTypes) EXPECT_TRUE(Zel::typeRegistry().hasType(Zel::Name(t))) << t;
   EXPECT_EQ(std::string(Vantor::ACCEPT_LOCAL_MARK), "85");
   for (const char* h : {"ACL_IPACCESS", "ACL_IP6ACCESS", "ACL_MACACCESS"}) {
     const Zel::LogHandle* handle = Zel::logHandle(Zel::Name(h));
@@ -26,6 +50,67 @@ TEST(LibraryLoad, RegistersTheTypesConstantsAndLogHandles) {
     EXPECT_EQ(handle->recommendedAction(), Zel::NoActionRequired);
   }
   EXPECT_EQ(Vantor::aclIpAccessLogHandle().format(), "%slist %s %s %s %s");
+}
+
+TEST(LibraryLoad, TypesAreRegisteredInTheirOrderAndInitAgainChangesNothing) {
+  const std::vector<size_t> before = typePositions();
+  EXPECT_TRUE(std::is_sorted(before.begin(), before.end()));
+  EXPECT_LT(before.back(), Zel::typeRegistry().typeNames().size());
+  const size_t count = Zel::typeRegistry().typeNames().size();
+  zelInitVantor();
+  zelInitVantor();
+  EXPECT_EQ(Zel::typeRegistry().typeNames().size(), count);
+  EXPECT_EQ(typePositions(), before);
+  EXPECT_EQ(Vantor::ACCEPT_LOCAL_MARK, "85");
+  EXPECT_EQ(Zel::logHandle(Zel::Name("ACL_IPACCESS")), &Vantor::aclIpAccessLogHandle());
+}
+
+TEST(LibraryLoad, TypesWithGeneratedGlueOfferTheirAttributes) {
+  const auto& registry = Zel::typeRegistry();
+  for (const char* t : {"Vantor::IpAclCpStatus", "Vantor::IpAclTypeCpStatus",
+                        "Vantor::AclTypeCpCounterPollingSm", "Vantor::Agent"}) {
+    EXPECT_FALSE(registry.attrNames(Zel::Name(t)).empty()) << t;
+  }
+  const auto agentAttrs = registry.attrNames(Zel::Name("Vantor::Agent"));
+  EXPECT_NE(std::find(agentAttrs.begin(), agentAttrs.end(), Zel::Name("ipAclIntfToVrfStatus")),
+            agentAttrs.end());
+}
+
+template <class R, class... Args>
+bool factoryOf(const char* type, R (*)(Args...)) {
+  return Zel::typeRegistry().hasFactory<R, Args...>(Zel::Name(type));
+}
+
+TEST(LibraryLoad, ExportedFactoriesAreRegisteredWithTheirSignatures) {
+  EXPECT_TRUE(factoryOf("Vantor::Agent", &Vantor::agentFactory));
+  EXPECT_TRUE(factoryOf("Vantor::AclConfigSm", &Vantor::aclConfigSmFactory));
+  EXPECT_TRUE(factoryOf("Vantor::AclStatusAllSm", &Vantor::aclStatusAllSmFactory));
+  EXPECT_TRUE(factoryOf("Vantor::AclCpCounterPollingSm", &Vantor::aclCpCounterPollingSmFactory));
+  EXPECT_TRUE(
+      factoryOf("Vantor::AclPluginFilterTableSm", &Vantor::aclPluginFilterTableSmFactory));
+  EXPECT_TRUE(factoryOf("Vantor::DpAclLoggingDesiredSm", &Vantor::dpAclLoggingDesiredSmFactory));
+  EXPECT_TRUE(factoryOf("Vantor::DpAclLoggingPamSm", &Vantor::dpAclLoggingPamSmFactory));
+  EXPECT_TRUE(factoryOf("Vantor::LoggingSm", &Vantor::loggingSmFactory));
+  EXPECT_TRUE(factoryOf("Vantor::IpAclCpStatus", &Vantor::ipAclCpStatusFactory));
+  EXPECT_TRUE(factoryOf("Vantor::IpAclCpChainStatus", &Vantor::ipAclCpChainStatusFactory));
+  EXPECT_TRUE(factoryOf("Vantor::CpAclPluginRules", &Vantor::cpAclPluginRulesFactory));
+  // Creation by type name makes a record free of any collection.
+  auto record = Zel::typeRegistry().create<Zel::Ptr<Vantor::IpAclCpStatus>, const L3::VrfName&>(
+      Zel::Name("Vantor::IpAclCpStatus"), L3::VrfName("red"));
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->vrfName(), L3::VrfName("red"));
+}
+
+TEST(LibraryLoad, EveryProgrammerFunctionIsInvocableByName) {
+  const auto names = Zel::typeRegistry().functionNames(Zel::Name("Vantor::Iptables"));
+  for (const char* fn :
+       {"doApplyAcl", "doApplyCpAcl", "doCompileDpAcl", "doCompileCpAcl", "doAddCpAclChain",
+        "clearDpAclChainRules", "clearCpAclChainRules", "initializeAllAclChains",
+        "doAddServiceAclChains", "serviceChainRules", "doCompileServiceAcl", "doApplyServiceAcl",
+        "doApplyServiceAclAll", "doApplyGlobalAcl", "doInitialClear", "handleLogConfigChanged",
+        "doUpdateBaseLoc", "handleAclPluginRule"}) {
+    EXPECT_NE(std::find(names.begin(), names.end(), Zel::Name(fn)), names.end()) << fn;
+  }
 }
 
 }  // namespace

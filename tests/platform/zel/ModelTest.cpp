@@ -74,6 +74,18 @@ TEST_F(ModelTest, ValueMapsAnnounceOnChangeAndDelReturnsWhatWasRemoved) {
   EXPECT_EQ(log, (std::vector<std::string>{"value:a", "value:a", "value:a", "value*"}));
 }
 
+TEST_F(ModelTest, ValueMapCreatorPutsTheEntryInWithoutAnnouncing) {
+  auto w = watch();
+  EXPECT_EQ(root->newValue("a", 7), 7);
+  EXPECT_EQ(root->newOrdered(3u, "three"), "three");
+  EXPECT_EQ(root->value("a"), 7);
+  EXPECT_EQ(root->ordered(3u), "three");
+  EXPECT_TRUE(log.empty());
+  // The mutator still announces a change of what the creator put in.
+  root->valueIs("a", 8);
+  EXPECT_EQ(log, (std::vector<std::string>{"value:a"}));
+}
+
 TEST_F(ModelTest, OrderedMapsIterateAscendingAndSurviveRemovalOfCurrent) {
   for (uint32_t k : {5u, 1u, 3u, 4u, 2u}) root->orderedIs(k, Zel::String8(std::to_string(k)));
   std::vector<uint32_t> seen;
@@ -166,6 +178,23 @@ TEST_F(ModelTest, ExceptionsGoToTheThrowingWatcherAndOthersStillRun) {
   EXPECT_NO_THROW(root->countIs(9));
   EXPECT_EQ(thrower->caught, (std::vector<Zel::AttrId>{Root::countAttrId}));
   EXPECT_EQ(log, (std::vector<std::string>{"count"}));
+}
+
+// A watcher that leaves the default report in place.
+class PlainThrower : public Root::NotifieeConst {
+ public:
+  void onCount() override { throw Zel::NameInUseException("poller of red exists"); }
+};
+
+TEST_F(ModelTest, DefaultExceptionReportTracesTheExceptionsText) {
+  Zel::TraceCapture trace({"Zel"});
+  auto thrower = Zel::make<PlainThrower>();
+  thrower->notifierIs(root);
+  EXPECT_NO_THROW(root->countIs(4));
+  EXPECT_TRUE(trace.contains("notification " + std::to_string(Root::countAttrId) +
+                                 " raised an exception: poller of red exists",
+                             0))
+      << trace.dump();
 }
 
 TEST_F(ModelTest, InactiveAndRepointedWatchers) {
