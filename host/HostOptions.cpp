@@ -8,17 +8,27 @@
 namespace VantorHost {
 
 const char* hostUsage() {
-  return "usage: vantor-host [--state FILE] [--dry-run] [--run-for SECONDS]\n"
-         "                   [--status-out FILE] [--name AGENT] [--library PATH]\n"
+  return "usage: vantor-host [--state FILE] [--dry-run] [--apply-in-initial-namespace]\n"
+         "                   [--run-for SECONDS] [--status-out FILE] [--name AGENT]\n"
+         "                   [--library PATH]\n"
          "  --state FILE       seed the state database from a JSON state file\n"
          "                     (default: the repository's examples/lab.json);\n"
          "                     SIGHUP re-reads it and applies the difference\n"
          "  --dry-run          print every restore text instead of applying it\n"
-         "  --run-for SECONDS  stop after that long\n"
+         "  --apply-in-initial-namespace\n"
+         "                     apply even in the machine's own network namespace,\n"
+         "                     replacing its iptables and ip6tables rule sets; without\n"
+         "                     it, apply only under 'ip netns exec NAMESPACE'\n"
+         "  --run-for SECONDS  stop that long after start-up has completed\n"
          "  --status-out FILE  write the agent's status entities as JSON when it\n"
          "                     stops and on SIGUSR1\n"
          "  --name AGENT       the agent's name in the state database (Acl)\n"
-         "  --library PATH     the agent library (the build's libvantor.so)\n";
+         "  --library PATH     the agent library (the build's libvantor.so)\n"
+         "environment:\n"
+         "  VANTOR_TRACE       text traces on standard error, e.g. Acl/0-9\n"
+         "  TELLMARK_DISABLE   set (to any value): no ring-buffer trace file\n"
+         "  TELLMARKDIR        the folder of the ring-buffer trace file; unset, the\n"
+         "                     file goes to /run/tellmark (root) or /tmp/tellmark-<uid>\n";
 }
 
 std::optional<HostOptions> parseHostOptions(int argc, char** argv, std::string* error) {
@@ -36,6 +46,8 @@ std::optional<HostOptions> parseHostOptions(int argc, char** argv, std::string* 
     const std::string a = argv[i];
     if (a == "--dry-run") {
       o.dryRun = true;
+    } else if (a == "--apply-in-initial-namespace") {
+      o.applyInInitialNamespace = true;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else if (a == "--state" || a == "--status-out" || a == "--name" || a == "--library") {

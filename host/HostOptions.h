@@ -9,6 +9,9 @@ namespace VantorHost {
 struct HostOptions {
   std::string stateFile;
   bool dryRun = false;
+  // Without it, applying for real refuses to start in the machine's own
+  // network namespace.
+  bool applyInInitialNamespace = false;
   std::optional<double> runFor;  // seconds; none: until a signal
   std::string statusOut;
   std::string agentName = "Acl";

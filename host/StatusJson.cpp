@@ -1,12 +1,42 @@
 #include "StatusJson.h"
 
+#include <cmath>
+
 #include "zel/Model.h"
+#include "zel/TextForm.h"
 
 namespace VantorHost {
 
 namespace {
 // Deep enough for any status tree; a cycle through handles stops here.
 constexpr int kMaxDepth = 16;
+
+// JSON's number syntax, which the integer and double text forms follow; an
+// enumerator or an address never does.
+bool isJsonNumber(const std::string& t) {
+  size_t i = 0;
+  auto digits = [&] {
+    const size_t start = i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+    return i > start;
+  };
+  if (i < t.size() && t[i] == '-') ++i;
+  if (i < t.size() && t[i] == '0') {
+    ++i;
+  } else if (!digits()) {
+    return false;
+  }
+  if (i < t.size() && t[i] == '.') {
+    ++i;
+    if (!digits()) return false;
+  }
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+    ++i;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    if (!digits()) return false;
+  }
+  return i == t.size();
+}
 
 nlohmann::json toJson(const Zel::Notifier* object, int depth) {
   if (!object) return nullptr;
@@ -15,7 +45,7 @@ nlohmann::json toJson(const Zel::Notifier* object, int depth) {
   if (depth >= kMaxDepth) return out;
   for (const Zel::AttrAccess& a : object->zelAttrs()) {
     if (a.get) {
-      out[a.name] = std::string(a.get(object));
+      out[a.name] = valueTextToJson(a.get(object));
       continue;
     }
     if (!a.members) continue;
@@ -24,7 +54,7 @@ nlohmann::json toJson(const Zel::Notifier* object, int depth) {
     a.members(object, [&](const Zel::AttrMember& m) {
       if (m.key == a.name && !m.valueText) single = true;
       if (m.valueText) {
-        members[std::string(m.key)] = std::string(*m.valueText);
+        members[std::string(m.key)] = valueTextToJson(*m.valueText);
       } else {
         members[std::string(m.key)] = toJson(m.object, depth + 1);
       }
@@ -35,6 +65,25 @@ nlohmann::json toJson(const Zel::Notifier* object, int depth) {
   return out;
 }
 }  // namespace
+
+nlohmann::json valueTextToJson(const Zel::String8& text) {
+  if (text == "True") return true;
+  if (text == "False") return false;
+  if (text.size() >= 2 && text.front() == '\'' && text.back() == '\'') {
+    try {
+      return std::string(Zel::strepToValue<std::string>(text));
+    } catch (const Zel::Exception&) {
+      return std::string(text);  // not a quoted text after all
+    }
+  }
+  if (isJsonNumber(text)) {
+    const nlohmann::json number = nlohmann::json::parse(text, nullptr, false);
+    // A number past a double's range stays text rather than turning into null.
+    if (number.is_number() && !(number.is_number_float() && !std::isfinite(number.get<double>())))
+      return number;
+  }
+  return std::string(text);
+}
 
 nlohmann::json entityToJson(const Zel::Notifier* object) { return toJson(object, 0); }
 

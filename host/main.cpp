@@ -5,6 +5,10 @@
 // start-up calls and runs the activity loop. SIGHUP re-reads the state file
 // and applies the difference; SIGUSR1 writes the status entities; SIGINT and
 // SIGTERM stop cleanly.
+//
+// Applying for real happens in the namespace the host runs in (the default
+// VRF's) and in the VRFs' own; the host refuses to start in the machine's own
+// namespace unless asked to, and refuses a VRF that resolves to its own.
 
 #include <dlfcn.h>
 #include <signal.h>
@@ -12,12 +16,15 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "DryRunIptablesManager.h"
 #include "HostOptions.h"
-#include "StatusJson.h"
+#include "LogFacilityCheck.h"
+#include "NetworkNamespace.h"
+#include "StatusFile.h"
 #include "aclutils/IptablesManagerFactory.h"
 #include "agentbase/CAgent.h"
 #include "agentbase/Cell.h"
@@ -58,47 +65,73 @@ class SignalWatcher : public Zel::FileDescriptor::NotifieeConst {
   std::function<void(int)> onSignal_;
 };
 
-bool writeStatus(const std::string& path, const Zel::Ptr<Zorbel::EntityManager>& store,
-                 const Zel::Ptr<AgentBase::CAgent>& agent) {
-  nlohmann::json out = nlohmann::json::object();
-  out["acl/status/all"] = VantorHost::entityToJson(store->getEntity("acl/status/all").ptr());
-  const Zel::String8 cpPath = Cell::path("acl/status/cp", 0);
-  out[cpPath] = VantorHost::entityToJson(store->getEntity(cpPath).ptr());
-  nlohmann::json statusCp = nullptr;
-  for (const Zel::AttrAccess& a : agent->zelAttrs()) {
-    if (std::string(a.name) != "statusCp" || !a.members) continue;
-    a.members(agent.ptr(), [&](const Zel::AttrMember& m) {
-      statusCp = VantorHost::entityToJson(m.object);
-    });
-  }
-  out["statusCp"] = statusCp;
-  std::ofstream f(path, std::ios::trunc);
-  f << out.dump(2) << "\n";
-  if (!f) {
-    std::fprintf(stderr, "vantor-host: cannot write %s\n", path.c_str());
-    return false;
-  }
-  return true;
-}
-
 // The namespace of a VRF, from its local VRF status.
 std::string vrfNamespace(const Zel::Ptr<Zorbel::EntityManager>& store, const std::string& vrf) {
-  auto all = Zel::ptr_cast<Ip::AllVrfStatusLocal>(
-      store->getEntity(Cell::path("ip/vrf/status/local", 0)));
+  auto all =
+      Zel::ptr_cast<Ip::AllVrfStatusLocal>(store->getEntity(Cell::path("ip/vrf/status/local", 0)));
   if (!all) return {};
   auto status = all->vrf(L3::VrfName(vrf));
   return status ? std::string(status->networkNamespace().stringValue()) : std::string();
 }
 
-int run(const HostOptions& opt) {
-  Zel::Ptr<Zorbel::EntityManager> store(new Zorbel::EntityManager());
-  StateFile::Loader loader(store);
+// Applying for real replaces the whole iptables and ip6tables rule sets of
+// the default VRF's namespace, the one the host runs in: in the machine's own
+// namespace that drops its traffic. So that takes an explicit option.
+bool refuseInitialNamespace(const HostOptions& opt) {
+  if (opt.dryRun || opt.applyInInitialNamespace) return false;
+  std::string why;
+  const std::optional<bool> initial = VantorHost::inInitialNetworkNamespace(&why);
+  if (initial && !*initial) return false;
+  std::fprintf(stderr,
+               "vantor-host: %s%s: applying would replace its iptables and ip6tables rule sets "
+               "(policies DROP); run it under 'ip netns exec NAMESPACE', print the texts with "
+               "--dry-run, or pass --apply-in-initial-namespace to apply here\n",
+               initial ? "this is the machine's own network namespace"
+                       : "cannot tell whether this is the machine's own network namespace (",
+               initial ? "" : (why + ")").c_str());
+  return true;
+}
+
+// Applies the state file; false, with the message, when it was refused or
+// failed. The loader changes nothing on a refused file; any other failure
+// (memory) is reported the same way rather than ending the process.
+bool applyStateFile(StateFile::Loader& loader, const std::string& path, const char* onFailure) {
   try {
-    loader.apply(opt.stateFile);
+    loader.apply(path);
   } catch (const StateFile::Error& e) {
-    std::fprintf(stderr, "vantor-host: %s\n", e.what());
-    return 2;
+    std::fprintf(stderr, "vantor-host: %s%s\n", e.what(), onFailure);
+    return false;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vantor-host: %s: cannot apply: %s%s\n", path.c_str(), e.what(),
+                 onFailure);
+    return false;
   }
+  return true;
+}
+
+void checkLogFacilities(const Zel::Ptr<Zorbel::EntityManager>& store,
+                        const StateFile::Loader& loader, const std::string& stateFile) {
+  VantorHost::warnUnknownLogFacilities(
+      Zel::ptr_cast<const Zel::LogConfig>(store->getEntity(loader.paths().logging)).ptr(),
+      stateFile, loader.paths().logging);
+}
+
+int run(const HostOptions& opt) {
+  if (!opt.statusOut.empty()) {
+    const std::string problem = VantorHost::statusFileProblem(opt.statusOut);
+    if (!problem.empty()) {
+      std::fprintf(stderr, "vantor-host: --status-out %s: cannot write: %s\n",
+                   opt.statusOut.c_str(), problem.c_str());
+      return 2;
+    }
+  }
+  if (refuseInitialNamespace(opt)) return 2;
+
+  Zel::Ptr<Zorbel::EntityManager> store(new Zorbel::EntityManager());
+  StateFile::LoaderOptions loaderOptions;
+  if (!opt.dryRun) loaderOptions.vrfNamespaceCheck = VantorHost::ownNamespaceProblem;
+  StateFile::Loader loader(store, loaderOptions);
+  if (!applyStateFile(loader, opt.stateFile, "")) return 2;
 
   // The platform's logging decides okToLog() from the mounted log configuration.
   Zel::logConfigIs(Zel::ptr_cast<const Zel::LogConfig>(store->getEntity("logging/config")));
@@ -124,6 +157,7 @@ int run(const HostOptions& opt) {
     std::fprintf(stderr, "vantor-host: cannot load %s: %s\n", opt.library.c_str(), ::dlerror());
     return 2;
   }
+  checkLogFacilities(store, loader, opt.stateFile);
 
   Zel::Ptr<AgentBase::CAgent> agent;
   try {
@@ -153,31 +187,37 @@ int run(const HostOptions& opt) {
   bool stopping = false;
   auto signals = Zel::make<SignalWatcher>(sigFd, [&](int signo) {
     if (signo == SIGHUP) {
-      try {
-        loader.apply(opt.stateFile);
-      } catch (const StateFile::Error& e) {
-        std::fprintf(stderr, "vantor-host: %s (nothing applied)\n", e.what());
+      // A running host keeps its state when a reload fails.
+      if (applyStateFile(loader, opt.stateFile, " (not applied; the running state is kept)")) {
+        checkLogFacilities(store, loader, opt.stateFile);
       }
     } else if (signo == SIGUSR1) {
-      if (!opt.statusOut.empty()) writeStatus(opt.statusOut, store, agent);
+      if (!opt.statusOut.empty()) VantorHost::writeStatusFile(opt.statusOut, store, agent);
     } else {
       stopping = true;
     }
   });
 
   agent->doInit();
+  // Start-up completes before the run-for clock starts: the mounts complete
+  // on a pass of the loop, and the pass after runs what they deferred.
+  for (double wait = 0; !stopping && !agent->mountsComplete(); wait = 0.1) loop->runOnce(wait);
+  if (!stopping) loop->runOnce(0);
   const double until = opt.runFor ? Zel::now() + *opt.runFor : -1.0;
   while (!stopping && !(opt.runFor && Zel::now() >= until)) {
     double wait = opt.runFor ? until - Zel::now() : 1.0;
     if (wait < 0) wait = 0;
     loop->runOnce(wait);
   }
-  if (!opt.statusOut.empty()) writeStatus(opt.statusOut, store, agent);
+  bool statusWritten = true;
+  if (!opt.statusOut.empty()) {
+    statusWritten = VantorHost::writeStatusFile(opt.statusOut, store, agent);
+  }
   signals = nullptr;
   sigFd->descriptorIs(-1);
   ::close(sfd);
   agent = nullptr;
-  return 0;
+  return statusWritten ? 0 : 1;
 }
 
 }  // namespace

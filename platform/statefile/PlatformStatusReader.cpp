@@ -1,10 +1,15 @@
 #include "statefile/PlatformStatusReader.h"
 
+#include <map>
+
+#include "netns/NetnsPath.h"
+
 namespace StateFile {
 
 namespace {
 
 constexpr int64_t kMaxSeverity = 7;
+constexpr const char* kDefaultVrf = "default";
 
 uint32_t ifIndex(const JsonReader& value) {
   return uint32_t(value.unsignedIn(1, UINT32_MAX, "ifindex"));
@@ -95,13 +100,39 @@ void PlatformStatusReader::readIntfDir(const JsonReader& value, IntfKind kind,
 void PlatformStatusReader::readVrfs(const JsonReader& value, DesiredState::VrfDir* out) {
   if (!value.present()) return;
   out->present = true;
+  // A VRF's start-up text replaces the whole rule set of its namespace, so a
+  // VRF that resolved to the agent's own namespace, or to another VRF's,
+  // would silently wipe out that VRF's rules.
+  std::map<std::string, std::string> vrfOfNamespace;
   value.forEachMember([&](const std::string& name, const JsonReader& vrf) {
     const L3::VrfName vrfName = vrf.guard([&] { return L3::VrfName(name); });
     vrf.expectFields({"state", "networkNamespace"});
+    if (name.empty()) vrf.fail("a VRF needs a name");
     DesiredState::Vrf& entry = out->vrfs[vrfName];
     if (auto v = vrf.member("state"); v.present()) entry.state = vrfState(v);
-    if (auto v = vrf.member("networkNamespace"); v.present())
-      entry.networkNamespace = namespaceName(v);
+    const JsonReader nsValue = vrf.member("networkNamespace");
+    if (nsValue.present()) entry.networkNamespace = namespaceName(nsValue);
+    const std::string ns = entry.networkNamespace.stringValue();
+    if (name == kDefaultVrf) {
+      if (!Mivo::NetnsPath::isOwn(ns)) {
+        nsValue.fail("the default VRF is in the agent's own namespace, not '" +
+                     Mivo::NetnsPath::printable(ns) + "'");
+      }
+      return;
+    }
+    if (!nsValue.present()) {
+      vrf.fail("needs a networkNamespace of its own (only the default VRF is in the agent's)");
+    }
+    if (Mivo::NetnsPath::isOwn(ns)) {
+      nsValue.fail("'" + ns +
+                   "' is the agent's own namespace, the default VRF's: every other VRF "
+                   "needs a namespace of its own");
+    }
+    auto [owner, added] = vrfOfNamespace.emplace(ns, name);
+    if (!added) {
+      nsValue.fail("namespace '" + Mivo::NetnsPath::printable(ns) + "' is also that of VRF '" +
+                   owner->second + "'");
+    }
   });
 }
 

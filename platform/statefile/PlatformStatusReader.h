@@ -6,6 +6,10 @@
 // An interface entry may name its device's ifindex; it then joins the
 // devices of the default namespace's kernel network information, which must
 // not name another device under that ifindex.
+//
+// Every VRF but "default" must name a network namespace of its own: one
+// that is not the agent's ("" or "default") and that no other VRF names. The
+// VRF "default", if listed, is in the agent's namespace; a VRF needs a name.
 
 #include "statefile/DesiredState.h"
 #include "statefile/JsonReader.h"

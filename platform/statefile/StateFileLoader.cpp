@@ -1,10 +1,12 @@
 #include "statefile/StateFileLoader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "acl/Config.h"
 #include "acl/IntfConfig.h"
@@ -16,9 +18,11 @@
 #include "ip/AllVrfStatusLocal.h"
 #include "ip/IpStatus.h"
 #include "kni/KernelNetInfoStatus.h"
+#include "netns/UniqueFd.h"
 #include "redundancy/RedundancyStatus.h"
 #include "statefile/AclConfigWriter.h"
 #include "statefile/DpStatusWriter.h"
+#include "statefile/JsonParse.h"
 #include "statefile/PlatformStatusWriter.h"
 #include "statefile/StateFileReader.h"
 #include "zel/LogConfig.h"
@@ -92,15 +96,42 @@ void writeSlot(Zorbel::EntityManager& store, const Slot<T>& slot, W&& writeEntit
   store.entityIs(slot.path, entity);
 }
 
+std::string sizeText(uint64_t bytes) {
+  return bytes % (1 << 20) == 0 ? std::to_string(bytes >> 20) + " MiB"
+                                : std::to_string(bytes) + " bytes";
+}
+
+[[noreturn]] void tooLarge(const std::string& path) {
+  throw Error(path, "",
+              "larger than the " + sizeText(kMaxFileBytes) + " a state file may have; not read");
+}
+
+// Reads the file whole, refusing what is not a file of at most kMaxFileBytes
+// before holding any of it: a mistaken path must not exhaust the memory.
 std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    const int err = errno;
-    throw Error(path, "", std::string("cannot read: ") + std::strerror(err));
+  auto cannotRead = [&](int err) -> Error {
+    return Error(path, "", std::string("cannot read: ") + std::strerror(err));
+  };
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw cannotRead(errno);
+  const Mivo::UniqueFd file(fd);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) throw cannotRead(errno);
+  if (S_ISDIR(st.st_mode)) throw Error(path, "", "is a directory, not a state file");
+  if (S_ISREG(st.st_mode) && uint64_t(st.st_size) > kMaxFileBytes) tooLarge(path);
+  std::string text;
+  if (S_ISREG(st.st_mode)) text.reserve(size_t(st.st_size));
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw cannotRead(errno);
+    if (n == 0) break;
+    // A pipe, or a file that grew since fstat.
+    if (text.size() + size_t(n) > kMaxFileBytes) tooLarge(path);
+    text.append(buffer, size_t(n));
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return text;
 }
 
 }  // namespace
@@ -113,16 +144,31 @@ Loader::Loader(Zel::Ptr<Zorbel::EntityManager> store, Options options)
 void Loader::apply(const std::string& path) { applyText(readFile(path), path); }
 
 void Loader::applyText(const std::string& jsonText, const std::string& sourceName) {
-  nlohmann::json document;
+  const nlohmann::json document = parseStateText(jsonText, sourceName);
+  DesiredState state;
   try {
-    document = nlohmann::json::parse(jsonText);
-  } catch (const nlohmann::json::parse_error& e) {
-    throw Error(sourceName, "", std::string("not valid JSON: ") + e.what());
+    state = StateFileReader(paths_).read(document, sourceName);
+  } catch (const nlohmann::json::exception& e) {
+    // The readers check each value's type before taking it; this is a
+    // backstop so that no library error escapes as anything but a file error.
+    throw Error(sourceName, "", std::string("cannot be read: ") + e.what());
   }
-  const DesiredState state = StateFileReader(paths_).read(document, sourceName);
+  checkVrfNamespaces(state, sourceName);
   const Targets targets = resolve(state, sourceName);
   write(state, targets);
   ZEL_TRACE("StateFile", 5, "Loader", "applied " << sourceName);
+}
+
+void Loader::checkVrfNamespaces(const DesiredState& s, const std::string& source) const {
+  if (!options_.vrfNamespaceCheck) return;
+  for (const auto& [vrf, entry] : s.vrfStatus.vrfs) {
+    if (vrf == L3::VrfName("default")) continue;
+    const std::string problem = options_.vrfNamespaceCheck(entry.networkNamespace);
+    if (!problem.empty()) {
+      throw Error(source, paths_.vrfStatusLocal + "." + vrf.stringValue() + ".networkNamespace",
+                  problem);
+    }
+  }
 }
 
 Loader::Targets Loader::resolve(const DesiredState& s, const std::string& source) const {

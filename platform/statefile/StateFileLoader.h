@@ -25,7 +25,12 @@
 //    written).
 //  - Names that reach iptables texts (ACL, service, interface, device names)
 //    are taken as they stand.
+//  - A file is read only when it is a file of at most kMaxFileBytes; a
+//    directory or a larger file is an Error, told before anything is read.
+//  - Every error of the JSON library is an Error (see JsonParse.h).
 
+#include <cstddef>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -36,11 +41,20 @@
 
 namespace StateFile {
 
+// The largest state file read: thousands of ACL rules take a few MiB, and a
+// file is held whole, parsed, while it is read.
+inline constexpr size_t kMaxFileBytes = size_t(64) << 20;
+
 struct LoaderOptions {
   // Create the entity of every mounted path the file omits.
   bool createMissing = true;
   // The cell of the cell-local paths ("cell/<cell>/...").
   int cell = 1;
+  // When set, asked about the namespace of every VRF but "default" once the
+  // file's own checks passed: a non-empty answer refuses the file, with the
+  // answer as the problem of that VRF's networkNamespace. The host uses it
+  // to refuse a VRF whose namespace is the one the agent runs in.
+  std::function<std::string(const Mivo::NamespaceName&)> vrfNamespaceCheck = nullptr;
 };
 
 class Loader {
@@ -59,6 +73,7 @@ class Loader {
 
  private:
   struct Targets;
+  void checkVrfNamespaces(const DesiredState& state, const std::string& source) const;
   Targets resolve(const DesiredState& state, const std::string& source) const;
   void write(const DesiredState& state, const Targets& targets);
 

@@ -1,19 +1,82 @@
-#include <gtest/gtest.h>
+// vantor-host as a user runs it: the real binary, its output, its status
+// file and its exit status. Everything here is a dry run (nothing is applied
+// anywhere); the runs that apply are in tests/host_kernel.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 namespace {
+
+// The loader's limit on a state file's size.
+constexpr off_t kMaxStateFileBytes = off_t(64) << 20;
+
+std::string slurp(const std::string& path) {
+  std::ifstream f(path);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::trunc) << text;
+}
+
+// A folder of its own for a test's files, removed with what it holds.
+class TempDir {
+ public:
+  TempDir() {
+    char tmpl[] = "/tmp/vantor-host-test-XXXXXX";
+    path_ = mkdtemp(tmpl);
+  }
+  ~TempDir() { std::filesystem::remove_all(path_); }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// Starts vantor-host with the arguments (no shell), its standard output and
+// error going to the files. The ring-buffer trace is off, so that no trace
+// file is left in the working directory.
+pid_t startHost(const std::vector<std::string>& args, const std::string& outPath,
+                const std::string& errPath) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int outFd = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int errFd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(outFd, 1);
+    dup2(errFd, 2);
+    setenv("TELLMARK_DISABLE", "1", 1);
+    std::string host = VANTOR_HOST_PATH;
+    std::vector<std::string> copy = args;
+    std::vector<char*> argv{host.data()};
+    for (auto& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(host.c_str(), argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+int exitStatusOf(pid_t pid) {
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+}
 
 struct HostRun {
   int status = -1;
@@ -21,153 +84,184 @@ struct HostRun {
   std::string err;
 };
 
-// Runs vantor-host with the arguments (no shell), collecting its output.
 HostRun runHost(const std::vector<std::string>& args) {
-  char outPath[] = "/tmp/vantor-host-out-XXXXXX";
-  char errPath[] = "/tmp/vantor-host-err-XXXXXX";
-  const int outFd = mkstemp(outPath);
-  const int errFd = mkstemp(errPath);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(outFd, 1);
-    dup2(errFd, 2);
-    std::vector<char*> argv;
-    std::string host = VANTOR_HOST_PATH;
-    argv.push_back(host.data());
-    std::vector<std::string> copy = args;
-    for (auto& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(host.c_str(), argv.data());
-    _exit(127);
-  }
+  TempDir dir;
   HostRun r;
-  int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
-  r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  auto slurp = [](const char* path) {
-    std::ifstream f(path);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-  };
-  r.out = slurp(outPath);
-  r.err = slurp(errPath);
-  close(outFd);
-  close(errFd);
-  std::remove(outPath);
-  std::remove(errPath);
+  r.status = exitStatusOf(startHost(args, dir.file("out"), dir.file("err")));
+  r.out = slurp(dir.file("out"));
+  r.err = slurp(dir.file("err"));
   return r;
 }
 
 const std::string kLab = std::string(VANTOR_SOURCE_DIR) + "/examples/lab.json";
+// What the host prints for the lab switch: every restore text of start-up.
+// After a deliberate change of the texts, regenerate it with
+//   TELLMARK_DISABLE=1 vantor-host --dry-run --run-for 0 > tests/host/lab-dry-run.txt
+// and read the difference through.
+const std::string kLabDryRun = std::string(VANTOR_SOURCE_DIR) + "/tests/host/lab-dry-run.txt";
 
-TEST(HostDryRun, PrintsTheRuleSetsOfBothFamiliesForTheLabSwitch) {
-  char statusPath[] = "/tmp/vantor-host-status-XXXXXX";
-  close(mkstemp(statusPath));
-  HostRun r = runHost({"--state", kLab, "--dry-run", "--run-for", "0.5", "--status-out", statusPath});
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("### ipv4 VRF default\n*raw\n-F\n-X\nCOMMIT\n"), std::string::npos);
-  EXPECT_NE(r.out.find("### ipv6 VRF default\n"), std::string::npos);
-  EXPECT_NE(r.out.find("### ipv4 VRF red\n"), std::string::npos);
-  std::ifstream f(statusPath);
-  nlohmann::json status = nlohmann::json::parse(f, nullptr, false);
-  std::remove(statusPath);
+nlohmann::json labState() { return nlohmann::json::parse(slurp(kLab)); }
+
+// "--run-for 0": start-up completes, then the host stops at once.
+TEST(HostDryRun, PrintsEveryRestoreTextOfTheLabSwitchsStartUp) {
+  TempDir dir;
+  const std::string statusPath = dir.file("status.json");
+  HostRun r = runHost({"--state", kLab, "--dry-run", "--run-for", "0", "--status-out", statusPath});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, slurp(kLabDryRun));
+  // The lab configures only what the system reads.
+  EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;
+
+  nlohmann::json status = nlohmann::json::parse(slurp(statusPath), nullptr, false);
   ASSERT_FALSE(status.is_discarded());
-  EXPECT_TRUE(status.contains("acl/status/all"));
-  EXPECT_TRUE(status.contains("statusCp"));
+  ASSERT_TRUE(status.contains("acl/status/all"));
+  ASSERT_TRUE(status.contains("statusCp"));
   EXPECT_EQ(status["statusCp"]["_type"], "Acl::Status");
+  // Values with a JSON type have it; the others keep the model's text form.
+  const nlohmann::json& all = status["acl/status/all"];
+  EXPECT_EQ(all["dpAclSupported"], false);
+  EXPECT_EQ(all["dpAclPayloadMaxL2Index"], 0);
+  EXPECT_EQ(status["statusCp"]["status"]["ipv6"]["type"], "ipv6");
 }
 
 TEST(HostDryRun, BadStateFilesAndOptionsExitTwoWithOneMessage) {
-  char badPath[] = "/tmp/vantor-host-bad-XXXXXX";
-  close(mkstemp(badPath));
-  std::ofstream(badPath) << "{\"acl/config\": 5}";
+  TempDir dir;
+  const std::string notAnObject = dir.file("acl-config-5.json");
+  writeFile(notAnObject, R"({"acl/config": 5})");
+  const std::string hugeFraction = dir.file("huge-fraction.json");
+  writeFile(hugeFraction, R"({"acl/config": {"service": [1e400]}})");
+  const std::string hugeInteger = dir.file("huge-integer.json");
+  writeFile(hugeInteger, R"({"redundancy/status": {"mode": )" + std::string(400, '9') + "}}");
+  const std::string tooLarge = dir.file("too-large.json");
+  writeFile(tooLarge, "");
+  // Sparse: the host must refuse it by its size, without reading it.
+  ASSERT_EQ(truncate(tooLarge.c_str(), kMaxStateFileBytes + 1), 0);
+  const std::string aDirectory = dir.file("a-directory");
+  ASSERT_EQ(mkdir(aDirectory.c_str(), 0700), 0);
+  nlohmann::json ownNamespace = labState();
+  ownNamespace["cell/1/ip/vrf/status/local"]["blue"] = {{"state", "up"}};
+  const std::string blueInOwnNamespace = dir.file("blue.json");
+  writeFile(blueInOwnNamespace, ownNamespace.dump());
+
+  const std::vector<std::string> once = {"--dry-run", "--run-for", "0"};
+  auto withState = [&](const std::string& path) {
+    std::vector<std::string> args = {"--state", path};
+    args.insert(args.end(), once.begin(), once.end());
+    return args;
+  };
+  // The same run on a good file prints the texts: the runs below would too.
+  HostRun good = runHost(withState(kLab));
+  ASSERT_EQ(good.status, 0) << good.err;
+  ASSERT_NE(good.out.find("### ipv4 VRF default\n"), std::string::npos);
+
   struct Case {
     std::vector<std::string> args;
-    std::string message;
+    std::vector<std::string> message;  // parts of the one message
   };
+  std::vector<std::string> unwritableStatus = withState(kLab);
+  unwritableStatus.insert(unwritableStatus.end(), {"--status-out", dir.file("no/status.json")});
   const Case cases[] = {
-      {{"--state", badPath, "--dry-run", "--run-for", "0"}, "acl/config"},
-      {{"--state", "/nonexistent/state.json", "--dry-run", "--run-for", "0"}, "cannot read"},
-      {{"--run-for", "soon"}, "--run-for takes a number of seconds"},
-      {{"--frobnicate"}, "unknown option '--frobnicate'"},
+      {withState(notAnObject), {notAnObject + ": acl/config: "}},
+      {withState("/nonexistent/state.json"), {"/nonexistent/state.json: cannot read"}},
+      {withState(hugeFraction), {hugeFraction + ": acl/config.service.0: ", "number overflow"}},
+      {withState(hugeInteger), {hugeInteger + ": redundancy/status.mode: ", "number overflow"}},
+      {withState(tooLarge), {tooLarge + ": larger than the 64 MiB a state file may have"}},
+      {withState(aDirectory), {aDirectory + ": is a directory"}},
+      {withState(blueInOwnNamespace),
+       {"cell/1/ip/vrf/status/local.blue: ", "needs a networkNamespace of its own"}},
+      {unwritableStatus, {"--status-out " + dir.file("no/status.json") + ": cannot write"}},
   };
   for (const Case& c : cases) {
     HostRun r = runHost(c.args);
-    EXPECT_EQ(r.status, 2) << c.message;
-    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-    EXPECT_EQ(r.out, "") << "nothing applied for " << c.message;
+    EXPECT_EQ(r.status, 2) << c.message[0];
+    for (const std::string& part : c.message) {
+      EXPECT_NE(r.err.find(part), std::string::npos) << part << "\nin: " << r.err;
+    }
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(r.out, "") << "nothing applied for " << c.message[0];
   }
-  std::remove(badPath);
+  const Case optionCases[] = {
+      {{"--run-for", "soon"}, {"--run-for takes a number of seconds"}},
+      {{"--frobnicate"}, {"unknown option '--frobnicate'"}},
+  };
+  for (const Case& c : optionCases) {
+    HostRun r = runHost(c.args);
+    EXPECT_EQ(r.status, 2) << c.message[0];
+    EXPECT_EQ(r.err.rfind("vantor-host: " + c.message[0], 0), 0u) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST(HostDryRun, AStatusFileThatCannotBeWrittenAtStopFailsTheRun) {
+  HostRun r =
+      runHost({"--state", kLab, "--dry-run", "--run-for", "0", "--status-out", "/dev/full"});
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.err.find("cannot write the status file /dev/full"), std::string::npos) << r.err;
+}
+
+TEST(HostDryRun, ALogFacilityNoMessageHasIsWarnedAboutWithItsPath) {
+  TempDir dir;
+  nlohmann::json state = labState();
+  state["logging/config"]["facilityConfig"] = {{"ACL", {{"logLevel", 6}}},
+                                               {"ACL_IPACCESS", {{"logLevel", 6}}}};
+  const std::string statePath = dir.file("state.json");
+  writeFile(statePath, state.dump());
+  HostRun r = runHost({"--state", statePath, "--dry-run", "--run-for", "0"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, slurp(kLabDryRun));
+  EXPECT_NE(r.err.find("warning: " + statePath + ": logging/config.facilityConfig.ACL_IPACCESS: "),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("facilityConfig.ACL:"), std::string::npos) << r.err;
 }
 
 // A host started in the background; its output goes to files.
 class BackgroundHost {
  public:
-  explicit BackgroundHost(const std::vector<std::string>& args) {
-    char outTmpl[] = "/tmp/vantor-bghost-out-XXXXXX";
-    const int outFd = mkstemp(outTmpl);
-    out_ = outTmpl;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(outFd, 1);
-      const int devnull = open("/dev/null", O_WRONLY);
-      dup2(devnull, 2);
-      std::string host = VANTOR_HOST_PATH;
-      std::vector<std::string> copy = args;
-      std::vector<char*> argv{host.data()};
-      for (auto& a : copy) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(host.c_str(), argv.data());
-      _exit(127);
-    }
-    close(outFd);
-  }
+  explicit BackgroundHost(const std::vector<std::string>& args)
+      : pid_(startHost(args, dir_.file("out"), dir_.file("err"))) {}
   ~BackgroundHost() {
     if (pid_ > 0) {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
-    std::remove(out_.c_str());
   }
-  std::string output() const {
-    std::ifstream f(out_);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-  }
-  // Waits (bounded) until the output holds the text.
+  std::string output() const { return slurp(dir_.file("out")); }
+  std::string errors() const { return slurp(dir_.file("err")); }
+  // Wait (bounded) until standard output or error holds the text.
   bool waitFor(const std::string& text) const {
-    for (int i = 0; i < 100; ++i) {
-      if (output().find(text) != std::string::npos) return true;
-      usleep(50 * 1000);
-    }
-    return false;
+    return waitUntil(text, [this] { return output(); });
+  }
+  bool waitForError(const std::string& text) const {
+    return waitUntil(text, [this] { return errors(); });
   }
   int stop(int signo) {
     kill(pid_, signo);
-    int wstatus = 0;
-    waitpid(pid_, &wstatus, 0);
+    const int status = exitStatusOf(pid_);
     pid_ = -1;
-    return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    return status;
   }
   pid_t pid() const { return pid_; }
 
  private:
-  pid_t pid_ = -1;
-  std::string out_;
+  template <class F>
+  static bool waitUntil(const std::string& text, F read) {
+    for (int i = 0; i < 100; ++i) {
+      if (read().find(text) != std::string::npos) return true;
+      usleep(50 * 1000);
+    }
+    return false;
+  }
+  TempDir dir_;
+  pid_t pid_;
 };
 
 TEST(HostSignals, HangUpAppliesTheStateFilesDifferenceAndTermStopsCleanly) {
-  std::ifstream lab(kLab);
-  std::stringstream ss;
-  ss << lab.rdbuf();
-  nlohmann::json state = nlohmann::json::parse(ss.str());
-  char statePath[] = "/tmp/vantor-host-state-XXXXXX";
-  close(mkstemp(statePath));
-  std::ofstream(statePath) << state.dump();
-  char statusPath[] = "/tmp/vantor-host-status-XXXXXX";
-  close(mkstemp(statusPath));
+  TempDir dir;
+  nlohmann::json state = labState();
+  const std::string statePath = dir.file("state.json");
+  writeFile(statePath, state.dump());
+  const std::string statusPath = dir.file("status.json");
 
   BackgroundHost host({"--state", statePath, "--dry-run", "--status-out", statusPath});
   ASSERT_TRUE(host.waitFor("### ipv6 VRF red\n")) << host.output();
@@ -175,21 +269,39 @@ TEST(HostSignals, HangUpAppliesTheStateFilesDifferenceAndTermStopsCleanly) {
 
   // Another agent brings up a VRF: the agent builds its rule sets.
   state["cell/1/ip/vrf/status/local"]["blue"] = {{"state", "up"}, {"networkNamespace", "blue"}};
-  std::ofstream(statePath, std::ios::trunc) << state.dump();
+  writeFile(statePath, state.dump());
   kill(host.pid(), SIGHUP);
   EXPECT_TRUE(host.waitFor("### ipv4 VRF blue\n")) << host.output();
 
-  // A broken file changes nothing and the host keeps running.
-  std::ofstream(statePath, std::ios::trunc) << "{ not json";
+  // Files that cannot be applied change nothing: each is reported and the
+  // host keeps running.
+  struct BadReload {
+    std::string text;  // empty: a sparse file past the size limit
+    std::string message;
+  };
+  const BadReload reloads[] = {
+      {"{ not json", statePath + ": not valid JSON"},
+      {R"({"acl/config": {"service": [1e400]}})", statePath + ": acl/config.service.0: "},
+      {"", statePath + ": larger than the 64 MiB"},
+  };
+  for (const BadReload& bad : reloads) {
+    writeFile(statePath, bad.text);
+    if (bad.text.empty()) {
+      ASSERT_EQ(truncate(statePath.c_str(), kMaxStateFileBytes + 1), 0);
+    }
+    kill(host.pid(), SIGHUP);
+    EXPECT_TRUE(host.waitForError(bad.message)) << host.errors();
+    ASSERT_EQ(kill(host.pid(), 0), 0) << bad.message;
+  }
+
+  // The host still follows the file: a good one is applied again.
+  state["cell/1/ip/vrf/status/local"]["green"] = {{"state", "up"}, {"networkNamespace", "green"}};
+  writeFile(statePath, state.dump());
   kill(host.pid(), SIGHUP);
-  usleep(200 * 1000);
-  EXPECT_EQ(kill(host.pid(), 0), 0);
+  EXPECT_TRUE(host.waitFor("### ipv4 VRF green\n")) << host.output() << host.errors();
 
   EXPECT_EQ(host.stop(SIGTERM), 0);
-  std::ifstream status(statusPath);
-  EXPECT_FALSE(nlohmann::json::parse(status, nullptr, false).is_discarded());
-  std::remove(statePath);
-  std::remove(statusPath);
+  EXPECT_FALSE(nlohmann::json::parse(slurp(statusPath), nullptr, false).is_discarded());
 }
 
 }  // namespace

@@ -1,19 +1,36 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
-
+#include <linux/capability.h>
+#include <stdlib.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
-
-#include <nlohmann/json.hpp>
+#include <vector>
 
 #include "support/KernelTest.h"
 #include "support/NetnsHarness.h"
 
 namespace VantorTest {
 namespace {
+
+// The hosts run here write no ring-buffer trace file into the working
+// directory.
+const bool kNoTraceFile = setenv("TELLMARK_DISABLE", "1", 1) == 0;
+
+std::string slurp(const std::string& path) {
+  std::ifstream f(path);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
 
 bool hasChainWith(const std::string& save, const std::string& part) {
   for (const std::string& line : tableLines(save)) {
@@ -22,24 +39,95 @@ bool hasChainWith(const std::string& save, const std::string& part) {
   return false;
 }
 
+// A folder of its own for a test's files, removed with what it holds.
+class TempDir {
+ public:
+  TempDir() {
+    char tmpl[] = "/tmp/vantor-host-kernel-XXXXXX";
+    path_ = mkdtemp(tmpl);
+  }
+  ~TempDir() { std::filesystem::remove_all(path_); }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// The lab switch with the VRF red in the given namespace, as a file in `dir`.
+std::string labWithRedIn(const TempDir& dir, const std::string& redNamespace) {
+  nlohmann::json state =
+      nlohmann::json::parse(slurp(std::string(VANTOR_SOURCE_DIR) + "/examples/lab.json"));
+  state["cell/1/ip/vrf/status/local"]["red"]["networkNamespace"] = redNamespace;
+  const std::string path = dir.file("state.json");
+  std::ofstream(path) << state.dump();
+  return path;
+}
+
+// The rule sets of both families of a namespace ("" is the test's own).
+std::vector<std::string> bothFamilies(const std::string& ns) {
+  std::vector<std::string> lines = tableLines(iptablesSave(ns, IpFamily::ipv4));
+  for (const std::string& line : tableLines(iptablesSave(ns, IpFamily::ipv6))) {
+    lines.push_back("ipv6 " + line);
+  }
+  return lines;
+}
+
+// Whether the test runs in the machine's own namespace: that of process 1,
+// or, where that is hidden, of the kernel's threads (process 2).
+bool inInitialNamespace() {
+  struct stat own {
+  }, initial{};
+  if (::stat("/proc/self/ns/net", &own) != 0) return false;
+  if (::stat("/proc/1/ns/net", &initial) != 0 &&
+      (slurp("/proc/2/comm") != "kthreadd\n" || ::stat("/proc/2/ns/net", &initial) != 0)) {
+    return false;
+  }
+  return own.st_dev == initial.st_dev && own.st_ino == initial.st_ino;
+}
+
+// Runs the host in the test's own namespace with the capabilities to change
+// packet filters dropped from its bounding set, so that the restore tools it
+// starts could not apply anything even if it tried.
+RunResult runHostUnableToApply(const std::vector<std::string>& args, const TempDir& dir) {
+  const std::string outPath = dir.file("out");
+  const std::string errPath = dir.file("err");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (prctl(PR_CAPBSET_DROP, CAP_NET_ADMIN, 0, 0, 0) != 0 ||
+        prctl(PR_CAPBSET_DROP, CAP_NET_RAW, 0, 0, 0) != 0) {
+      _exit(126);
+    }
+    dup2(open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+    dup2(open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+    std::string host = VANTOR_HOST_PATH;
+    std::vector<std::string> copy = args;
+    std::vector<char*> argv{host.data()};
+    for (auto& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(host.c_str(), argv.data());
+    _exit(127);
+  }
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  RunResult r;
+  r.exitStatus = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  r.out = slurp(outPath);
+  r.err = slurp(errPath);
+  return r;
+}
+
 // The main job for real: the host applies the lab switch's rule sets in the
 // VRFs' namespaces (the agent's own namespace is a test namespace too).
 TEST(HostKernel, AppliesTheLabSwitchInEachVrfsNamespace) {
   VANTOR_KERNEL_TEST_OR_SKIP();
   TestNetns agentNs;
   TestNetns redNs;
-  std::ifstream lab(std::string(VANTOR_SOURCE_DIR) + "/examples/lab.json");
-  std::stringstream ss;
-  ss << lab.rdbuf();
-  nlohmann::json state = nlohmann::json::parse(ss.str());
-  state["cell/1/ip/vrf/status/local"]["red"]["networkNamespace"] = redNs.name();
-  char statePath[] = "/tmp/vantor-host-kernel-XXXXXX";
-  close(mkstemp(statePath));
-  std::ofstream(statePath) << state.dump();
-  const auto ownBefore = tableLines(iptablesSave("", IpFamily::ipv4));
+  TempDir dir;
+  const std::string statePath = labWithRedIn(dir, redNs.name());
+  const auto ownBefore = bothFamilies("");
 
-  const RunResult r = runIn(agentNs.name(), {VANTOR_HOST_PATH, "--state", statePath, "--run-for", "0.5"});
-  std::remove(statePath);
+  const RunResult r =
+      runIn(agentNs.name(), {VANTOR_HOST_PATH, "--state", statePath, "--run-for", "0.5"});
   ASSERT_EQ(r.exitStatus, 0) << r.err;
 
   const std::string v4 = iptablesSave(agentNs.name(), IpFamily::ipv4);
@@ -51,7 +139,45 @@ TEST(HostKernel, AppliesTheLabSwitchInEachVrfsNamespace) {
   const std::string v6 = iptablesSave(agentNs.name(), IpFamily::ipv6);
   EXPECT_TRUE(hasChainWith(v6, "egress6")) << v6;
   // Nothing reached the tables of the namespace the test runs in.
-  EXPECT_EQ(tableLines(iptablesSave("", IpFamily::ipv4)), ownBefore);
+  EXPECT_EQ(bothFamilies(""), ownBefore);
+}
+
+// Without --dry-run the default VRF's rule sets replace the machine's own:
+// the host asks for that to be said explicitly.
+TEST(HostKernel, RefusesToApplyInTheMachinesOwnNamespace) {
+  VANTOR_KERNEL_TEST_OR_SKIP();
+  if (!inInitialNamespace()) {
+    if (kernelRequired()) FAIL() << "the test does not run in the initial network namespace";
+    GTEST_SKIP() << "the test does not run in the initial network namespace";
+  }
+  TempDir dir;
+  const auto ownBefore = bothFamilies("");
+  const RunResult r = runHostUnableToApply({"--run-for", "0"}, dir);
+  EXPECT_EQ(r.exitStatus, 2) << r.err;
+  EXPECT_NE(r.err.find("this is the machine's own network namespace"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("--apply-in-initial-namespace"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(bothFamilies(""), ownBefore);
+}
+
+// A VRF whose namespace is the agent's own would overwrite the default VRF's
+// rule sets with its start-up text.
+TEST(HostKernel, RefusesAVrfWhoseNamespaceIsTheAgentsOwn) {
+  VANTOR_KERNEL_TEST_OR_SKIP();
+  TestNetns agentNs;
+  TempDir dir;
+  const std::string statePath = labWithRedIn(dir, agentNs.name());
+  const auto agentBefore = bothFamilies(agentNs.name());
+
+  const RunResult r =
+      runIn(agentNs.name(), {VANTOR_HOST_PATH, "--state", statePath, "--run-for", "0"});
+  EXPECT_EQ(r.exitStatus, 2) << r.err;
+  EXPECT_NE(
+      r.err.find(statePath + ": cell/1/ip/vrf/status/local.red.networkNamespace: namespace '" +
+                 agentNs.name() + "' is the one the agent runs in"),
+      std::string::npos)
+      << r.err;
+  EXPECT_EQ(bothFamilies(agentNs.name()), agentBefore);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 #include <nlohmann/json.hpp>
 
 #include "StoreDump.h"
@@ -27,7 +29,7 @@ constexpr const char* kCandidate = R"({
   "cell/1/ip/vrf/status/local": {"red": {"state": "up", "networkNamespace": "red"}},
   "ip/status": {"Ethernet1/1": {"vrf": "red"}},
   "logging/config": {"loggingOn": true, "severityThreshold": 5,
-                     "facilityConfig": {"ACL_IPACCESS": {"logLevel": 6}}},
+                     "facilityConfig": {"ACL": {"logLevel": 6}}},
   "redundancy/status": {"protocol": 3, "mode": 5},
   "cell/1/acl/status/dp": {"sand": {"initialized": true, "dpAclSupported": true,
                                     "status": {"ip": {"acl": {"web": {"version": 1}},
@@ -51,6 +53,12 @@ constexpr const char* kCandidate = R"({
 })";
 
 const std::string kLongVrf(101, 'v');
+// A number past a double's range, as an integer and as a fraction.
+const std::string kHugeInteger =
+    R"({"acl/config": {"ip": {"acls": {"web": {"rules": {"10": {"sport": )" +
+    std::string(400, '9') + "}}}}}}}";
+constexpr const char* kHugeFraction = R"({"acl/config": {"service": ["ssh", 1e400]}})";
+const std::string kVrfs = "cell/1/ip/vrf/status/local";
 
 struct BadCase {
   const char* name;
@@ -156,6 +164,28 @@ const BadCase kBadCases[] = {
     {"DpStatusWrongType",
      [](json& d) { d["cell/1/acl/status/dp"]["sand"]["dpAclPayloadMaxL2Index"] = true; },
      "cell/1/acl/status/dp.sand.dpAclPayloadMaxL2Index", "expected an integer"},
+    {"NumberPastADoubleAsInteger", nullptr, "acl/config.ip.acls.web.rules.10.sport",
+     "number overflow", kHugeInteger.c_str()},
+    {"NumberPastADoubleInAnArray", nullptr, "acl/config.service.1", "number overflow",
+     kHugeFraction},
+    // Every VRF but the default one needs a namespace of its own.
+    {"VrfWithoutNamespace", [](json& d) { d[kVrfs]["blue"] = {{"state", "up"}}; },
+     kVrfs + ".blue", "needs a networkNamespace of its own"},
+    {"VrfInTheEmptyNamespace",
+     [](json& d) { d[kVrfs]["blue"] = {{"state", "up"}, {"networkNamespace", ""}}; },
+     kVrfs + ".blue.networkNamespace", "the agent's own namespace"},
+    {"VrfInTheDefaultNamespace",
+     [](json& d) { d[kVrfs]["blue"] = {{"state", "up"}, {"networkNamespace", "default"}}; },
+     kVrfs + ".blue.networkNamespace", "the agent's own namespace"},
+    {"VrfWithoutName",
+     [](json& d) { d[kVrfs][""] = {{"state", "up"}, {"networkNamespace", "blue"}}; },
+     kVrfs + ".", "a VRF needs a name"},
+    {"VrfsSharingANamespace",
+     [](json& d) { d[kVrfs]["blue"] = {{"state", "up"}, {"networkNamespace", "red"}}; },
+     kVrfs + ".red.networkNamespace", "is also that of VRF 'blue'"},
+    {"DefaultVrfInAnotherNamespace",
+     [](json& d) { d[kVrfs]["default"] = {{"networkNamespace", "green"}}; },
+     kVrfs + ".default.networkNamespace", "the default VRF is in the agent's own namespace"},
     {"AgentWrittenPathWithContent",
      [](json& d) {
        d["acl/status/all"] = {{"status", json::object()}};
@@ -198,6 +228,30 @@ TEST_P(StateFileBadInput, IsRefusedWithItsPathAndNothingIsApplied) {
     EXPECT_FALSE(e.problem().empty());
     EXPECT_EQ(std::string(e.what()).rfind("bad.json: ", 0), 0u) << e.what();
   }
+  EXPECT_EQ(StateFileTest::dumpStore(*store), before);
+}
+
+TEST(StateFileVrfNamespaceCheck, RefusesTheVrfItAnswersForAndNothingIsApplied) {
+  Zel::Ptr<Zorbel::EntityManager> store(new Zorbel::EntityManager());
+  std::vector<std::string> asked;
+  StateFile::Loader loader(store, {.vrfNamespaceCheck = [&](const Mivo::NamespaceName& ns) {
+                                     asked.push_back(ns.stringValue());
+                                     return ns.stringValue() == "red" ? "is ours" : "";
+                                   }});
+  loader.applyText(kLoaded, "loaded.json");
+  const std::string before = StateFileTest::dumpStore(*store);
+  json doc = json::parse(kCandidate);
+  doc[kVrfs]["blue"] = {{"state", "up"}, {"networkNamespace", "blue"}};
+  doc[kVrfs]["default"] = json::object();
+  try {
+    loader.applyText(doc.dump(), "bad.json");
+    FAIL() << "accepted";
+  } catch (const StateFile::Error& e) {
+    EXPECT_EQ(e.jsonPath(), kVrfs + ".red.networkNamespace");
+    EXPECT_EQ(e.problem(), "is ours");
+  }
+  // The default VRF is the agent's by definition: it is not asked about.
+  EXPECT_EQ(asked, (std::vector<std::string>{"blue", "red"}));
   EXPECT_EQ(StateFileTest::dumpStore(*store), before);
 }
 

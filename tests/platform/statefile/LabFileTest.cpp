@@ -141,7 +141,9 @@ TEST(StateFileLab, WithoutCreateMissingOnlyNamedPathsExist) {
 TEST(StateFileLab, CellOptionMovesTheCellLocalPaths) {
   Zel::Ptr<Zorbel::EntityManager> store(new Zorbel::EntityManager());
   StateFile::Loader loader(store, {.createMissing = true, .cell = 2});
-  loader.applyText(R"({"cell/2/ip/vrf/status/local": {"red": {"state": "up"}}})", "cell2.json");
+  loader.applyText(R"({"cell/2/ip/vrf/status/local":
+                           {"red": {"state": "up", "networkNamespace": "red"}}})",
+                   "cell2.json");
   EXPECT_TRUE(store->getEntity("cell/2/acl/status/dp"));
   EXPECT_TRUE(store->getEntity("cell/2/acl/status/cp"));
   EXPECT_FALSE(store->getEntity("cell/1/acl/status/dp"));

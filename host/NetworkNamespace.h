@@ -1,0 +1,25 @@
+#pragma once
+// Which network namespace the host runs in, for the checks that keep a run
+// from rewriting rule sets it was not meant to touch.
+//
+// A namespace is told by the device and inode of its file (/proc/<pid>/ns/net,
+// /var/run/netns/<name>); names say nothing, as one namespace may have many.
+
+#include <optional>
+#include <string>
+
+#include "mivo/NamespaceName.h"
+
+namespace VantorHost {
+
+// Whether the process runs in the initial network namespace, the one of
+// process 1: the machine's own. None, with the reason in `why`, when that
+// cannot be told.
+std::optional<bool> inInitialNetworkNamespace(std::string* why);
+
+// A problem text when the named namespace is the one the process runs in
+// (which is the default VRF's); empty otherwise, also when the namespace does
+// not exist (applying there then fails on its own, with its message).
+std::string ownNamespaceProblem(const Mivo::NamespaceName& ns);
+
+}  // namespace VantorHost

@@ -1,0 +1,17 @@
+#pragma once
+// Parses the text of a state file.
+//
+// Every failure of the JSON library is a StateFile::Error naming the source:
+// a syntax error with the library's line and column (and no JSON path), a
+// value the library cannot hold (a number that overflows a double, such as
+// 1e400 or a 400-digit integer) with the JSON path of that value, in the
+// form JsonReader uses ("acl/config.ip.acls.web.rules.10.sport").
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace StateFile {
+
+nlohmann::json parseStateText(const std::string& text, const std::string& source);
+
+}  // namespace StateFile
