@@ -53,6 +53,10 @@
 // The class gets a NotifieeConst (deriving from its base's) with a virtual
 // onX per notification, attribute ids, fwkType(), and the generic access by
 // name of its scalar attributes (zelAttrStrep / zelAttrStrepIs).
+//
+// State machines, the members OWNEDSM and KEYEDSM create, get their creators,
+// input comparison, flags and attribute table from the same glue
+// (zel/StateMachine.h); their watchers come from zel/Watcher.h.
 
 #include <functional>
 #include <type_traits>
