@@ -19,9 +19,9 @@
 //   // SsoSm.cpp, inside the namespace:
 //   ZEL_STATE_MACHINE_DEFS(SsoSm, VANTOR_SSOSM_INPUTS);
 //
-// A machine its owner keeps under a key (a KEYEDSM member) uses
-// ZEL_KEYED_STATE_MACHINE / ZEL_KEYED_STATE_MACHINE_DEFS and lists exactly
-// one KEY input.
+// A machine its owner keeps under a key (a KEYEDSM member) expands
+// ZEL_KEYED_STATE_MACHINE in its body instead and lists exactly one KEY
+// input; its source file expands the same ZEL_STATE_MACHINE_DEFS.
 //
 // Input kinds (n = input, N = its name with the first letter raised):
 //   VALUE(n, N, T)    a value: n() -> const T&; compared with ==, named in
@@ -39,10 +39,12 @@
 //                     machine under; n() -> const T&; not compared.
 //
 // What each machine gets:
+//   Class##Is(inputs...), the creator, every input (the key included) in
+//     list order: makes the machine from them (the watchers of WATCHED
+//     inputs made with it), runs the class's handleInitialized() when it has
+//     one, then switches notifications on.
 //   zelCreate(inputs...) (keyed: zelCreate(key, other inputs...)), the
-//     owner's creator: makes the machine from the inputs in list order (the
-//     watchers of WATCHED inputs made with it), runs the class's
-//     handleInitialized() when it has one, then switches notifications on.
+//     same creator in the form the owner's OWNEDSM / KEYEDSM member calls.
 //   zelSameInputs(inputs...): every input is the very object held (values:
 //     equal); the key is not an input.
 //   zelCheckCtorArgs(inputs...): raises name-in-use at the first input, in
@@ -106,9 +108,6 @@ class StateMachine : public Notifier {
   bool zombie_ = false;
 };
 
-// Ends a generated parameter list; callers never pass it.
-struct InputsEnd {};
-
 template <class T>
 const void* inputIdentity(const Ptr<T>& p) {
   return p.ptr();
@@ -140,6 +139,8 @@ const Notifier* rawAsNotifier(T* p) {
 #define ZEL_SM_X_MEMBER(kind, ...) ZEL_SM_MEMBER_##kind(__VA_ARGS__)
 #define ZEL_SM_X_PARAM(kind, ...) ZEL_SM_PARAM_##kind(__VA_ARGS__)
 #define ZEL_SM_X_KEYPARAM(kind, ...) ZEL_SM_KEYPARAM_##kind(__VA_ARGS__)
+#define ZEL_SM_X_ALLPARAM(kind, ...) ZEL_SM_ALLPARAM_##kind(__VA_ARGS__)
+#define ZEL_SM_X_ARG(kind, n, ...) , n
 #define ZEL_SM_X_STORE(kind, ...) ZEL_SM_STORE_##kind(__VA_ARGS__)
 #define ZEL_SM_X_SAME(kind, ...) ZEL_SM_SAME_##kind(__VA_ARGS__)
 #define ZEL_SM_X_CHECK(kind, ...) ZEL_SM_CHECK_##kind(__VA_ARGS__)
@@ -147,6 +148,10 @@ const Notifier* rawAsNotifier(T* p) {
 #define ZEL_SM_X_ACTIVE(kind, ...) ZEL_SM_ACTIVE_##kind(__VA_ARGS__)
 #define ZEL_SM_X_ZOMBIE(kind, ...) ZEL_SM_ZOMBIE_##kind(__VA_ARGS__)
 #define ZEL_SM_X_KEYCOUNT(kind, ...) +ZEL_SM_KEYCOUNT_##kind
+
+// A list generated with a comma before every element, without its first.
+#define ZEL_SM_LIST(...) ZEL_SM_LIST_(__VA_ARGS__)
+#define ZEL_SM_LIST_(empty, ...) __VA_ARGS__
 
 // ---- in the class body -------------------------------------------------------
 #define ZEL_SM_CLASS_COMMON(Class, TypeName, INPUTS)                                          \
@@ -156,8 +161,10 @@ const Notifier* rawAsNotifier(T* p) {
   const char* fwkType() const override { return TypeName; }                                   \
   static const std::vector<::Zel::AttrAccess>& zelAttrAccess();                               \
   const std::vector<::Zel::AttrAccess>& zelAttrs() const override { return zelAttrAccess(); } \
-  bool zelSameInputs(INPUTS(ZEL_SM_X_PARAM)::Zel::InputsEnd = {}) const;                      \
-  void zelCheckCtorArgs(INPUTS(ZEL_SM_X_PARAM)::Zel::InputsEnd = {}) const;                   \
+  /* The creator, its inputs in list order. */                                                \
+  static ::Zel::Ptr<Class> Class##Is(ZEL_SM_LIST(INPUTS(ZEL_SM_X_ALLPARAM)));                 \
+  bool zelSameInputs(ZEL_SM_LIST(INPUTS(ZEL_SM_X_PARAM))) const;                              \
+  void zelCheckCtorArgs(ZEL_SM_LIST(INPUTS(ZEL_SM_X_PARAM))) const;                           \
                                                                                               \
  protected:                                                                                   \
   void zelInputsActiveIs(bool on) override;                                                   \
@@ -169,61 +176,50 @@ const Notifier* rawAsNotifier(T* p) {
   static_assert((0 INPUTS(ZEL_SM_X_KEYCOUNT)) == 0, "a machine without key lists no KEY input"); \
                                                                                                  \
  public:                                                                                         \
-  static ::Zel::Ptr<Class> zelCreate(INPUTS(ZEL_SM_X_PARAM)::Zel::InputsEnd = {});               \
+  static ::Zel::Ptr<Class> zelCreate(ZEL_SM_LIST(INPUTS(ZEL_SM_X_PARAM))) {                      \
+    return Class##Is(ZEL_SM_LIST(INPUTS(ZEL_SM_X_ARG)));                                         \
+  }                                                                                              \
   ZEL_SM_CLASS_COMMON(Class, TypeName, INPUTS)
 
 #define ZEL_KEYED_STATE_MACHINE(Class, TypeName, INPUTS)                                    \
   static_assert((0 INPUTS(ZEL_SM_X_KEYCOUNT)) == 1, "a keyed machine lists one KEY input"); \
                                                                                             \
  public:                                                                                    \
-  static ::Zel::Ptr<Class> zelCreate(INPUTS(ZEL_SM_X_KEYPARAM)                              \
-                                         INPUTS(ZEL_SM_X_PARAM)::Zel::InputsEnd = {});      \
+  /* The owner's keyed creator: the key first. */                                           \
+  static ::Zel::Ptr<Class> zelCreate(                                                       \
+      ZEL_SM_LIST(INPUTS(ZEL_SM_X_KEYPARAM) INPUTS(ZEL_SM_X_PARAM))) {                      \
+    return Class##Is(ZEL_SM_LIST(INPUTS(ZEL_SM_X_ARG)));                                    \
+  }                                                                                         \
   ZEL_SM_CLASS_COMMON(Class, TypeName, INPUTS)
 
 // ---- in the source file ------------------------------------------------------
-#define ZEL_SM_DEFS_COMMON(Class, INPUTS)                                             \
-  const std::vector<::Zel::AttrAccess>& Class::zelAttrAccess() {                      \
-    static const std::vector<::Zel::AttrAccess> table = [] {                          \
-      std::vector<::Zel::AttrAccess> t = ::Zel::StateMachine::zelAttrAccess();        \
-      INPUTS(ZEL_SM_X_ACCESS)                                                         \
-      return t;                                                                       \
-    }();                                                                              \
-    return table;                                                                     \
-  }                                                                                   \
-  bool Class::zelSameInputs(INPUTS(ZEL_SM_X_PARAM)::Zel::InputsEnd) const {           \
-    return true INPUTS(ZEL_SM_X_SAME);                                                \
-  }                                                                                   \
-  void Class::zelCheckCtorArgs(INPUTS(ZEL_SM_X_PARAM)::Zel::InputsEnd) const {        \
-    INPUTS(ZEL_SM_X_CHECK)                                                            \
-  }                                                                                   \
-  void Class::zelInputsActiveIs([[maybe_unused]] bool on) { INPUTS(ZEL_SM_X_ACTIVE) } \
-  void Class::zelInputsZombieIs([[maybe_unused]] bool mark) { INPUTS(ZEL_SM_X_ZOMBIE) }
-
-// The creator's body: the inputs stored, the class's start, notifications on.
-#define ZEL_SM_CREATE_BODY(Class, INPUTS)                \
-  ::Zel::Ptr<Class> sm(new Class());                     \
-  INPUTS(ZEL_SM_X_STORE)                                 \
-  [](auto& s) {                                          \
-    if constexpr (requires { s.handleInitialized(); }) { \
-      s.handleInitialized();                             \
-    }                                                    \
-  }(*sm);                                                \
-  sm->hasNotificationActiveIs(true);                     \
-  return sm;
-
-#define ZEL_STATE_MACHINE_DEFS(Class, INPUTS)                                  \
-  ZEL_SM_DEFS_COMMON(Class, INPUTS)                                            \
-  ::Zel::Ptr<Class> Class::zelCreate(INPUTS(ZEL_SM_X_PARAM)::Zel::InputsEnd) { \
-    ZEL_SM_CREATE_BODY(Class, INPUTS)                                          \
-  }                                                                            \
-  static_assert(true)
-
-#define ZEL_KEYED_STATE_MACHINE_DEFS(Class, INPUTS)                                \
-  ZEL_SM_DEFS_COMMON(Class, INPUTS)                                                \
-  ::Zel::Ptr<Class> Class::zelCreate(INPUTS(ZEL_SM_X_KEYPARAM)                     \
-                                         INPUTS(ZEL_SM_X_PARAM)::Zel::InputsEnd) { \
-    ZEL_SM_CREATE_BODY(Class, INPUTS)                                              \
-  }                                                                                \
+#define ZEL_STATE_MACHINE_DEFS(Class, INPUTS)                                           \
+  const std::vector<::Zel::AttrAccess>& Class::zelAttrAccess() {                        \
+    static const std::vector<::Zel::AttrAccess> table = [] {                            \
+      std::vector<::Zel::AttrAccess> t = ::Zel::StateMachine::zelAttrAccess();          \
+      INPUTS(ZEL_SM_X_ACCESS)                                                           \
+      return t;                                                                         \
+    }();                                                                                \
+    return table;                                                                       \
+  }                                                                                     \
+  /* The inputs stored, the class's start, then notifications on. */                    \
+  ::Zel::Ptr<Class> Class::Class##Is(ZEL_SM_LIST(INPUTS(ZEL_SM_X_ALLPARAM))) {          \
+    ::Zel::Ptr<Class> sm(new Class());                                                  \
+    INPUTS(ZEL_SM_X_STORE)                                                              \
+    [](auto& s) {                                                                       \
+      if constexpr (requires { s.handleInitialized(); }) s.handleInitialized();         \
+    }(*sm);                                                                             \
+    sm->hasNotificationActiveIs(true);                                                  \
+    return sm;                                                                          \
+  }                                                                                     \
+  bool Class::zelSameInputs(ZEL_SM_LIST(INPUTS(ZEL_SM_X_PARAM))) const {                \
+    return true INPUTS(ZEL_SM_X_SAME);                                                  \
+  }                                                                                     \
+  void Class::zelCheckCtorArgs(ZEL_SM_LIST(INPUTS(ZEL_SM_X_PARAM))) const {             \
+    INPUTS(ZEL_SM_X_CHECK)                                                              \
+  }                                                                                     \
+  void Class::zelInputsActiveIs([[maybe_unused]] bool on) { INPUTS(ZEL_SM_X_ACTIVE) }   \
+  void Class::zelInputsZombieIs([[maybe_unused]] bool mark) { INPUTS(ZEL_SM_X_ZOMBIE) } \
   static_assert(true)
 
 // ---- per kind ----------------------------------------------------------------
@@ -233,17 +229,25 @@ const Notifier* rawAsNotifier(T* p) {
 #define ZEL_SM_KEYCOUNT_RAW 0
 #define ZEL_SM_KEYCOUNT_WATCHED 0
 
+// clang-format off
 #define ZEL_SM_PARAM_KEY(n, N, T)
-#define ZEL_SM_PARAM_VALUE(n, N, T) const T &n,
-#define ZEL_SM_PARAM_HANDLE(n, N, T) const ::Zel::Ptr<T>&n,
-#define ZEL_SM_PARAM_RAW(n, N, T) T *n,
-#define ZEL_SM_PARAM_WATCHED(n, N, T) const ::Zel::Ptr<T>&n,
+#define ZEL_SM_PARAM_VALUE(n, N, T) , const T& n
+#define ZEL_SM_PARAM_HANDLE(n, N, T) , const ::Zel::Ptr<T>& n
+#define ZEL_SM_PARAM_RAW(n, N, T) , T* n
+#define ZEL_SM_PARAM_WATCHED(n, N, T) , const ::Zel::Ptr<T>& n
 
-#define ZEL_SM_KEYPARAM_KEY(n, N, T) const T &n,
+#define ZEL_SM_KEYPARAM_KEY(n, N, T) , const T& n
 #define ZEL_SM_KEYPARAM_VALUE(n, N, T)
 #define ZEL_SM_KEYPARAM_HANDLE(n, N, T)
 #define ZEL_SM_KEYPARAM_RAW(n, N, T)
 #define ZEL_SM_KEYPARAM_WATCHED(n, N, T)
+
+#define ZEL_SM_ALLPARAM_KEY(n, N, T) , const T& n
+#define ZEL_SM_ALLPARAM_VALUE(n, N, T) ZEL_SM_PARAM_VALUE(n, N, T)
+#define ZEL_SM_ALLPARAM_HANDLE(n, N, T) ZEL_SM_PARAM_HANDLE(n, N, T)
+#define ZEL_SM_ALLPARAM_RAW(n, N, T) ZEL_SM_PARAM_RAW(n, N, T)
+#define ZEL_SM_ALLPARAM_WATCHED(n, N, T) ZEL_SM_PARAM_WATCHED(n, N, T)
+// clang-format on
 
 #define ZEL_SM_MEMBER_VALUE(n, N, T)  \
  public:                              \
@@ -279,9 +283,11 @@ const Notifier* rawAsNotifier(T* p) {
 #define ZEL_SM_STORE_WATCHED(n, N, T) \
   if (n) sm->n##_ = ::Zel::make<Zel##N>(n, sm.ptr());
 
+// clang-format off
 #define ZEL_SM_SAME_KEY(n, N, T)
-#define ZEL_SM_SAME_VALUE(n, N, T) &&n == n##_
-#define ZEL_SM_SAME_HANDLE(n, N, T) &&::Zel::inputIdentity(n) == ::Zel::inputIdentity(this->n())
+#define ZEL_SM_SAME_VALUE(n, N, T) && n == n##_
+#define ZEL_SM_SAME_HANDLE(n, N, T) && ::Zel::inputIdentity(n) == ::Zel::inputIdentity(this->n())
+// clang-format on
 #define ZEL_SM_SAME_RAW(n, N, T) ZEL_SM_SAME_HANDLE(n, N, T)
 #define ZEL_SM_SAME_WATCHED(n, N, T) ZEL_SM_SAME_HANDLE(n, N, T)
 

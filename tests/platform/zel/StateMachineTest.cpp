@@ -106,6 +106,11 @@ TEST_F(StateMachineTest, KeyedCreatorRefusesOtherInputsNamingTheFirstThatDiffers
     EXPECT_EQ(holder->keyed(3), sm);
   }
   EXPECT_NE(holder->keyedIs(4, leaf2, 6), sm);
+  // The creator by the class's name takes the key at its place in the list.
+  Zel::Ptr<KeyedFollower> loose = KeyedFollower::KeyedFollowerIs(leaf2, 5, 6);
+  EXPECT_EQ(loose->id(), 5u);
+  EXPECT_EQ(loose->leaf(), leaf2);
+  EXPECT_TRUE(loose->hasNotificationActive());
   EXPECT_TRUE(sm->hasNotificationActive());
   holder->keyedDel(3);
   EXPECT_FALSE(sm->hasNotificationActive());
