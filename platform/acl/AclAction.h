@@ -6,21 +6,18 @@
 // "AclAction(<number>)".
 
 #include <cstdint>
-#include <iosfwd>
 
-#include "zel/String8.h"
+#include "zel/Enumeration.h"
 
 namespace Acl {
 
-enum class AclAction : uint32_t {
-  permit = 0,
-  deny = 1,
-};
+#define ACL_ACTION_VALUES(X) \
+  X(permit, 0)               \
+  X(deny, 1)
+
+ZEL_ENUM(AclAction, uint32_t, ACL_ACTION_VALUES)
 
 constexpr AclAction permit() { return AclAction::permit; }
 constexpr AclAction deny() { return AclAction::deny; }
-
-Zel::String8 stringValue(AclAction value);
-std::ostream& operator<<(std::ostream& os, AclAction value);
 
 }  // namespace Acl

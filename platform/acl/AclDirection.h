@@ -5,21 +5,18 @@
 // "AclDirection(<number>)".
 
 #include <cstdint>
-#include <iosfwd>
 
-#include "zel/String8.h"
+#include "zel/Enumeration.h"
 
 namespace Acl {
 
-enum class AclDirection : uint32_t {
-  in = 0,
-  out = 1,
-};
+#define ACL_DIRECTION_VALUES(X) \
+  X(in, 0)                      \
+  X(out, 1)
+
+ZEL_ENUM(AclDirection, uint32_t, ACL_DIRECTION_VALUES)
 
 constexpr AclDirection in() { return AclDirection::in; }
 constexpr AclDirection out() { return AclDirection::out; }
-
-Zel::String8 stringValue(AclDirection value);
-std::ostream& operator<<(std::ostream& os, AclDirection value);
 
 }  // namespace Acl

@@ -6,23 +6,20 @@
 // "AclTarget(<number>)".
 
 #include <cstdint>
-#include <iosfwd>
 
-#include "zel/String8.h"
+#include "zel/Enumeration.h"
 
 namespace Acl {
 
-enum class AclTarget : uint32_t {
-  cp = 0,
-  dp = 1,
-  service = 2,
-};
+#define ACL_TARGET_VALUES(X) \
+  X(cp, 0)                   \
+  X(dp, 1)                   \
+  X(service, 2)
+
+ZEL_ENUM(AclTarget, uint32_t, ACL_TARGET_VALUES)
 
 constexpr AclTarget cp() { return AclTarget::cp; }
 constexpr AclTarget dp() { return AclTarget::dp; }
 constexpr AclTarget service() { return AclTarget::service; }
-
-Zel::String8 stringValue(AclTarget value);
-std::ostream& operator<<(std::ostream& os, AclTarget value);
 
 }  // namespace Acl

@@ -5,23 +5,20 @@
 // "AclType(<number>)".
 
 #include <cstdint>
-#include <iosfwd>
 
-#include "zel/String8.h"
+#include "zel/Enumeration.h"
 
 namespace Acl {
 
-enum class AclType : uint32_t {
-  ip = 0,
-  ipv6 = 1,
-  mac = 2,
-};
+#define ACL_TYPE_VALUES(X) \
+  X(ip, 0)                 \
+  X(ipv6, 1)               \
+  X(mac, 2)
+
+ZEL_ENUM(AclType, uint32_t, ACL_TYPE_VALUES)
 
 constexpr AclType ip() { return AclType::ip; }
 constexpr AclType ipv6() { return AclType::ipv6; }
 constexpr AclType mac() { return AclType::mac; }
-
-Zel::String8 stringValue(AclType value);
-std::ostream& operator<<(std::ostream& os, AclType value);
 
 }  // namespace Acl

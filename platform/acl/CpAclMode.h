@@ -10,22 +10,21 @@
 // "CpAclMode(<number>)". The text form reads back from the name or the number.
 
 #include <cstdint>
-#include <iosfwd>
 
-#include "zel/String8.h"
+#include "zel/Enumeration.h"
 #include "zel/TextForm.h"
 
 namespace Acl {
 
-enum class CpAclMode : uint32_t {
-  global = 0,
-  perVrf = 1,
-};
+#define ACL_CP_ACL_MODE_VALUES(X) \
+  X(global, 0)                    \
+  X(perVrf, 1)
 
-Zel::String8 stringValue(CpAclMode value);
-std::ostream& operator<<(std::ostream& os, CpAclMode value);
+ZEL_ENUM(CpAclMode, uint32_t, ACL_CP_ACL_MODE_VALUES)
+
 // The mode of a name or a decimal number; false when the text is neither.
-bool cpAclModeFromText(std::string_view text, CpAclMode* out);
+inline bool cpAclModeFromText(std::string_view text, CpAclMode* out) {
+  return Zel::enumFromText(text, out);
+}
 
 }  // namespace Acl
-

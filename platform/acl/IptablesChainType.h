@@ -7,24 +7,23 @@
 // the number.
 
 #include <cstdint>
-#include <iosfwd>
 #include <string_view>
 
-#include "zel/String8.h"
+#include "zel/Enumeration.h"
 #include "zel/TextForm.h"
 
 namespace Acl {
 
-enum class IptablesChainType : uint32_t {
-  INPUT = 0,
-  FORWARD = 1,
-  OUTPUT = 2,
-};
+#define ACL_IPTABLES_CHAIN_TYPE_VALUES(X) \
+  X(INPUT, 0)                             \
+  X(FORWARD, 1)                           \
+  X(OUTPUT, 2)
 
-Zel::String8 stringValue(IptablesChainType value);
-std::ostream& operator<<(std::ostream& os, IptablesChainType value);
+ZEL_ENUM(IptablesChainType, uint32_t, ACL_IPTABLES_CHAIN_TYPE_VALUES)
+
 // The chain type of a name or a decimal number; false when the text is neither.
-bool iptablesChainTypeFromText(std::string_view text, IptablesChainType* out);
+inline bool iptablesChainTypeFromText(std::string_view text, IptablesChainType* out) {
+  return Zel::enumFromText(text, out);
+}
 
 }  // namespace Acl
-

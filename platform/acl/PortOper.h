@@ -7,22 +7,19 @@
 // "PortOper(<number>)".
 
 #include <cstdint>
-#include <iosfwd>
 
-#include "zel/String8.h"
+#include "zel/Enumeration.h"
 
 namespace Acl {
 
-enum class PortOper : uint32_t {
-  any = 0,
-  eq = 1,
-  neq = 2,
-  gt = 3,
-  lt = 4,
-  range = 5,
-};
+#define ACL_PORT_OPER_VALUES(X) \
+  X(any, 0)                     \
+  X(eq, 1)                      \
+  X(neq, 2)                     \
+  X(gt, 3)                      \
+  X(lt, 4)                      \
+  X(range, 5)
 
-Zel::String8 stringValue(PortOper value);
-std::ostream& operator<<(std::ostream& os, PortOper value);
+ZEL_ENUM(PortOper, uint32_t, ACL_PORT_OPER_VALUES)
 
 }  // namespace Acl

@@ -9,23 +9,23 @@
 // forms, and a plain decimal number, read back.
 
 #include <cstdint>
-#include <iosfwd>
 #include <string_view>
 
+#include "zel/Enumeration.h"
 #include "zel/TextForm.h"
 
 namespace Ip {
 
-enum class VrfState : uint32_t {
-  unknown = 0,
-  up = 1,
-  down = 2,
-};
+#define IP_VRF_STATE_VALUES(X) \
+  X(unknown, 0)                \
+  X(up, 1)                     \
+  X(down, 2)
 
-std::ostream& operator<<(std::ostream& os, VrfState state);
+ZEL_ENUM(VrfState, uint32_t, IP_VRF_STATE_VALUES)
 
 // Reads one text form of a state; false when the text is none of them.
-bool vrfStateFromText(std::string_view text, VrfState* state);
+inline bool vrfStateFromText(std::string_view text, VrfState* state) {
+  return Zel::enumFromText(text, state);
+}
 
 }  // namespace Ip
-

@@ -134,12 +134,14 @@ unsigned long long parseUnsignedToken(StrepReader& r);
 double parseDoubleToken(StrepReader& r);
 bool parseBoolToken(StrepReader& r);
 
-// Enumerations are read by name among their first values.
+// Enumerations without a name table (zel/Enumeration.h) are read by name
+// among their first values.
 inline constexpr int kEnumNameSearch = 256;
 
 // An enumeration value from its text: a decimal number, an enumerator's name
 // or the unnamed form ("VrfState(7)"), each as the enumeration's operator<<
-// writes it. False when the text is none of these.
+// writes it. Names are looked up in the enumeration's name table when it has
+// one. False when the text is none of these.
 template <class E>
 bool enumFromText(std::string_view text, E* out) {
   using U = std::underlying_type_t<E>;
@@ -164,10 +166,19 @@ bool enumFromText(std::string_view text, E* out) {
     *out = static_cast<E>(n);
     return true;
   }
-  for (int i = 0; i < kEnumNameSearch; ++i) {
-    if (written(static_cast<E>(i)) == text) {
-      *out = static_cast<E>(i);
-      return true;
+  if constexpr (requires(E e) { zelEnumNames(e); }) {
+    for (const auto& entry : zelEnumNames(E{})) {
+      if (entry.text == text) {
+        *out = static_cast<E>(entry.value);
+        return true;
+      }
+    }
+  } else {
+    for (int i = 0; i < kEnumNameSearch; ++i) {
+      if (written(static_cast<E>(i)) == text) {
+        *out = static_cast<E>(i);
+        return true;
+      }
     }
   }
   return false;

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <ostream>
+#include <string>
 
+#include "zel/Enumeration.h"
 #include "zel/TextForm.h"
 
 namespace {
@@ -16,6 +18,14 @@ std::ostream& operator<<(std::ostream& os, Colour c) {
   }
   return os << "Colour(" << static_cast<uint32_t>(c) << ")";
 }
+
+// Listed once: gaps, and a value past the first 256, which only a name table
+// finds.
+#define TEXT_FORM_TEST_SIGNAL_VALUES(X) \
+  X(dark, 0)                            \
+  X(amber, 7)                           \
+  X(far, 1000)
+ZEL_ENUM(Signal, uint16_t, TEXT_FORM_TEST_SIGNAL_VALUES)
 
 template <class T>
 T roundTrip(const T& v) {
@@ -46,6 +56,29 @@ TEST(TextForm, LeftoverTextIsJunkWithItsColumn) {
   EXPECT_THROW(Zel::strepToValue<uint8_t>("300"), Zel::DeserializeException);
   EXPECT_THROW(Zel::strepToValue<Colour>("purple"), Zel::DeserializeException);
   EXPECT_THROW(Zel::strepToValue<Zel::String8>("'open"), Zel::DeserializeException);
+}
+
+TEST(TextForm, ListedEnumerationsWriteTheirNamesAndReadEveryFormBack) {
+  struct Case {
+    Signal value;
+    const char* text;
+  } cases[] = {
+      {Signal::dark, "dark"},
+      {Signal::amber, "amber"},
+      {Signal::far, "far"},
+      {static_cast<Signal>(3), "Signal(3)"},
+      {static_cast<Signal>(65535), "Signal(65535)"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(stringValue(c.value), c.text);
+    EXPECT_EQ(Zel::valueToStrep(c.value), c.text);
+    EXPECT_EQ(Zel::strepToValue<Signal>(c.text), c.value) << c.text;
+    const auto number = static_cast<uint16_t>(c.value);
+    EXPECT_EQ(Zel::strepToValue<Signal>(std::to_string(number)), c.value) << c.text;
+  }
+  for (const char* bad : {"Far", "Signal(7", "Signal(x)", "Colour(3)", "65536", ""}) {
+    EXPECT_THROW(Zel::strepToValue<Signal>(bad), Zel::DeserializeException) << bad;
+  }
 }
 
 TEST(TextForm, Sequences) {
