@@ -1,16 +1,8 @@
 #include "acl/IpRuleConfig.h"
 
-#include <ostream>
-
 namespace Acl {
 
-Zel::String8 IpRuleConfig::stringValue() const {
-  return "action=" + Acl::stringValue(action_) + " log=" + (log_ ? "true" : "false") + " filter=(" +
-         filter_.stringValue() + ")";
-}
-
-std::ostream& operator<<(std::ostream& os, const IpRuleConfig& rule) {
-  return os << rule.stringValue();
-}
+// Compiled here once, whole, whatever its users call.
+template class FamilyRuleConfig<IpFilter>;
 
 }  // namespace Acl

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 #include <string>
 
 #include "acl/Ip6RuleConfig.h"
@@ -145,6 +146,28 @@ TEST(RuleConfigTest, TextFormsNameEveryField) {
             "source=00:00:00:00:00:00/ff:00:00:00:00:00 "
             "destination=00:00:00:00:00:00/00:00:00:00:00:00 etherType=0x800 mplsLabel=0 "
             "mplsInnerLabel=0");
+}
+
+TEST(RuleConfigTest, EveryFamilyWritesActionLogAndItsFilter) {
+  Acl::Ip6Filter f6;
+  f6.protocolIs(58);
+  Acl::MacFilter m;
+  m.etherTypeIs(0x86dd);
+  struct Case {
+    std::string text;
+    std::string expected;
+  } cases[] = {
+      {Acl::IpRuleConfig().stringValue(),
+       "action=permit log=false filter=(" + Acl::IpFilter().stringValue() + ")"},
+      {Acl::Ip6RuleConfig(Acl::deny(), true, f6).stringValue(),
+       "action=deny log=true filter=(" + f6.stringValue() + ")"},
+      {Acl::MacRuleConfig(static_cast<Acl::AclAction>(9), false, m).stringValue(),
+       "action=AclAction(9) log=false filter=(" + m.stringValue() + ")"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.text, c.expected);
+  std::ostringstream os;
+  os << Acl::MacRuleConfig(Acl::deny(), false, m);
+  EXPECT_EQ(os.str(), "action=deny log=false filter=(" + m.stringValue() + ")");
 }
 
 }  // namespace
