@@ -12,8 +12,8 @@
 #include "acl/CpAclTypeConfig.h"
 #include "agent/Agent.h"
 #include "controlplane/Ip6tablesReader.h"
-#include "controlplane/IpAclCpStatus.h"
 #include "model/ConstructorInputs.h"
+#include "model/IpAclCpStatus.h"
 #include "model/Trace.h"
 #include "zel/Exception.h"
 

@@ -1,6 +1,6 @@
 #include "controlplane/AclTypeCpCounterPollingSm.h"
 
-#include "controlplane/IpAclCpStatus.h"
+#include "model/IpAclCpStatus.h"
 
 namespace Vantor {
 

@@ -66,12 +66,12 @@
 #include "acl/IptablesChainType.h"
 #include "acl/IptablesRuleKey.h"
 #include "aclutils/IptablesManager.h"
-#include "controlplane/IpAclCpStatus.h"
 #include "ip/IpStatus.h"
 #include "ip/VrfStatusLocal.h"
 #include "iptables/CpAclPluginRules.h"
 #include "iptables/InstalledChains.h"
 #include "l3/VrfName.h"
+#include "model/IpAclCpStatus.h"
 #include "zel/Notifier.h"
 #include "zel/String8.h"
 

@@ -8,7 +8,7 @@
 #include "acl/CpAclTypeConfig.h"
 #include "agent/Agent.h"
 #include "controlplane/AclCpCounterPollingSm.h"
-#include "controlplane/IpAclCpStatus.h"
+#include "model/IpAclCpStatus.h"
 #include "tests/agent/AgentFixture.h"
 #include "tests/controlplane/ScriptedReader.h"
 #include "zel/Clock.h"

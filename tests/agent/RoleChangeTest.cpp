@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "AgentFixture.h"
-#include "controlplane/IpAclCpStatus.h"
+#include "model/IpAclCpStatus.h"
 
 namespace VantorTest {
 namespace {

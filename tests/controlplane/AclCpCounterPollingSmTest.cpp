@@ -13,7 +13,7 @@
 #include "acl/CpAclTypeConfig.h"
 #include "controlplane/AclCpCounterPollingSm.h"
 #include "controlplane/Ip6tablesReader.h"
-#include "controlplane/IpAclCpStatus.h"
+#include "model/IpAclCpStatus.h"
 #include "tests/controlplane/ScriptedReader.h"
 #include "zel/Clock.h"
 #include "zel/Time.h"

@@ -11,7 +11,7 @@
 #include "acl/AclTypeStatus.h"
 #include "acl/CpAclTypeConfig.h"
 #include "controlplane/AclCpCounterPollingSm.h"
-#include "controlplane/IpAclCpStatus.h"
+#include "model/IpAclCpStatus.h"
 #include "netns/SocketAt.h"
 #include "support/KernelTest.h"
 #include "support/NetnsHarness.h"

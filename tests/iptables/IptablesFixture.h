@@ -22,13 +22,13 @@
 #include "aclutils/KernelIptablesManager.h"
 #include "aclutils/RecordingIptablesManager.h"
 #include "agent/Agent.h"
-#include "controlplane/IpAclTypeCpStatus.h"
 #include "interface/AllIntfStatusDir.h"
 #include "interface/EthIntfStatusDir.h"
 #include "ip/IpStatus.h"
 #include "iptables/AclTypeIptables.h"
 #include "iptables/LogHandles.h"
 #include "iptables/RestoreTexts.h"
+#include "model/IpAclTypeCpStatus.h"
 
 namespace VantorTest {
 

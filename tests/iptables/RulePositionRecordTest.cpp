@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "controlplane/IpAclTypeCpStatus.h"
+#include "model/IpAclTypeCpStatus.h"
 #include "zel/Exception.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "controlplane/IpAclCpStatus.h"
+#include "model/IpAclCpStatus.h"
 
 namespace Vantor {
 

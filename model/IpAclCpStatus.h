@@ -13,8 +13,8 @@
 
 #include <cstdint>
 
-#include "controlplane/IpAclCpChainStatus.h"
 #include "l3/VrfName.h"
+#include "model/IpAclCpChainStatus.h"
 #include "zel/Entity.h"
 
 namespace Vantor {

@@ -1,4 +1,4 @@
-#include "controlplane/IpAclCpChainStatus.h"
+#include "model/IpAclCpChainStatus.h"
 
 #include "zel/TextForm.h"
 

@@ -5,8 +5,8 @@
 // the VRF's activation to its removal. Nothing watches these records.
 
 #include "acl/AclType.h"
-#include "controlplane/IpAclCpStatus.h"
 #include "l3/VrfName.h"
+#include "model/IpAclCpStatus.h"
 #include "zel/Notifier.h"
 
 namespace Vantor {

@@ -1,4 +1,4 @@
-#include "controlplane/IpAclCpData.h"
+#include "model/IpAclCpData.h"
 
 #include <ostream>
 

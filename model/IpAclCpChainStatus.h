@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "controlplane/IpAclCpData.h"
+#include "model/IpAclCpData.h"
 #include "zel/Entity.h"
 
 namespace Vantor {
