@@ -28,6 +28,7 @@
 #include "agentbase/CAgent.h"
 #include "config/AclConfigSm.h"
 #include "controlplane/AclTypeCpCounterPollingSm.h"
+#include "controlplane/AgentVrfObjects.h"
 #include "controlplane/VrfStatusLocalSm.h"
 #include "interface/AllIntfStatusDir.h"
 #include "interface/AllIntfStatusLocalDir.h"
@@ -104,7 +105,10 @@ struct AgentDevices {
   Zel::String8 kernelCommandLinePath = "/proc/cmdline";
 };
 
-class Agent : public AgentBase::CAgent {
+// The agent offers the subsystems below it their view of it
+// (AgentVrfObjects, and through it AgentIptables and AgentServices); its
+// generated accessors implement the entity readers of those interfaces.
+class Agent : public AgentBase::CAgent, public AgentVrfObjects {
   ZEL_MODEL_CLASS(Agent, AgentBase::CAgent, "Vantor::Agent", VANTOR_AGENT_ATTRS)
 
   explicit Agent(const Zel::Name& name, AgentDevices devices = AgentDevices());
@@ -127,9 +131,20 @@ class Agent : public AgentBase::CAgent {
   void doInitializePamMan();
 
   // Services.
-  void pollCounters(Acl::AclType aclType, const L3::VrfName& vrfName);
+  void pollCounters(Acl::AclType aclType, const L3::VrfName& vrfName) override;
   void pollCounters();
-  bool sendIfmarkIoctl(const Zel::String8& cmd);
+  bool sendIfmarkIoctl(const Zel::String8& cmd) override;
+  bool standby() const override { return slave(); }
+  bool physicalHardware() const override { return isPhysicalHardware(); }
+  // The VRF watcher's creators.
+  void vrfFilterTableSmIs(const Acl::FilterTableAclKey& key,
+                          const Zel::Ptr<Acl::AclPluginFilterTableRules>& rules,
+                          const Zel::Ptr<AclTypeIptables>& aclTypeIptables) override {
+    aclPluginFilterTableSmIs(key, rules, aclTypeIptables, this);
+  }
+  Zel::Ptr<AclTypeCpCounterPollingSm> typeCounterPollersIs(Acl::AclType aclType) override {
+    return cpCounterPollingSmIs(aclType);
+  }
   void slaveIs(bool slave);
   void handleSlave();
 

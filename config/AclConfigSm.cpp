@@ -17,7 +17,7 @@ Zel::Ptr<AclConfigSm> AclConfigSm::AclConfigSmIs(
     const Zel::Ptr<Acl::AclTypeStatus>& aclTypeStatus,
     const Zel::Ptr<Acl::CpAclTypeStatus>& cpStatus,
     const Zel::Ptr<Interface::DeviceIntfStatusDir>& deviceIntfStatusDir, Acl::AclType aclType,
-    Agent* agent) {
+    AgentServices* agent) {
   Zel::Ptr<AclConfigSm> sm(new AclConfigSm());
   sm->config_ = config;
   sm->ipConfig_ = ipConfig;
@@ -38,7 +38,7 @@ Zel::Ptr<AclConfigSm> AclConfigSm::zelCreate(
     const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig,
     const Zel::Ptr<Acl::AclTypeStatus>& aclTypeStatus,
     const Zel::Ptr<Acl::CpAclTypeStatus>& cpStatus,
-    const Zel::Ptr<Interface::DeviceIntfStatusDir>& deviceIntfStatusDir, Agent* agent) {
+    const Zel::Ptr<Interface::DeviceIntfStatusDir>& deviceIntfStatusDir, AgentServices* agent) {
   return AclConfigSmIs(config, ipConfig, intfConfig, cpConfig, aclTypeStatus, cpStatus,
                        deviceIntfStatusDir, aclType, agent);
 }
@@ -49,7 +49,7 @@ void AclConfigSm::zelCheckCtorArgs(
     const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig,
     const Zel::Ptr<Acl::AclTypeStatus>& aclTypeStatus,
     const Zel::Ptr<Acl::CpAclTypeStatus>& cpStatus,
-    const Zel::Ptr<Interface::DeviceIntfStatusDir>& deviceIntfStatusDir, Agent* agent) const {
+    const Zel::Ptr<Interface::DeviceIntfStatusDir>& deviceIntfStatusDir, AgentServices* agent) const {
   checkSameInputs({{"config", config.ptr(), config_.ptr()},
                    {"ipConfig", ipConfig.ptr(), ipConfig_.ptr()},
                    {"intfConfig", intfConfig.ptr(), intfConfig_.ptr()},
@@ -68,7 +68,7 @@ Zel::Ptr<AclConfigSm> aclConfigSmFactory(
     const Zel::Ptr<Acl::AclTypeStatus>& aclTypeStatus,
     const Zel::Ptr<Acl::CpAclTypeStatus>& cpStatus,
     const Zel::Ptr<Interface::DeviceIntfStatusDir>& deviceIntfStatusDir, Acl::AclType aclType,
-    Agent* agent) {
+    AgentServices* agent) {
   return AclConfigSm::AclConfigSmIs(config, ipConfig, intfConfig, cpConfig, aclTypeStatus,
                                     cpStatus, deviceIntfStatusDir, aclType, agent);
 }

@@ -24,7 +24,7 @@ class DeviceIntfStatusDir;
 
 namespace Vantor {
 
-class Agent;
+class AgentServices;
 
 class AclConfigSm : public Zel::PtrInterface {
  public:
@@ -35,7 +35,7 @@ class AclConfigSm : public Zel::PtrInterface {
       const Zel::Ptr<Acl::AclTypeStatus>& aclTypeStatus,
       const Zel::Ptr<Acl::CpAclTypeStatus>& cpStatus,
       const Zel::Ptr<Interface::DeviceIntfStatusDir>& deviceIntfStatusDir, Acl::AclType aclType,
-      Agent* agent);
+      AgentServices* agent);
   // The agent's keyed creator (the type is the key).
   static Zel::Ptr<AclConfigSm> zelCreate(
       Acl::AclType aclType, const Zel::Ptr<Acl::Config>& config,
@@ -44,7 +44,7 @@ class AclConfigSm : public Zel::PtrInterface {
       const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig,
       const Zel::Ptr<Acl::AclTypeStatus>& aclTypeStatus,
       const Zel::Ptr<Acl::CpAclTypeStatus>& cpStatus,
-      const Zel::Ptr<Interface::DeviceIntfStatusDir>& deviceIntfStatusDir, Agent* agent);
+      const Zel::Ptr<Interface::DeviceIntfStatusDir>& deviceIntfStatusDir, AgentServices* agent);
   // Name-in-use at the first input that is not the very object held.
   void zelCheckCtorArgs(const Zel::Ptr<Acl::Config>& config,
                         const Zel::Ptr<Acl::AclTypeConfig>& ipConfig,
@@ -53,13 +53,13 @@ class AclConfigSm : public Zel::PtrInterface {
                         const Zel::Ptr<Acl::AclTypeStatus>& aclTypeStatus,
                         const Zel::Ptr<Acl::CpAclTypeStatus>& cpStatus,
                         const Zel::Ptr<Interface::DeviceIntfStatusDir>& deviceIntfStatusDir,
-                        Agent* agent) const;
+                        AgentServices* agent) const;
   ~AclConfigSm() override;
 
   static constexpr const char* zelTypeName = "Vantor::AclConfigSm";
   const char* fwkType() const { return zelTypeName; }
   Acl::AclType aclType() const { return aclType_; }
-  Agent* agent() const { return agent_; }
+  AgentServices* agent() const { return agent_; }
   bool hasNotificationActive() const { return notificationActive_; }
   void hasNotificationActiveIs(bool on) { notificationActive_ = on; }
   bool zombie() const { return zombie_; }
@@ -75,7 +75,7 @@ class AclConfigSm : public Zel::PtrInterface {
   Zel::Ptr<Acl::CpAclTypeStatus> cpStatus_;
   Zel::Ptr<Interface::DeviceIntfStatusDir> deviceIntfStatusDir_;
   Acl::AclType aclType_ = Acl::AclType::ip;
-  Agent* agent_ = nullptr;
+  AgentServices* agent_ = nullptr;
   bool notificationActive_ = false;
   bool zombie_ = false;
 };
@@ -87,6 +87,6 @@ Zel::Ptr<AclConfigSm> aclConfigSmFactory(
     const Zel::Ptr<Acl::AclTypeStatus>& aclTypeStatus,
     const Zel::Ptr<Acl::CpAclTypeStatus>& cpStatus,
     const Zel::Ptr<Interface::DeviceIntfStatusDir>& deviceIntfStatusDir, Acl::AclType aclType,
-    Agent* agent);
+    AgentServices* agent);
 
 }  // namespace Vantor

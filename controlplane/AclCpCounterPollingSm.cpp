@@ -10,8 +10,8 @@
 #include "acl/AclTypeConfig.h"
 #include "acl/AclTypeStatus.h"
 #include "acl/CpAclTypeConfig.h"
-#include "agent/Agent.h"
 #include "controlplane/Ip6tablesReader.h"
+#include "model/AgentServices.h"
 #include "model/ConstructorInputs.h"
 #include "model/IpAclCpStatus.h"
 #include "model/Trace.h"
@@ -28,7 +28,7 @@ Zel::Ptr<AclCpCounterPollingSm> AclCpCounterPollingSm::AclCpCounterPollingSmIs(
     const Zel::Ptr<Acl::AclTypeStatus>& aclTypeStatus,
     const Zel::Ptr<Acl::AclTypeConfig>& aclTypeConfig,
     const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig, const Zel::Ptr<Zel::Clock>& clock,
-    Acl::AclType aclType, Agent* agent) {
+    Acl::AclType aclType, AgentServices* agent) {
   Zel::Ptr<AclCpCounterPollingSm> sm(new AclCpCounterPollingSm());
   sm->ipAclCpStatus_ = ipAclCpStatus;
   sm->aclTypeStatus_ = aclTypeStatus;
@@ -48,7 +48,7 @@ void AclCpCounterPollingSm::zelCheckCtorArgs(const Zel::Ptr<IpAclCpStatus>& ipAc
                                              const Zel::Ptr<Acl::AclTypeConfig>& aclTypeConfig,
                                              const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig,
                                              const Zel::Ptr<Zel::Clock>& clock,
-                                             Acl::AclType aclType, Agent* agent) const {
+                                             Acl::AclType aclType, AgentServices* agent) const {
   // In constructor order; the type is a value and is named by its text form.
   checkSameInputs({{"ipAclCpStatus", ipAclCpStatus.ptr(), ipAclCpStatus_.ptr()},
                    {"aclTypeStatus", aclTypeStatus.ptr(), aclTypeStatus_.ptr()},
@@ -67,7 +67,7 @@ bool AclCpCounterPollingSm::zelSameInputs(const Zel::Ptr<IpAclCpStatus>& ipAclCp
                                           const Zel::Ptr<Acl::AclTypeConfig>& aclTypeConfig,
                                           const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig,
                                           const Zel::Ptr<Zel::Clock>& clock,
-                                          Acl::AclType aclType, Agent* agent) const {
+                                          Acl::AclType aclType, AgentServices* agent) const {
   return aclType == aclType_ && sameInputs({{"ipAclCpStatus", ipAclCpStatus.ptr(), ipAclCpStatus_.ptr()},
                                             {"aclTypeStatus", aclTypeStatus.ptr(), aclTypeStatus_.ptr()},
                                             {"aclTypeConfig", aclTypeConfig.ptr(), aclTypeConfig_.ptr()},
@@ -115,7 +115,7 @@ void AclCpCounterPollingSm::handleClock() {
                    << " AclType " << aclType_ << " vrfName " << vrfName());
   // The standby reads and writes nothing; its pollers stay and keep their
   // rhythm so that they resume on their own once it is active again.
-  if (!agent_ || !agent_->slave()) {
+  if (!agent_ || !agent_->standby()) {
     ++polls_;
     poll();
   }
@@ -218,7 +218,7 @@ Zel::Ptr<AclCpCounterPollingSm> aclCpCounterPollingSmFactory(
     const Zel::Ptr<Acl::AclTypeStatus>& aclTypeStatus,
     const Zel::Ptr<Acl::AclTypeConfig>& aclTypeConfig,
     const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig, const Zel::Ptr<Zel::Clock>& clock,
-    Acl::AclType aclType, Agent* agent) {
+    Acl::AclType aclType, AgentServices* agent) {
   return AclCpCounterPollingSm::AclCpCounterPollingSmIs(ipAclCpStatus, aclTypeStatus,
                                                         aclTypeConfig, cpConfig, clock, aclType,
                                                         agent);

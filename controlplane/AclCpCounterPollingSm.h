@@ -36,7 +36,7 @@ class CpAclTypeConfig;
 
 namespace Vantor {
 
-class Agent;
+class AgentServices;
 class IpAclCpStatus;
 
 class AclCpCounterPollingSm : public Zel::PtrInterface {
@@ -48,20 +48,20 @@ class AclCpCounterPollingSm : public Zel::PtrInterface {
       const Zel::Ptr<Acl::AclTypeStatus>& aclTypeStatus,
       const Zel::Ptr<Acl::AclTypeConfig>& aclTypeConfig,
       const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig, const Zel::Ptr<Zel::Clock>& clock,
-      Acl::AclType aclType, Agent* agent);
+      Acl::AclType aclType, AgentServices* agent);
   void zelCheckCtorArgs(const Zel::Ptr<IpAclCpStatus>& ipAclCpStatus,
                         const Zel::Ptr<Acl::AclTypeStatus>& aclTypeStatus,
                         const Zel::Ptr<Acl::AclTypeConfig>& aclTypeConfig,
                         const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig,
                         const Zel::Ptr<Zel::Clock>& clock, Acl::AclType aclType,
-                        Agent* agent) const;
+                        AgentServices* agent) const;
   // True when the poller was made from these very inputs.
   bool zelSameInputs(const Zel::Ptr<IpAclCpStatus>& ipAclCpStatus,
                      const Zel::Ptr<Acl::AclTypeStatus>& aclTypeStatus,
                      const Zel::Ptr<Acl::AclTypeConfig>& aclTypeConfig,
                      const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig,
                      const Zel::Ptr<Zel::Clock>& clock, Acl::AclType aclType,
-                     Agent* agent) const;
+                     AgentServices* agent) const;
   ~AclCpCounterPollingSm() override;
 
   static constexpr const char* zelTypeName = "Vantor::AclCpCounterPollingSm";
@@ -69,7 +69,7 @@ class AclCpCounterPollingSm : public Zel::PtrInterface {
   const Zel::Ptr<IpAclCpStatus>& ipAclCpStatus() const { return ipAclCpStatus_; }
   const Zel::Ptr<Acl::AclTypeStatus>& aclTypeStatus() const { return aclTypeStatus_; }
   Acl::AclType aclType() const { return aclType_; }
-  Agent* agent() const { return agent_; }
+  AgentServices* agent() const { return agent_; }
   // The record's VRF name; empty without a record.
   L3::VrfName vrfName() const;
 
@@ -118,7 +118,7 @@ class AclCpCounterPollingSm : public Zel::PtrInterface {
   Zel::Ptr<Zel::Clock> clockEntity_;
   Zel::Ptr<ZelClock> clock_;
   Acl::AclType aclType_ = Acl::AclType::ip;
-  Agent* agent_ = nullptr;
+  AgentServices* agent_ = nullptr;
   std::unique_ptr<IptablesReader> reader_;
   int sockfd_ = -1;
   size_t polls_ = 0;
@@ -130,6 +130,6 @@ Zel::Ptr<AclCpCounterPollingSm> aclCpCounterPollingSmFactory(
     const Zel::Ptr<Acl::AclTypeStatus>& aclTypeStatus,
     const Zel::Ptr<Acl::AclTypeConfig>& aclTypeConfig,
     const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig, const Zel::Ptr<Zel::Clock>& clock,
-    Acl::AclType aclType, Agent* agent);
+    Acl::AclType aclType, AgentServices* agent);
 
 }  // namespace Vantor

@@ -9,7 +9,7 @@ Zel::Ptr<AclCpCounterPollingSm> AclTypeCpCounterPollingSm::counterPollingSmIs(
     const Zel::Ptr<Acl::AclTypeStatus>& aclTypeStatus,
     const Zel::Ptr<Acl::AclTypeConfig>& aclTypeConfig,
     const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig, const Zel::Ptr<Zel::Clock>& clock,
-    Acl::AclType aclType, Agent* agent) {
+    Acl::AclType aclType, AgentServices* agent) {
   const L3::VrfName vrf = ipAclCpStatus ? ipAclCpStatus->vrfName() : L3::VrfName();
   if (Zel::Ptr<AclCpCounterPollingSm> cur = counterPollingSm(vrf)) {
     cur->zelCheckCtorArgs(ipAclCpStatus, aclTypeStatus, aclTypeConfig, cpConfig, clock, aclType,
@@ -27,7 +27,7 @@ Zel::Ptr<AclCpCounterPollingSm> AclTypeCpCounterPollingSm::counterPollingSmRenew
     const Zel::Ptr<Acl::AclTypeStatus>& aclTypeStatus,
     const Zel::Ptr<Acl::AclTypeConfig>& aclTypeConfig,
     const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig, const Zel::Ptr<Zel::Clock>& clock,
-    Acl::AclType aclType, Agent* agent) {
+    Acl::AclType aclType, AgentServices* agent) {
   const L3::VrfName vrf = ipAclCpStatus ? ipAclCpStatus->vrfName() : L3::VrfName();
   Zel::Ptr<AclCpCounterPollingSm> cur = counterPollingSm(vrf);
   if (cur && !cur->zelSameInputs(ipAclCpStatus, aclTypeStatus, aclTypeConfig, cpConfig, clock,

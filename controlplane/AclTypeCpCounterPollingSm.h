@@ -30,7 +30,7 @@ class AclTypeCpCounterPollingSm : public Zel::Notifier {
       const Zel::Ptr<Acl::AclTypeStatus>& aclTypeStatus,
       const Zel::Ptr<Acl::AclTypeConfig>& aclTypeConfig,
       const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig, const Zel::Ptr<Zel::Clock>& clock,
-      Acl::AclType aclType, Agent* agent);
+      Acl::AclType aclType, AgentServices* agent);
   // The poller of the record's VRF made from exactly these inputs: the one
   // held when it was, otherwise a new one in place of the stale one, whose
   // socket is closed. The active-role start-up uses it: a poller kept through
@@ -41,7 +41,7 @@ class AclTypeCpCounterPollingSm : public Zel::Notifier {
       const Zel::Ptr<Acl::AclTypeStatus>& aclTypeStatus,
       const Zel::Ptr<Acl::AclTypeConfig>& aclTypeConfig,
       const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig, const Zel::Ptr<Zel::Clock>& clock,
-      Acl::AclType aclType, Agent* agent);
+      Acl::AclType aclType, AgentServices* agent);
 };
 
 }  // namespace Vantor

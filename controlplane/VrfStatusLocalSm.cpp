@@ -5,7 +5,10 @@
 
 #include <vector>
 
-#include "agent/Agent.h"
+#include "controlplane/AclTypeCpCounterPollingSm.h"
+#include "controlplane/AgentVrfObjects.h"
+#include "iptables/AclPluginFilterTableSm.h"
+#include "iptables/AclTypeIptables.h"
 #include "iptables/Iptables.h"
 #include "iptables/LogHandles.h"
 #include "model/ConstructorInputs.h"
@@ -23,14 +26,14 @@ namespace Vantor {
 
 Zel::Ptr<VrfStatusLocalSm> VrfStatusLocalSm::VrfStatusLocalSmIs(
     const Zel::Ptr<Ip::AllVrfStatusLocal>& allVrfStatusLocal,
-    const Zel::Ptr<Ip::Status>& ipStatus, Agent* agent) {
+    const Zel::Ptr<Ip::Status>& ipStatus, AgentVrfObjects* agent) {
   Zel::Ptr<VrfStatusLocalSm> sm(new VrfStatusLocalSm(allVrfStatusLocal, ipStatus, agent));
   sm->hasNotificationActiveIs(true);
   return sm;
 }
 
 VrfStatusLocalSm::VrfStatusLocalSm(const Zel::Ptr<Ip::AllVrfStatusLocal>& allVrfStatusLocal,
-                                   const Zel::Ptr<Ip::Status>& ipStatus, Agent* agent)
+                                   const Zel::Ptr<Ip::Status>& ipStatus, AgentVrfObjects* agent)
     : agent_(agent) {
   if (allVrfStatusLocal) allVrfStatusLocal_ = Zel::make<ZelAllVrfStatusLocal>(allVrfStatusLocal, this);
   if (ipStatus) ipStatus_ = Zel::make<ZelIpStatus>(ipStatus, this);
@@ -45,7 +48,7 @@ VrfStatusLocalSm::~VrfStatusLocalSm() {
 }
 
 bool VrfStatusLocalSm::zelSameInputs(const Zel::Ptr<Ip::AllVrfStatusLocal>& all,
-                                     const Zel::Ptr<Ip::Status>& ipStatus, Agent* agent) const {
+                                     const Zel::Ptr<Ip::Status>& ipStatus, AgentVrfObjects* agent) const {
   const void* curAll = allVrfStatusLocal_ ? allVrfStatusLocal_->notifier().ptr() : nullptr;
   const void* curIp = ipStatus_ ? ipStatus_->notifier().ptr() : nullptr;
   return sameInputs({{"allVrfStatusLocal", all.ptr(), curAll},
@@ -132,7 +135,7 @@ void VrfStatusLocalSm::handleState(const L3::VrfName& vrfName) {
 }
 
 void VrfStatusLocalSm::doVrfUp(const Zel::Ptr<Ip::VrfStatusLocal>& status) {
-  Agent* a = agent_;
+  AgentVrfObjects* a = agent_;
   if (!a || !a->aclPluginRules()) return;
   const L3::VrfName& vrf = status->vrfName();
   for (Acl::AclType type : kTypes) {
@@ -145,15 +148,15 @@ void VrfStatusLocalSm::doVrfUp(const Zel::Ptr<Ip::VrfStatusLocal>& status) {
     rules->chainIs(Acl::IptablesChainType::INPUT);
     rules->chainIs(Acl::IptablesChainType::FORWARD);
     rules->chainIs(Acl::IptablesChainType::OUTPUT);
-    a->aclPluginFilterTableSmIs(key, rules, typeIptables, a);
+    a->vrfFilterTableSmIs(key, rules, typeIptables);
     auto cfg = a->config();
     auto intf = a->intfConfig();
     auto cpStatus = a->statusCpLocal() ? a->statusCpLocal()->status(type) : nullptr;
     typeIptables->iptablesIs(cfg ? cfg->config(type) : nullptr, intf ? intf->config(type) : nullptr,
                              status, record, a->ipStatus(), cfg ? cfg->cpConfig(type) : nullptr,
                              cpStatus, aclIpAccessLogHandle().okToLog(), type, rules, a);
-    if (a->slave()) continue;
-    auto pollers = a->cpCounterPollingSmIs(type);
+    if (a->standby()) continue;
+    auto pollers = a->typeCounterPollersIs(type);
     auto typeStatus = a->statusCp() ? a->statusCp()->status(type) : nullptr;
     auto poller = pollers->counterPollingSmIs(record, typeStatus, cfg ? cfg->config(type) : nullptr,
                                               cfg ? cfg->cpConfig(type) : nullptr,
@@ -164,7 +167,7 @@ void VrfStatusLocalSm::doVrfUp(const Zel::Ptr<Ip::VrfStatusLocal>& status) {
 }
 
 void VrfStatusLocalSm::doVrfDown(const L3::VrfName& vrf) {
-  Agent* a = agent_;
+  AgentVrfObjects* a = agent_;
   if (!a) return;
   for (Acl::AclType type : kTypes) {
     if (auto records = a->ipAclTypeCpStatus(type)) records->ipAclCpStatusDel(vrf);
@@ -172,7 +175,7 @@ void VrfStatusLocalSm::doVrfDown(const L3::VrfName& vrf) {
     const Acl::FilterTableAclKey key(type, vrf);
     a->aclPluginFilterTableSmDel(key);
     if (a->aclPluginRules()) a->aclPluginRules()->filterTableRulesDel(key);
-    if (a->slave()) continue;
+    if (a->standby()) continue;
     if (auto pollers = a->cpCounterPollingSm(type)) {
       if (auto poller = pollers->counterPollingSmDel(vrf)) {
         poller->sockfdReplace(-1);

@@ -21,25 +21,25 @@
 
 namespace Vantor {
 
-class Agent;
+class AgentVrfObjects;
 
 class VrfStatusLocalSm : public Zel::PtrInterface {
  public:
   static Zel::Ptr<VrfStatusLocalSm> VrfStatusLocalSmIs(
       const Zel::Ptr<Ip::AllVrfStatusLocal>& allVrfStatusLocal,
-      const Zel::Ptr<Ip::Status>& ipStatus, Agent* agent);
+      const Zel::Ptr<Ip::Status>& ipStatus, AgentVrfObjects* agent);
   static Zel::Ptr<VrfStatusLocalSm> zelCreate(
       const Zel::Ptr<Ip::AllVrfStatusLocal>& allVrfStatusLocal,
-      const Zel::Ptr<Ip::Status>& ipStatus, Agent* agent) {
+      const Zel::Ptr<Ip::Status>& ipStatus, AgentVrfObjects* agent) {
     return VrfStatusLocalSmIs(allVrfStatusLocal, ipStatus, agent);
   }
   bool zelSameInputs(const Zel::Ptr<Ip::AllVrfStatusLocal>& allVrfStatusLocal,
-                     const Zel::Ptr<Ip::Status>& ipStatus, Agent* agent) const;
+                     const Zel::Ptr<Ip::Status>& ipStatus, AgentVrfObjects* agent) const;
   ~VrfStatusLocalSm() override;
 
   static constexpr const char* zelTypeName = "Vantor::VrfStatusLocalSm";
   const char* fwkType() const { return zelTypeName; }
-  Agent* agent() const { return agent_; }
+  AgentVrfObjects* agent() const { return agent_; }
   bool hasNotificationActive() const { return notificationActive_; }
   void hasNotificationActiveIs(bool on);
   void zelDoZombieReactors(bool mark);
@@ -72,7 +72,7 @@ class VrfStatusLocalSm : public Zel::PtrInterface {
   };
 
   VrfStatusLocalSm(const Zel::Ptr<Ip::AllVrfStatusLocal>& allVrfStatusLocal,
-                   const Zel::Ptr<Ip::Status>& ipStatus, Agent* agent);
+                   const Zel::Ptr<Ip::Status>& ipStatus, AgentVrfObjects* agent);
   // Returns the VRFs whose watcher was created or re-pointed.
   std::vector<L3::VrfName> doSyncVrfWatchers();
   void doVrfUp(const Zel::Ptr<Ip::VrfStatusLocal>& status);
@@ -82,7 +82,7 @@ class VrfStatusLocalSm : public Zel::PtrInterface {
   Zel::Ptr<ZelAllVrfStatusLocal> allVrfStatusLocal_;
   Zel::Ptr<ZelIpStatus> ipStatus_;
   Zel::HashMap<L3::VrfName, Zel::Ptr<ZelVrfStatusLocal>> vrfStatusLocal_;
-  Agent* agent_;
+  AgentVrfObjects* agent_;
   bool notificationActive_ = false;
   bool zombie_ = false;
 };

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "agent/Agent.h"
 #include "iptables/AclTypeIptables.h"
+#include "iptables/AgentIptables.h"
 #include "iptables/Iptables.h"
 #include "model/ConstructorInputs.h"
 #include "model/Trace.h"
@@ -17,7 +17,7 @@ namespace Vantor {
 Zel::Ptr<AclPluginFilterTableSm> AclPluginFilterTableSm::AclPluginFilterTableSmIs(
     const Acl::FilterTableAclKey& aclKey,
     const Zel::Ptr<Acl::AclPluginFilterTableRules>& apftRules,
-    const Zel::Ptr<AclTypeIptables>& aclTypeIptables, Agent* agent) {
+    const Zel::Ptr<AclTypeIptables>& aclTypeIptables, AgentIptables* agent) {
   Zel::Ptr<AclPluginFilterTableSm> sm(
       new AclPluginFilterTableSm(aclKey, apftRules, aclTypeIptables, agent));
   sm->hasNotificationActiveIs(true);
@@ -27,7 +27,7 @@ Zel::Ptr<AclPluginFilterTableSm> AclPluginFilterTableSm::AclPluginFilterTableSmI
 AclPluginFilterTableSm::AclPluginFilterTableSm(
     const Acl::FilterTableAclKey& aclKey,
     const Zel::Ptr<Acl::AclPluginFilterTableRules>& apftRules,
-    const Zel::Ptr<AclTypeIptables>& aclTypeIptables, Agent* agent)
+    const Zel::Ptr<AclTypeIptables>& aclTypeIptables, AgentIptables* agent)
     : aclKey_(aclKey), aclTypeIptables_(aclTypeIptables), agent_(agent) {
   if (apftRules) apftRules_ = Zel::make<ZelApftRules>(apftRules, this);
   doSyncChains();
@@ -42,7 +42,7 @@ AclPluginFilterTableSm::~AclPluginFilterTableSm() {
 
 void AclPluginFilterTableSm::zelCheckCtorArgs(
     const Zel::Ptr<Acl::AclPluginFilterTableRules>& apftRules,
-    const Zel::Ptr<AclTypeIptables>& aclTypeIptables, Agent* agent) const {
+    const Zel::Ptr<AclTypeIptables>& aclTypeIptables, AgentIptables* agent) const {
   checkSameInputs({{"apftRules", apftRules.ptr(), this->apftRules().ptr()},
                    {"aclTypeIptables", aclTypeIptables.ptr(), aclTypeIptables_.ptr()},
                    {"agent", agent, agent_}});
@@ -202,7 +202,7 @@ void AclPluginFilterTableSm::ZelApftChain::handleInputChainRule(const Acl::Iptab
     ACL_TRACE(2, "handleInputChainRule" << " Acl plugin rules are supported only for INPUT chain");
     return;
   }
-  Agent* agent = sm->agent();
+  AgentIptables* agent = sm->agent();
   if (!agent) return;
   Zel::Ptr<AclTypeIptables> typeIptables = agent->aclTypeIptables(sm->aclKey().aclType());
   if (!typeIptables) return;
@@ -214,7 +214,7 @@ void AclPluginFilterTableSm::ZelApftChain::handleInputChainRule(const Acl::Iptab
 Zel::Ptr<AclPluginFilterTableSm> aclPluginFilterTableSmFactory(
     const Acl::FilterTableAclKey& aclKey,
     const Zel::Ptr<Acl::AclPluginFilterTableRules>& apftRules,
-    const Zel::Ptr<AclTypeIptables>& aclTypeIptables, Agent* agent) {
+    const Zel::Ptr<AclTypeIptables>& aclTypeIptables, AgentIptables* agent) {
   return AclPluginFilterTableSm::AclPluginFilterTableSmIs(aclKey, apftRules, aclTypeIptables,
                                                           agent);
 }

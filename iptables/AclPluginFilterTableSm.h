@@ -17,7 +17,7 @@
 
 namespace Vantor {
 
-class Agent;
+class AgentIptables;
 class AclTypeIptables;
 
 class AclPluginFilterTableSm : public Zel::PtrInterface {
@@ -25,16 +25,16 @@ class AclPluginFilterTableSm : public Zel::PtrInterface {
   static Zel::Ptr<AclPluginFilterTableSm> AclPluginFilterTableSmIs(
       const Acl::FilterTableAclKey& aclKey,
       const Zel::Ptr<Acl::AclPluginFilterTableRules>& apftRules,
-      const Zel::Ptr<AclTypeIptables>& aclTypeIptables, Agent* agent);
+      const Zel::Ptr<AclTypeIptables>& aclTypeIptables, AgentIptables* agent);
   // The agent's keyed creator, and its check of the inputs of an existing one.
   static Zel::Ptr<AclPluginFilterTableSm> zelCreate(
       const Acl::FilterTableAclKey& aclKey,
       const Zel::Ptr<Acl::AclPluginFilterTableRules>& apftRules,
-      const Zel::Ptr<AclTypeIptables>& aclTypeIptables, Agent* agent) {
+      const Zel::Ptr<AclTypeIptables>& aclTypeIptables, AgentIptables* agent) {
     return AclPluginFilterTableSmIs(aclKey, apftRules, aclTypeIptables, agent);
   }
   void zelCheckCtorArgs(const Zel::Ptr<Acl::AclPluginFilterTableRules>& apftRules,
-                        const Zel::Ptr<AclTypeIptables>& aclTypeIptables, Agent* agent) const;
+                        const Zel::Ptr<AclTypeIptables>& aclTypeIptables, AgentIptables* agent) const;
   ~AclPluginFilterTableSm() override;
 
   static constexpr const char* zelTypeName = "Vantor::AclPluginFilterTableSm";
@@ -42,7 +42,7 @@ class AclPluginFilterTableSm : public Zel::PtrInterface {
   const Acl::FilterTableAclKey& aclKey() const { return aclKey_; }
   Zel::Ptr<Acl::AclPluginFilterTableRules> apftRules() const;
   const Zel::Ptr<AclTypeIptables>& aclTypeIptables() const { return aclTypeIptables_; }
-  Agent* agent() const { return agent_; }
+  AgentIptables* agent() const { return agent_; }
   bool initialized() const { return initialized_; }
   size_t apftChainSize() const { return apftChain_.size(); }
   bool apftChainHas(Acl::IptablesChainType type) const { return apftChain_.contains(type); }
@@ -81,13 +81,13 @@ class AclPluginFilterTableSm : public Zel::PtrInterface {
 
   AclPluginFilterTableSm(const Acl::FilterTableAclKey& aclKey,
                          const Zel::Ptr<Acl::AclPluginFilterTableRules>& apftRules,
-                         const Zel::Ptr<AclTypeIptables>& aclTypeIptables, Agent* agent);
+                         const Zel::Ptr<AclTypeIptables>& aclTypeIptables, AgentIptables* agent);
   void doSyncChains();
 
   Acl::FilterTableAclKey aclKey_;
   Zel::Ptr<ZelApftRules> apftRules_;
   Zel::Ptr<AclTypeIptables> aclTypeIptables_;
-  Agent* agent_;
+  AgentIptables* agent_;
   Zel::HashMap<Acl::IptablesChainType, Zel::Ptr<ZelApftChain>> apftChain_;
   bool initialized_ = false;
   bool notificationActive_ = false;
@@ -98,6 +98,6 @@ class AclPluginFilterTableSm : public Zel::PtrInterface {
 Zel::Ptr<AclPluginFilterTableSm> aclPluginFilterTableSmFactory(
     const Acl::FilterTableAclKey& aclKey,
     const Zel::Ptr<Acl::AclPluginFilterTableRules>& apftRules,
-    const Zel::Ptr<AclTypeIptables>& aclTypeIptables, Agent* agent);
+    const Zel::Ptr<AclTypeIptables>& aclTypeIptables, AgentIptables* agent);
 
 }  // namespace Vantor

@@ -13,7 +13,7 @@ Zel::Ptr<Iptables> AclTypeIptables::iptablesIs(
     const Zel::Ptr<IpAclCpStatus>& ipAclCpStatus, const Zel::Ptr<Ip::Status>& ipStatus,
     const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig,
     const Zel::Ptr<Acl::CpAclTypeStatus>& cpStatus, bool loggingOn, Acl::AclType aclType,
-    const Zel::Ptr<Acl::AclPluginFilterTableRules>& apftRules, Agent* agent) {
+    const Zel::Ptr<Acl::AclPluginFilterTableRules>& apftRules, AgentServices* agent) {
   if (!ipAclCpStatus) Zel::throwNullArgument("ipAclCpStatus", "Vantor::AclTypeIptables::iptables");
   const Zel::Ptr<Iptables> existing = iptables(ipAclCpStatus->vrfName());
   if (!existing) {
@@ -44,7 +44,7 @@ Zel::Ptr<Iptables> AclTypeIptables::newIptables(
     const Zel::Ptr<IpAclCpStatus>& ipAclCpStatus, const Zel::Ptr<Ip::Status>& ipStatus,
     const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig,
     const Zel::Ptr<Acl::CpAclTypeStatus>& cpStatus, bool loggingOn, Acl::AclType aclType,
-    const Zel::Ptr<Acl::AclPluginFilterTableRules>& apftRules, Agent* agent) {
+    const Zel::Ptr<Acl::AclPluginFilterTableRules>& apftRules, AgentServices* agent) {
   Zel::Ptr<Iptables> programmer =
       Zel::make<Iptables>(config, intfConfig, vrfStatusLocal, ipAclCpStatus, ipStatus, cpConfig,
                           cpStatus, loggingOn, aclType, apftRules, agent);

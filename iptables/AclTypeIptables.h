@@ -42,7 +42,7 @@ class AclTypeIptables : public Zel::Notifier {
                                 const Zel::Ptr<Acl::CpAclTypeStatus>& cpStatus, bool loggingOn,
                                 Acl::AclType aclType,
                                 const Zel::Ptr<Acl::AclPluginFilterTableRules>& apftRules,
-                                Agent* agent);
+                                AgentServices* agent);
   // Constructs a programmer and adds it; used by iptablesIs.
   Zel::Ptr<Iptables> newIptables(const Zel::Ptr<Acl::AclTypeConfig>& config,
                                  const Zel::Ptr<Acl::IntfTypeConfig>& intfConfig,
@@ -53,7 +53,7 @@ class AclTypeIptables : public Zel::Notifier {
                                  const Zel::Ptr<Acl::CpAclTypeStatus>& cpStatus, bool loggingOn,
                                  Acl::AclType aclType,
                                  const Zel::Ptr<Acl::AclPluginFilterTableRules>& apftRules,
-                                 Agent* agent);
+                                 AgentServices* agent);
 
   Zel::Ptr<Iptables> iptables(const L3::VrfName& vrfName) const;
   // Removes the VRF's programmer and returns it (null when there is none).

@@ -1,11 +1,11 @@
 #include "iptables/Iptables.h"
 
-#include "agent/Agent.h"
 #include "aclutils/IptablesManagerFactory.h"
 #include "iptables/ChainNames.h"
 #include "iptables/IptablesText.h"
 #include "iptables/LogHandles.h"
 #include "iptables/RestoreTexts.h"
+#include "model/AgentServices.h"
 #include "model/Trace.h"
 
 namespace {
@@ -22,7 +22,7 @@ Iptables::Iptables(const Zel::Ptr<Acl::AclTypeConfig>& config,
                    const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig,
                    const Zel::Ptr<Acl::CpAclTypeStatus>& cpStatus, bool loggingOn,
                    Acl::AclType aclType,
-                   const Zel::Ptr<Acl::AclPluginFilterTableRules>& apftRules, Agent* agent)
+                   const Zel::Ptr<Acl::AclPluginFilterTableRules>& apftRules, AgentServices* agent)
     : config_(config),
       intfConfig_(intfConfig),
       vrfStatusLocal_(vrfStatusLocal),
@@ -72,7 +72,7 @@ bool Iptables::perVrfMode() const {
   return !root || root->cpAclMode() != Acl::CpAclMode::global;
 }
 
-bool Iptables::slave() const { return agent_->slave(); }
+bool Iptables::slave() const { return agent_->standby(); }
 
 Acl::IptablesAclKey Iptables::cpChainKey(const Zel::Name& aclName) const {
   return Acl::IptablesAclKey(aclType_, Acl::in(), vrfName(), aclName);

@@ -77,7 +77,7 @@
 
 namespace Vantor {
 
-class Agent;
+class AgentServices;
 
 #define VANTOR_IPTABLES_ATTRS(X)                                                          \
   X(SCALAR, loggingOn, LoggingOn, bool)                                                   \
@@ -99,7 +99,7 @@ class Iptables : public Zel::Notifier {
            const Zel::Ptr<IpAclCpStatus>& ipAclCpStatus, const Zel::Ptr<Ip::Status>& ipStatus,
            const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig,
            const Zel::Ptr<Acl::CpAclTypeStatus>& cpStatus, bool loggingOn, Acl::AclType aclType,
-           const Zel::Ptr<Acl::AclPluginFilterTableRules>& apftRules, Agent* agent);
+           const Zel::Ptr<Acl::AclPluginFilterTableRules>& apftRules, AgentServices* agent);
   ~Iptables() override;
 
   // Constructor values.
@@ -112,7 +112,7 @@ class Iptables : public Zel::Notifier {
   const Zel::Ptr<Acl::CpAclTypeStatus>& cpStatus() const { return cpStatus_; }
   Acl::AclType aclType() const { return aclType_; }
   const Zel::Ptr<Acl::AclPluginFilterTableRules>& apftRules() const { return apftRules_; }
-  Agent* agent() const { return agent_; }
+  AgentServices* agent() const { return agent_; }
   // The VRF of the record of kernel rule positions; its key in AclTypeIptables.
   L3::VrfName vrfName() const;
 
@@ -234,7 +234,7 @@ class Iptables : public Zel::Notifier {
   Zel::Ptr<Acl::CpAclTypeStatus> cpStatus_;
   Acl::AclType aclType_;
   Zel::Ptr<Acl::AclPluginFilterTableRules> apftRules_;
-  Agent* agent_;
+  AgentServices* agent_;
   Zel::Ptr<AclUtils::IptablesManager> iptablesManager_;
   InstalledChains installed_;
   std::vector<std::string> pending_;

@@ -2,7 +2,6 @@
 // lines, and where control-plane rules get their counter records.
 
 #include "acl/AclSubConfig.h"
-#include "agent/Agent.h"
 #include "iptables/Iptables.h"
 #include "iptables/IptablesText.h"
 #include "model/Trace.h"

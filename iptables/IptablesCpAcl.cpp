@@ -5,7 +5,6 @@
 
 #include <vector>
 
-#include "agent/Agent.h"
 #include "agentbase/Cell.h"
 #include "interface/AllIntfStatusDir.h"
 #include "interface/EthIntfStatusDir.h"
@@ -14,6 +13,7 @@
 #include "iptables/IptablesText.h"
 #include "iptables/RestoreTexts.h"
 #include "mivo/MgmtIntfId.h"
+#include "model/AgentServices.h"
 #include "model/Trace.h"
 
 namespace {
@@ -183,7 +183,7 @@ Zel::String8 Iptables::doAddRuleToInputChain(const Zel::Name& aclName, uint32_t 
                            << ": no INPUT jump");
     return Zel::String8();
   }
-  if (agent_->isPhysicalHardware()) {
+  if (agent_->physicalHardware()) {
     return Zel::format("-I INPUT -m mark --mark %d/0xffff0000 -j %s\n", markRuleValue(mark),
                        chain.c_str());
   }

@@ -3,12 +3,12 @@
 // the ACL's rules and fixed closing rules. One chain per ACL serves every
 // interface of the VRF bound to it.
 
-#include "agent/Agent.h"
 #include "iptables/ChainNames.h"
 #include "iptables/IntfDeviceName.h"
 #include "iptables/Iptables.h"
 #include "iptables/IptablesText.h"
 #include "iptables/RestoreTexts.h"
+#include "model/AgentServices.h"
 #include "model/Trace.h"
 
 namespace {

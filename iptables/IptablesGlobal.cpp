@@ -6,11 +6,11 @@
 
 #include <unordered_set>
 
-#include "agent/Agent.h"
 #include "iptables/ChainNames.h"
 #include "iptables/Iptables.h"
 #include "iptables/IptablesText.h"
 #include "iptables/RestoreTexts.h"
+#include "model/AgentServices.h"
 #include "model/Trace.h"
 
 namespace {

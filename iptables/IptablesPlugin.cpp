@@ -3,7 +3,6 @@
 // (plug-in name + "_" + C), jumped to from the head of C; in global mode its
 // rules stand in INPUT itself.
 
-#include "agent/Agent.h"
 #include "iptables/ChainNames.h"
 #include "iptables/Iptables.h"
 #include "iptables/IptablesText.h"

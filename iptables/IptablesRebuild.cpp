@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "agent/Agent.h"
 #include "iptables/Iptables.h"
 #include "iptables/IptablesText.h"
 #include "iptables/RestoreTexts.h"

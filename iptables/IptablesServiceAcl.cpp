@@ -3,11 +3,11 @@
 // (upper-case service name + "_" + C), which holds the service ACL's rules
 // and the service's default action.
 
-#include "agent/Agent.h"
 #include "iptables/ChainNames.h"
 #include "iptables/Iptables.h"
 #include "iptables/IptablesText.h"
 #include "iptables/RestoreTexts.h"
+#include "model/AgentServices.h"
 #include "model/Trace.h"
 
 namespace {

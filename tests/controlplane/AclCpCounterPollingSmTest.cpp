@@ -42,7 +42,7 @@ class CounterPollerTest : public ::testing::Test {
     chain->dataIs(seq, data);
   }
 
-  Zel::Ptr<Vantor::AclCpCounterPollingSm> poller(Vantor::Agent* agent = nullptr) {
+  Zel::Ptr<Vantor::AclCpCounterPollingSm> poller(Vantor::AgentServices* agent = nullptr) {
     auto sm = Vantor::AclCpCounterPollingSm::AclCpCounterPollingSmIs(
         record, typeStatus, nullptr, nullptr, clock, Acl::AclType::ip, agent);
     sm->iptablesReaderIs(std::make_unique<VantorTest::ScriptedReader>(&counts, &loads));
