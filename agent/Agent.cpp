@@ -77,7 +77,7 @@ Agent::~Agent() {
 }
 
 void Agent::doInit() {
-  ACL_TRACE(0, "virtual void Vantor::Agent::doInit()" << "++");
+  ACL_TRACE_ENTER(0, "virtual void Vantor::Agent::doInit()");
   Obel::setFdLimit(kFdLimit);
   Zel::activityManager()->useEpollIs(true);
   if (!std::getenv("TELLMARK_DISABLE")) {
@@ -101,7 +101,7 @@ void Agent::doInit() {
   mountGroup_->doMount({vrfStatusLocalPath(), "Ip::AllVrfStatusLocal", "r"});
   mountGroup_->doMount({"ip/status", "Ip::Status", "r"});
   mountGroup_->doClose(false, "", 0.0);
-  ACL_TRACE(0, "virtual void Vantor::Agent::doInit()" << "--");
+  ACL_TRACE_LEAVE(0, "virtual void Vantor::Agent::doInit()");
 }
 
 void Agent::takeMountedEntities(const Zel::Ptr<Zorbel::EntityManager>& group) {
@@ -162,17 +162,17 @@ void Agent::mountKernelNetInfo() {
 
 void Agent::doMountsComplete(const Zorbel::MountStatus&,
                              const Zel::Ptr<Zorbel::EntityManager>& mountGroup) {
-  const char* sig =
+  constexpr const char* sig =
       "virtual void Vantor::Agent::doMountsComplete(const Zorbel::MountStatus&, const "
       "Zel::Ptr<Zorbel::EntityManager>&)";
-  ACL_TRACE(0, sig << "++");
+  ACL_TRACE_ENTER(0, sig);
   ssoSmIs(SsoSm::SsoSmIs(redundancyStatus(), this));
   takeMountedEntities(mountGroup);
   sharedMemoryMount_ = Zel::make<ZelBrenno::Mount>(mountGroup);
   sharedMemoryMount_->handleInitialized();
   const Zel::String8 platform = probePhysicalHardware(kernelCommandLinePath());
   if (!platform.empty() && platform != "qulo") {
-    ACL_TRACE(8, "doMountsComplete" << ": Acl agent running on physical hardware: " << platform);
+    ACL_TRACE_SIG(8, "doMountsComplete", ": Acl agent running on physical hardware: " << platform);
     isPhysicalHardwareIs(true);
   }
   statusCpIs("statusCp")->initialize();
@@ -180,7 +180,7 @@ void Agent::doMountsComplete(const Zorbel::MountStatus&,
   deviceIntfStatusDirIs("deviceIntfStatusDir");
   mountKernelNetInfo();
   if (!mountedMembersPresent("doMountsComplete")) {
-    ACL_TRACE(0, sig << "--");
+    ACL_TRACE_LEAVE(0, sig);
     loadPlugins(entityManager());
     return;
   }
@@ -190,7 +190,7 @@ void Agent::doMountsComplete(const Zorbel::MountStatus&,
   doInitAll(Acl::ipv6());
   vrfStatusLocalSmIs(allVrfStatusLocal(), ipStatus(), this);
   if (!slave()) doInitActive();
-  ACL_TRACE(0, sig << "--");
+  ACL_TRACE_LEAVE(0, sig);
   loadPlugins(entityManager());
 }
 
@@ -207,7 +207,7 @@ void Agent::loadPlugins(const Zel::Ptr<Zorbel::EntityManager>& entityManager) {
 }
 
 void Agent::doInitAll(Acl::AclType aclType) {
-  ACL_TRACE(8, "void Vantor::Agent::doInitAll(Acl::AclType)" << " " << aclType);
+  ACL_TRACE_SIG(8, "void Vantor::Agent::doInitAll(Acl::AclType)", " " << aclType);
   if (!mountedMembersPresent("doInitAll") || !statusCp() || !aclPluginRules()) return;
   Zel::Ptr<AclTypeIptables> typeIptables = aclTypeIptablesIs(aclType);
   cpCounterPollingSmIs(aclType);
@@ -233,7 +233,7 @@ void Agent::doInitAll(Acl::AclType aclType) {
 
 void Agent::doInitActive() {
   ZEL_ASSERT(!slave());
-  ACL_TRACE(8, "void Vantor::Agent::doInitActive()");
+  ACL_TRACE_SIG(8, "void Vantor::Agent::doInitActive()");
   if (!mountedMembersPresent("doInitActive") || !statusCp()) return;
   doRemoveStaleStatus(config(), intfConfig(), status());
   desiredIngressIntfDirIs("desiredIngressIntfDir");
@@ -282,7 +282,7 @@ void Agent::doRemoveStaleStatus(const Zel::Ptr<Acl::Config>& cfg,
 }
 
 void Agent::doInitializePamMan() {
-  ACL_TRACE(8, "void Vantor::Agent::doInitializePamMan()");
+  ACL_TRACE_SIG(8, "void Vantor::Agent::doInitializePamMan()");
   Zel::Ptr<Interface::EthDevPamManager> ingress =
       pamManIngressIs(desiredIngressIntfDir(), pamIngressCollection(), deviceIntfStatusDir());
   ingress->kindIs(46);
@@ -296,7 +296,7 @@ void Agent::doInitializePamMan() {
 }
 
 void Agent::doInitActive(Acl::AclType aclType) {
-  ACL_TRACE(8, "void Vantor::Agent::doInitActive(Acl::AclType)" << " " << aclType);
+  ACL_TRACE_SIG(8, "void Vantor::Agent::doInitActive(Acl::AclType)", " " << aclType);
   Zel::Ptr<IpAclTypeCpStatus> records = ipAclTypeCpStatus(aclType);
   if (!mountedMembersPresent("doInitActive") || !statusCp() || !records) return;
   const int domain = aclType == Acl::ip() ? AF_INET : AF_INET6;
@@ -339,7 +339,7 @@ void Agent::pollCounters() {
 }
 
 bool Agent::sendIfmarkIoctl(const Zel::String8& cmd) {
-  ACL_TRACE(8, "bool Vantor::Agent::sendIfmarkIoctl(const Zel::String8&)" << " command " << cmd);
+  ACL_TRACE_SIG(8, "bool Vantor::Agent::sendIfmarkIoctl(const Zel::String8&)", " command " << cmd);
   if (!isPhysicalHardware()) return true;
   const int fd = ::open(fabricDevicePath().c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) {

@@ -126,23 +126,23 @@ void LoggingSm::zelDoZombieReactors(bool mark) {
 }
 
 void LoggingSm::handleLogLevel() {
-  ACL_TRACE(8, "void Vantor::LoggingSm::handleLogLevel()");
+  ACL_TRACE_SIG(8, "void Vantor::LoggingSm::handleLogLevel()");
   Zel::Ptr<Zel::LogFacilityConfig> entry = logFacilityConfig();
   if (entry && entry->name() == "ACL") handleLogConfig();
 }
 
 void LoggingSm::handleLoggingOn() {
-  ACL_TRACE(8, "void Vantor::LoggingSm::handleLoggingOn()");
+  ACL_TRACE_SIG(8, "void Vantor::LoggingSm::handleLoggingOn()");
   handleLogConfig();
 }
 
 void LoggingSm::handleSeverityThreshold() {
-  ACL_TRACE(8, "void Vantor::LoggingSm::handleSeverityThreshold()");
+  ACL_TRACE_SIG(8, "void Vantor::LoggingSm::handleSeverityThreshold()");
   handleLogConfig();
 }
 
 void LoggingSm::handleLogConfig() {
-  ACL_TRACE(8, "void Vantor::LoggingSm::handleLogConfig()");
+  ACL_TRACE_SIG(8, "void Vantor::LoggingSm::handleLogConfig()");
   if (!agent_) return;
   for (const auto& [type, typeIptables] : agent_->aclTypeIptablesMap()) {
     // A programmer may rebuild and so touch the collection: walk a snapshot.

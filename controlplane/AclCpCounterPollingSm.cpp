@@ -96,7 +96,7 @@ L3::VrfName AclCpCounterPollingSm::vrfName() const {
 }
 
 void AclCpCounterPollingSm::handleInitialized() {
-  ACL_TRACE(8, "void Vantor::AclCpCounterPollingSm::handleInitialized()");
+  ACL_TRACE_SIG(8, "void Vantor::AclCpCounterPollingSm::handleInitialized()");
   if (aclType_ == Acl::AclType::ip) {
     reader_ = std::make_unique<IptablesReader>();
   } else {
@@ -111,8 +111,8 @@ void AclCpCounterPollingSm::sockfdReplace(int fd) {
 }
 
 void AclCpCounterPollingSm::handleClock() {
-  ACL_TRACE(9, "void Vantor::AclCpCounterPollingSm::handleClock()"
-                   << " AclType " << aclType_ << " vrfName " << vrfName());
+  ACL_TRACE_SIG(9, "void Vantor::AclCpCounterPollingSm::handleClock()",
+                " AclType " << aclType_ << " vrfName " << vrfName());
   // The standby reads and writes nothing; its pollers stay and keep their
   // rhythm so that they resume on their own once it is active again.
   if (!agent_ || !agent_->standby()) {
@@ -170,9 +170,8 @@ void AclCpCounterPollingSm::poll() {
 void AclCpCounterPollingSm::readVrfCounters(const Zel::Name& chainName, Acl::AclStatus& aclStatus,
                                             Zel::Seconds time) {
   const L3::VrfName vrf = vrfName();
-  ACL_TRACE(9, "void Vantor::AclCpCounterPollingSm::readVrfCounters() vrfName " << vrf << " chain "
-                                                                                << chainName
-                                                                                << " time " << time);
+  ACL_TRACE_SIG(9, "void Vantor::AclCpCounterPollingSm::readVrfCounters()",
+                " vrfName " << vrf << " chain " << chainName << " time " << time);
   const Zel::Ptr<IpAclCpChainStatus> chain =
       ipAclCpStatus_ ? ipAclCpStatus_->chainStatus(chainName) : Zel::Ptr<IpAclCpChainStatus>();
   if (!chain || !reader_) return;

@@ -72,7 +72,7 @@ void VrfStatusLocalSm::zelDoZombieReactors(bool mark) {
 }
 
 void VrfStatusLocalSm::handleInitialized() {
-  ACL_TRACE(8, "void Vantor::VrfStatusLocalSm::handleInitialized()");
+  ACL_TRACE_SIG(8, "void Vantor::VrfStatusLocalSm::handleInitialized()");
   doSyncVrfWatchers();
   if (allVrfStatusLocal_ && allVrfStatusLocal_->notifier()) {
     for (const auto& kv : allVrfStatusLocal_->notifier()->vrfMap()) handleState(kv.first);
@@ -124,9 +124,8 @@ void VrfStatusLocalSm::handleState(const L3::VrfName& vrfName) {
   auto all = allVrfStatusLocal_ ? allVrfStatusLocal_->notifier() : nullptr;
   Zel::Ptr<Ip::VrfStatusLocal> status = all ? all->vrf(vrfName) : nullptr;
   if (!status) return;
-  ACL_TRACE(8, "void Vantor::VrfStatusLocalSm::handleState() vrf = " << vrfName
-                                                                    << ", state = "
-                                                                    << status->state());
+  ACL_TRACE_SIG(8, "void Vantor::VrfStatusLocalSm::handleState()",
+                " vrf = " << vrfName << ", state = " << status->state());
   if (status->state() == Ip::VrfState::up) {
     doVrfUp(status);
   } else if (status->state() == Ip::VrfState::down) {

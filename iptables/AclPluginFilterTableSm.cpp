@@ -141,7 +141,7 @@ void AclPluginFilterTableSm::handleInitialized() {
 
 void AclPluginFilterTableSm::handleAclPluginRulesUpdate() {
   if (!initialized_) return;
-  ACL_TRACE(8, "void Vantor::AclPluginFilterTableSm::handleAclPluginRulesUpdate()");
+  ACL_TRACE_SIG(8, "void Vantor::AclPluginFilterTableSm::handleAclPluginRulesUpdate()");
   if (!aclTypeIptables_) return;
   if (Zel::Ptr<Iptables> iptables = aclTypeIptables_->iptables(aclKey_.vrfName())) {
     iptables->doUpdateBaseLoc();
@@ -195,11 +195,13 @@ void AclPluginFilterTableSm::ZelApftChain::onIptablesRule(const Acl::IptablesRul
 }
 
 void AclPluginFilterTableSm::ZelApftChain::handleInputChainRule(const Acl::IptablesRuleKey& key) {
-  ACL_TRACE(8, "void Vantor::AclPluginFilterTableSm::ZelApftChain::handleInputChainRule("
-                   "const Acl::IptablesRuleKey&) "
-                   << key);
+  ACL_TRACE_SIG(8,
+                "void Vantor::AclPluginFilterTableSm::ZelApftChain::handleInputChainRule(const "
+                "Acl::IptablesRuleKey&)",
+                " " << key);
   if (!notifier() || notifier()->chainType() != Acl::IptablesChainType::INPUT) {
-    ACL_TRACE(2, "handleInputChainRule" << " Acl plugin rules are supported only for INPUT chain");
+    ACL_TRACE_SIG(2, "handleInputChainRule",
+                  " Acl plugin rules are supported only for INPUT chain");
     return;
   }
   AgentIptables* agent = sm->agent();

@@ -87,7 +87,7 @@ Zel::Ptr<Acl::AclConfig> Iptables::aclConfig(const Zel::Name& aclName) const {
 }
 
 void Iptables::handleInitialized() {
-  ACL_TRACE(8, "Iptables::handleInitialized( )");
+  ACL_TRACE_SIG(8, "Iptables::handleInitialized( )");
   ZEL_ASSERT(aclType() == Acl::ip() || aclType() == Acl::ipv6());
   iptablesManagerIs(aclType_);
   const bool perVrf = perVrfMode();
@@ -114,14 +114,14 @@ void Iptables::handleInitialized() {
 }
 
 void Iptables::handleLogConfigChanged() {
-  ACL_TRACE(8, "handleLogConfigChanged");
+  ACL_TRACE_SIG(8, "handleLogConfigChanged");
   const bool on = aclIpAccessLogHandle().okToLog();
   if (on == loggingOn()) return;
   // The switch is kept even when no rule logs yet: a logged rule added later
   // is compiled with the switch as it stands, not as it stood at start-up.
   loggingOnIs(on);
   if (!hasLogRule()) {
-    ACL_TRACE(8, "handleLogConfigChanged" << " no rule logs, no rebuild");
+    ACL_TRACE_SIG(8, "handleLogConfigChanged", " no rule logs, no rebuild");
     return;
   }
   ACL_TRACE(0, "Acl LoggingOn is " << (on ? 1 : 0));
@@ -133,7 +133,7 @@ void Iptables::handleLogConfigChanged() {
 }
 
 void Iptables::doApplyRules(const Zel::String8& rules) {
-  ACL_TRACE(8, "doApplyRules");
+  ACL_TRACE_SIG(8, "doApplyRules");
   pending_.push_back(rules);
   if (batchDepth_ == 0) writePending();
 }
@@ -198,7 +198,7 @@ bool Iptables::restartedAfterFault() {
 }
 
 void Iptables::doInitialClear() {
-  ACL_TRACE(8, "doInitialClear");
+  ACL_TRACE_SIG(8, "doInitialClear");
   doApplyRules(initialClearText(restoreFamily(aclType_), perVrfMode() ? ControlPlaneMode::perVrf
                                                                       : ControlPlaneMode::global));
 }

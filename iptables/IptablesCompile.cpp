@@ -18,10 +18,11 @@ Zel::String8 Iptables::doCompileRules(const Zel::Ptr<Acl::AclConfig>& aclCfg,
                                       const Zel::String8& intfName, Acl::AclDirection direction,
                                       Acl::AclTarget target, const Zel::String8& chain,
                                       const Zel::String8& logOptions) {
-  ACL_TRACE(8, "Zel::String8 Vantor::Iptables::doCompileRules(const Zel::Ptr<Acl::AclConfig>&, "
-               "const Zel::String8&, Acl::AclDirection, Acl::AclTarget, const Zel::String8&, "
-               "const Zel::String8&)"
-                   << ": Interface " << intfName << " chain " << chain);
+  ACL_TRACE_SIG(
+      8,
+      "Zel::String8 Vantor::Iptables::doCompileRules(const Zel::Ptr<Acl::AclConfig>&, const "
+      "Zel::String8&, Acl::AclDirection, Acl::AclTarget, const Zel::String8&, const Zel::String8&)",
+      ": Interface " << intfName << " chain " << chain);
   // The assertion text is the one this check has always stopped the process with.
   if (!aclCfg->currCfg()) {
     Zel::assertFailed("aclCfg->currCfg() != __null", __FILE__, __LINE__, __PRETTY_FUNCTION__);
@@ -85,7 +86,7 @@ Zel::String8 Iptables::doCompileRules(const Zel::Ptr<Acl::AclConfig>& aclCfg,
     }
     appendText(text, ordinary, "\n");
     if (target != Acl::cp()) continue;
-    ACL_TRACE(8, "doCompileRules" << " Creating chain status for " << chain);
+    ACL_TRACE_SIG(8, "doCompileRules", " Creating chain status for " << chain);
     if (!chainStatus) chainStatus = ipAclCpStatus_->chainStatusIs(chain, aclCfg->name());
     IpAclCpData data(id);
     data.pktsIs(vrf, 0);

@@ -30,7 +30,7 @@ namespace Vantor {
 
 void Iptables::doApplyCpAcl() {
   const L3::VrfName vrf = vrfName();
-  ACL_TRACE(8, "doApplyCpAcl" << ", vrfName = " << vrf);
+  ACL_TRACE_SIG(8, "doApplyCpAcl", ", vrfName = " << vrf);
   // The counts gathered under the current rule positions reach the rule
   // statuses before the rules move.
   agent_->pollCounters(aclType_, vrf);
@@ -82,7 +82,7 @@ void Iptables::recordCpAclVrfs() {
 }
 
 Zel::String8 Iptables::doCompileCpAcl() {
-  ACL_TRACE(8, "Zel::String8 Vantor::Iptables::doCompileCpAcl()");
+  ACL_TRACE_SIG(8, "Zel::String8 Vantor::Iptables::doCompileCpAcl()");
   std::string text;
   // The counter records of the chains rebuilt below are made again by the
   // compiler; those of the default ACLs' chains, which stay, are kept.
@@ -142,9 +142,9 @@ void Iptables::appendManagementMarkRules(std::string& text) {
     } else if (defaultMgmt) {
       defaultMgmt->intfIs(intf, true);
     }
-    ACL_TRACE(8, "doCompileCpAcl" << " Adding rule to set mark " << mark
-                                  << " for Management interface " << intf << " Kernel interface "
-                                  << device);
+    ACL_TRACE_AS(8, "doCompileCpAcl",
+                 " Adding rule to set mark " << mark << " for Management interface " << intf
+                                             << " Kernel interface " << device);
     text += Zel::format("-I INPUT -i %s -j MARK --set-mark %d\n", device.c_str(),
                         markRuleValue(mark));
   }
@@ -152,8 +152,8 @@ void Iptables::appendManagementMarkRules(std::string& text) {
 
 Zel::String8 Iptables::doAddCpAclChain(const Zel::Name& aclName, uint32_t mark) {
   (void)mark;  // the mark selects the jump, not the chain's body
-  ACL_TRACE(8, "Zel::String8 Vantor::Iptables::doAddCpAclChain(const Zel::Name&, uint32_t)"
-                   << ", aclName = " << aclName);
+  ACL_TRACE_SIG(8, "Zel::String8 Vantor::Iptables::doAddCpAclChain(const Zel::Name&, uint32_t)",
+                ", aclName = " << aclName);
   const Zel::Ptr<Acl::AclConfig> aclCfg = aclConfig(aclName);
   const Zel::String8 chain = cpAclChain(cpChainKey(aclName));
   if (chain.empty()) return Zel::String8();

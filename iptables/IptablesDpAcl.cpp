@@ -20,7 +20,7 @@ constexpr int kNamingAttempts = 4;
 namespace Vantor {
 
 Zel::String8 Iptables::doCompileDpAcl() {
-  ACL_TRACE(8, "doCompileDpAcl");
+  ACL_TRACE_SIG(8, "doCompileDpAcl");
   const Zel::Ptr<Acl::AclIntf> bindings = intfConfig_ ? intfConfig_->intf(Acl::out()) : nullptr;
   if (!bindings) return Zel::String8();
   std::string text;

@@ -21,7 +21,7 @@ constexpr const char* kDefaultControlPlaneAcl = "default-control-plane-acl";
 namespace Vantor {
 
 void Iptables::initializeServiceAcls() {
-  ACL_TRACE(8, "void Vantor::Iptables::initializeServiceAcls()");
+  ACL_TRACE_SIG(8, "void Vantor::Iptables::initializeServiceAcls()");
   std::string text = "*filter\n";
   text += SERVICE_CHAIN_BLOCK;
   const Zel::Ptr<Acl::Config>& root = agent_->config();
@@ -41,26 +41,26 @@ void Iptables::initializeServiceAcls() {
 }
 
 void Iptables::doApplyGlobalAcl() {
-  ACL_TRACE(8, "void Vantor::Iptables::doApplyGlobalAcl()");
+  ACL_TRACE_SIG(8, "void Vantor::Iptables::doApplyGlobalAcl()");
   doApplyGlobalServiceAclAll();
   doApplyGlobalCpAcl();
 }
 
 void Iptables::doApplyGlobalServiceAclAll() {
-  ACL_TRACE(8, "void Vantor::Iptables::doApplyGlobalServiceAclAll()");
+  ACL_TRACE_SIG(8, "void Vantor::Iptables::doApplyGlobalServiceAclAll()");
   const Zel::Ptr<Acl::Config>& root = agent_->config();
   if (!root) return;
   for (const auto& [service, flag] : root->serviceMap()) doApplyGlobalServiceAcl(service);
 }
 
 void Iptables::doApplyGlobalServiceAcl(const Zel::Name& service) {
-  ACL_TRACE(8, "void Vantor::Iptables::doApplyGlobalServiceAcl(const Zel::Name&)"
-                   << " service " << service);
+  ACL_TRACE_SIG(8, "void Vantor::Iptables::doApplyGlobalServiceAcl(const Zel::Name&)",
+                " service " << service);
   ACL_TRACE(1, "global-mode service ACLs are not programmed yet");
 }
 
 void Iptables::doApplyGlobalCpAcl() {
-  ACL_TRACE(8, "void Vantor::Iptables::doApplyGlobalCpAcl()");
+  ACL_TRACE_SIG(8, "void Vantor::Iptables::doApplyGlobalCpAcl()");
   ACL_TRACE(1, "global-mode control-plane rule set is not programmed yet; ACL in force "
                    << (cpAcl() ? cpAcl()->name() : Zel::Name("none")));
 }

@@ -36,11 +36,11 @@ const Zel::String8* Iptables::pluginChainFor(const Zel::Name& pluginName,
 }
 
 Zel::String8 Iptables::createAclPluginChain(const Zel::String8& pluginName) {
-  ACL_TRACE(8, "Zel::String8 Vantor::Iptables::createAclPluginChain(const Zel::String8&)"
-                   << " plugin " << pluginName);
+  ACL_TRACE_SIG(8, "Zel::String8 Vantor::Iptables::createAclPluginChain(const Zel::String8&)",
+                " plugin " << pluginName);
   std::string text;
   for (const auto& [key, chain] : cpAclChainMap()) {
-    ACL_TRACE(8, "createAclPluginChain" << " Adding jump rule to chain " << chain);
+    ACL_TRACE_SIG(8, "createAclPluginChain", " Adding jump rule to chain " << chain);
     if (installed_.family(chain)) {
       pluginChainFor(pluginName, chain, text);
     } else {
@@ -53,8 +53,9 @@ Zel::String8 Iptables::createAclPluginChain(const Zel::String8& pluginName) {
 
 Zel::String8 Iptables::doAddCpAclPluginChain(const Zel::Name& pluginName,
                                              const Zel::String8& cpAclChain) {
-  ACL_TRACE(8, "Zel::String8 Vantor::Iptables::doAddCpAclPluginChain(const Zel::Name&, "
-               "const Zel::String8&)");
+  ACL_TRACE_SIG(8,
+                "Zel::String8 Vantor::Iptables::doAddCpAclPluginChain(const Zel::Name&, const "
+                "Zel::String8&)");
   std::string text;
   Zel::String8 pluginChain;
   if (installed_.family(cpAclChain)) {
@@ -77,12 +78,13 @@ Zel::String8 Iptables::doAddCpAclPluginChain(const Zel::Name& pluginName,
 }
 
 Zel::String8 Iptables::doAddCpAclPluginRules(const Zel::String8& chainName) {
-  ACL_TRACE(8, "Zel::String8 Vantor::Iptables::doAddCpAclPluginRules(const Zel::String8&)"
-                   << " chain " << chainName);
+  ACL_TRACE_SIG(8, "Zel::String8 Vantor::Iptables::doAddCpAclPluginRules(const Zel::String8&)",
+                " chain " << chainName);
   if (!apftRules_) return Zel::String8();
-  ACL_TRACE(8, "doAddCpAclPluginRules" << ": acltype " << apftRules_->aclKey().aclType()
-                                       << " vrf: " << apftRules_->aclKey().vrfName()
-                                       << " chains " << apftRules_->chainSize());
+  ACL_TRACE_SIG(8, "doAddCpAclPluginRules",
+                ": acltype " << apftRules_->aclKey().aclType()
+                             << " vrf: " << apftRules_->aclKey().vrfName() << " chains "
+                             << apftRules_->chainSize());
   const Zel::Ptr<Acl::IptablesChain> input = apftRules_->chain(Acl::IptablesChainType::INPUT);
   if (input) {
     for (const auto& [key, rule] : input->iptablesRuleMap()) {
@@ -109,8 +111,8 @@ Zel::String8 Iptables::doAddCpAclPluginRules(const Zel::String8& chainName) {
 }
 
 void Iptables::handleAclPluginRule(const Acl::IptablesRuleKey& iptablesRuleKey) {
-  ACL_TRACE(8, "void Vantor::Iptables::handleAclPluginRule(const Acl::IptablesRuleKey&) "
-                   << iptablesRuleKey);
+  ACL_TRACE_SIG(8, "void Vantor::Iptables::handleAclPluginRule(const Acl::IptablesRuleKey&)",
+                " " << iptablesRuleKey);
   const Zel::Ptr<Acl::IptablesChain> input =
       apftRules_ ? apftRules_->chain(Acl::IptablesChainType::INPUT) : nullptr;
   const Acl::IptablesRule* rule = input ? input->iptablesRuleMap().lookup(iptablesRuleKey) : nullptr;
@@ -166,7 +168,7 @@ bool Iptables::handleGlobalPluginRule(const Acl::IptablesRuleKey& key,
 }
 
 void Iptables::doUpdateBaseLoc() {
-  ACL_TRACE(8, "doUpdateBaseLoc");
+  ACL_TRACE_SIG(8, "doUpdateBaseLoc");
   size_t base = inputInitRuleSize();
   if (perVrfMode()) {
     base += cpAclPluginChainSize();

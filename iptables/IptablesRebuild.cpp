@@ -21,7 +21,7 @@ constexpr int kNamingAttempts = 16;
 namespace Vantor {
 
 void Iptables::doApplyAcl() {
-  ACL_TRACE(8, "doApplyAcl" << ", initialized = " << (initialized() ? 1 : 0));
+  ACL_TRACE_SIG(8, "doApplyAcl", ", initialized = " << (initialized() ? 1 : 0));
   if (restartedAfterFault()) return;
   {
     WriteBatch batch(*this);
@@ -69,7 +69,8 @@ Zel::String8 Iptables::clearCpAclChainRules() {
     if (installed_.family(chain)) {
       installed_.appendFlushLines(chain, text);
     } else {
-      ACL_TRACE(0, "clearCpAclChainRules" << " chain " << chain << " was not made here; left alone");
+      ACL_TRACE_SIG(0, "clearCpAclChainRules",
+                    " chain " << chain << " was not made here; left alone");
     }
     flushed.push_back(key);
   }
@@ -79,7 +80,7 @@ Zel::String8 Iptables::clearCpAclChainRules() {
 }
 
 void Iptables::initializeAllAclChains() {
-  ACL_TRACE(8, "void Vantor::Iptables::initializeAllAclChains()");
+  ACL_TRACE_SIG(8, "void Vantor::Iptables::initializeAllAclChains()");
   std::string text = "*filter\n";
   if (cpStatus_) {
     for (const auto& [aclName, status] : cpStatus_->cpAclStatusMap()) {

@@ -39,12 +39,13 @@ namespace Vantor {
 
 Zel::String8 Iptables::doAddServiceAclChains(const Zel::Name& aclName,
                                              const Zel::String8& chainName) {
-  ACL_TRACE(8, "Zel::String8 Vantor::Iptables::doAddServiceAclChains(const Zel::Name&, "
-               "const Zel::String8&)"
-                   << " aclName " << aclName << " chain " << chainName);
+  ACL_TRACE_SIG(
+      8,
+      "Zel::String8 Vantor::Iptables::doAddServiceAclChains(const Zel::Name&, const Zel::String8&)",
+      " aclName " << aclName << " chain " << chainName);
   InstalledChains::Family* family = installed_.family(chainName);
   if (!family) {
-    ACL_TRACE(0, "doAddServiceAclChains" << " chain " << chainName << " was not made here");
+    ACL_TRACE_SIG(0, "doAddServiceAclChains", " chain " << chainName << " was not made here");
     return Zel::String8();
   }
   std::string text;
@@ -66,8 +67,8 @@ Zel::String8 Iptables::doAddServiceAclChains(const Zel::Name& aclName,
 }
 
 Zel::String8 Iptables::serviceChainRules(const Zel::String8& chainName) {
-  ACL_TRACE(8, "Zel::String8 Vantor::Iptables::serviceChainRules(const Zel::String8&)"
-                   << " chain " << chainName);
+  ACL_TRACE_SIG(8, "Zel::String8 Vantor::Iptables::serviceChainRules(const Zel::String8&)",
+                " chain " << chainName);
   const Zel::Ptr<Acl::ServiceAclVrfConfig> vrfConfig = serviceVrfConfig();
   if (!vrfConfig || vrfConfig->serviceSize() == 0) {
     ACL_TRACE(8, "No service acl is configured for vrf " << vrfName());
@@ -110,9 +111,10 @@ Zel::String8 Iptables::serviceChainRules(const Zel::String8& chainName) {
 }
 
 Zel::String8 Iptables::doCompileServiceAcl(const Zel::Name& service, const Zel::String8& chainName) {
-  ACL_TRACE(8, "Zel::String8 Vantor::Iptables::doCompileServiceAcl(const Zel::Name&, "
-               "const Zel::String8&)"
-                   << " service " << service);
+  ACL_TRACE_SIG(
+      8,
+      "Zel::String8 Vantor::Iptables::doCompileServiceAcl(const Zel::Name&, const Zel::String8&)",
+      " service " << service);
   const Zel::Ptr<Acl::ServiceAclVrfConfig> vrfConfig = serviceVrfConfig();
   if (!vrfConfig) return Zel::String8();
   const Zel::Ptr<Acl::ServiceAclConfig> config = vrfConfig->service(service);
@@ -171,8 +173,8 @@ bool Iptables::appendServiceBlock(const Zel::Name& service, const Zel::String8& 
 }
 
 void Iptables::doApplyServiceAcl(const Zel::Name& service) {
-  ACL_TRACE(8, "void Vantor::Iptables::doApplyServiceAcl(const Zel::Name&)"
-                   << " service " << service);
+  ACL_TRACE_SIG(8, "void Vantor::Iptables::doApplyServiceAcl(const Zel::Name&)",
+                " service " << service);
   if (cpAclChainSize() == 0) return;
   std::string text = "*filter\n";
   bool applied = false;
@@ -206,7 +208,7 @@ void Iptables::recordServiceStatus(const Zel::Name& service, bool applied) {
 }
 
 void Iptables::doApplyServiceAclAll() {
-  ACL_TRACE(8, "void Vantor::Iptables::doApplyServiceAclAll()");
+  ACL_TRACE_SIG(8, "void Vantor::Iptables::doApplyServiceAclAll()");
   const Zel::Ptr<Acl::Config>& root = agent_->config();
   if (!root) return;
   WriteBatch batch(*this);
