@@ -32,7 +32,7 @@
 #include "netns/NetnsCommand.h"
 #include "netns/SocketAt.h"
 #include "netns/UniqueFd.h"
-#include "tests/iptables/IptablesFixture.h"
+#include "support/IptablesFixture.h"
 
 namespace {
 

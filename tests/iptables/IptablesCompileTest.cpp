@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "tests/iptables/IptablesFixture.h"
+#include "support/IptablesFixture.h"
 #include "zel/LogConfig.h"
 #include "zel/Trace.h"
 

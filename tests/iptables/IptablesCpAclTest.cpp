@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/iptables/IptablesFixture.h"
+#include "support/IptablesFixture.h"
 #include "zel/Trace.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "iptables/RestoreTexts.h"
-#include "tests/iptables/IptablesFixture.h"
+#include "support/IptablesFixture.h"
 
 namespace {
 

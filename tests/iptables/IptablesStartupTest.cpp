@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "iptables/RestoreTexts.h"
-#include "tests/iptables/IptablesFixture.h"
+#include "support/IptablesFixture.h"
 #include "zel/Exception.h"
 #include "zel/LogConfig.h"
 #include "zel/Trace.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "iptables/ChainNames.h"
+#include "support/IptablesFixture.h"
 #include "support/NetnsHarness.h"
-#include "tests/iptables/IptablesFixture.h"
 
 namespace VantorTest {
 

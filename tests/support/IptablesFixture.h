@@ -6,7 +6,8 @@
 // Programmers get their iptables managers from the fixture: recording fakes,
 // or kernel managers that put each VRF in a namespace of the test's choice.
 //
-// Header-only, so that the unit and the kernel tests share it.
+// Header-only, so that the unit tests, the kernel tests and the benchmarks
+// share it (the library iptablesfixture).
 
 #include <cstdint>
 #include <map>
