@@ -4,7 +4,10 @@
 # each test folder is one test executable made of the *.cpp files in it.
 # Adding a source file to a folder needs no CMake edit.
 
-set(VANTOR_INCLUDE_DIRS ${PROJECT_SOURCE_DIR}/platform ${PROJECT_SOURCE_DIR})
+# The platform folders are found as "<lib>/<header>" under platform/. The
+# project root is on no library's include path: a subsystem sees only the
+# folders it declares (see vantor_subsystem).
+set(VANTOR_INCLUDE_DIRS ${PROJECT_SOURCE_DIR}/platform)
 
 # vantor_platform_library(<name> [DEPS <targets...>])
 function(vantor_platform_library name)
@@ -22,19 +25,64 @@ function(vantor_platform_library name)
   set_property(GLOBAL APPEND PROPERTY VANTOR_PLATFORM_LIBS ${name})
 endfunction()
 
-# The system library: every *.cpp under the subsystem folders.
-set(VANTOR_SYSTEM_DIRS agent config iptables controlplane status simulator logging model)
-function(vantor_system_library)
-  set(srcs)
-  foreach(dir ${VANTOR_SYSTEM_DIRS})
-    file(GLOB_RECURSE dsrcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
-    list(APPEND srcs ${dsrcs})
-  endforeach()
-  if(srcs)
-    add_library(vantor SHARED ${srcs})
-    target_include_directories(vantor PUBLIC ${VANTOR_INCLUDE_DIRS})
-    target_link_libraries(vantor PUBLIC vantorplatform)
+# vantor_subsystem(<folder> [DEPS <subsystems...>])
+# One library per subsystem folder, vantor_<folder>: an OBJECT library of the
+# *.cpp files in it (so that every load-time registration reaches
+# libvantor.so), or an INTERFACE library when the folder has headers only.
+# Its include root is a directory of the build tree that holds one link, to
+# its own folder (<build>/include/<folder>/<folder>), so "<folder>/X.h" is
+# found and nothing else of the tree is: a subsystem includes only from
+# itself, the subsystems it declares (their roots come with them) and the
+# platform. A folder that is absent or empty makes no library, and a
+# dependency on it is dropped, so a subsystem may name one that has not
+# landed yet. Declare the subsystems bottom-up: a library's dependencies
+# must be declared before it.
+function(vantor_subsystem dir)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  set(src ${PROJECT_SOURCE_DIR}/${dir})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${src}/*.cpp)
+  file(GLOB_RECURSE hdrs CONFIGURE_DEPENDS ${src}/*.h)
+  if(NOT srcs AND NOT hdrs)
+    return()
   endif()
+  set(root ${CMAKE_BINARY_DIR}/include/${dir})
+  file(MAKE_DIRECTORY ${root})
+  file(CREATE_LINK ${src} ${root}/${dir} SYMBOLIC)
+  set(deps)
+  foreach(dep ${ARG_DEPS})
+    if(TARGET vantor_${dep})
+      list(APPEND deps vantor_${dep})
+    endif()
+  endforeach()
+  set(lib vantor_${dir})
+  if(srcs)
+    add_library(${lib} OBJECT ${srcs})
+    set(scope PUBLIC)
+  else()
+    add_library(${lib} INTERFACE)
+    set(scope INTERFACE)
+  endif()
+  target_include_directories(${lib} ${scope} ${root})
+  target_link_libraries(${lib} ${scope} ${deps} vantorplatform)
+  set_property(GLOBAL APPEND PROPERTY VANTOR_SUBSYSTEM_LIBS ${lib})
+endfunction()
+
+# The system library, libvantor.so: the subsystem libraries, in the order of
+# who calls whom (each on those below it), linked into one shared library.
+function(vantor_system_library)
+  vantor_subsystem(model)
+  vantor_subsystem(iptables DEPS model)
+  vantor_subsystem(controlplane DEPS iptables model)
+  vantor_subsystem(config DEPS iptables controlplane model)
+  vantor_subsystem(status DEPS model)
+  vantor_subsystem(simulator DEPS model)
+  vantor_subsystem(logging DEPS simulator model)
+  vantor_subsystem(agent DEPS model iptables controlplane config status simulator logging)
+  get_property(libs GLOBAL PROPERTY VANTOR_SUBSYSTEM_LIBS)
+  add_library(vantor SHARED)
+  set_target_properties(vantor PROPERTIES LINKER_LANGUAGE CXX)
+  # Direct links, so that the objects of every subsystem are in the library.
+  target_link_libraries(vantor PUBLIC ${libs})
 endfunction()
 
 # vantor_test(<name> DEPS <targets...> [KERNEL])
