@@ -37,7 +37,8 @@ class AgentServices {
   virtual bool sendIfmarkIoctl(const Zel::String8& cmd) = 0;
 
   // ---- role flags ----
-  // The agent is the standby: it programs the kernel but polls nothing.
+  // The agent is the standby: it programs the kernel but polls no counters
+  // and records no status.
   virtual bool standby() const = 0;
   // The agent runs on physical hardware (found at start-up).
   virtual bool physicalHardware() const = 0;
