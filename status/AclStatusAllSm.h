@@ -7,6 +7,7 @@
 // notification switches; the merging arrives with the combined-status work.
 
 #include "zel/Ptr.h"
+#include "zel/StateMachine.h"
 
 namespace Acl {
 class Config;
@@ -18,37 +19,18 @@ class Dir;
 
 namespace Vantor {
 
-class AclStatusAllSm : public Zel::PtrInterface {
- public:
-  static Zel::Ptr<AclStatusAllSm> AclStatusAllSmIs(const Zel::Ptr<Acl::Config>& config,
-                                                   const Zel::Ptr<Acl::Status>& status,
-                                                   const Zel::Ptr<Zel::Dir>& statusDpDir,
-                                                   const Zel::Ptr<Acl::Status>& statusCp);
-  static Zel::Ptr<AclStatusAllSm> zelCreate(const Zel::Ptr<Acl::Config>& config,
-                                            const Zel::Ptr<Acl::Status>& status,
-                                            const Zel::Ptr<Zel::Dir>& statusDpDir,
-                                            const Zel::Ptr<Acl::Status>& statusCp) {
-    return AclStatusAllSmIs(config, status, statusDpDir, statusCp);
-  }
-  bool zelSameInputs(const Zel::Ptr<Acl::Config>& config, const Zel::Ptr<Acl::Status>& status,
-                     const Zel::Ptr<Zel::Dir>& statusDpDir,
-                     const Zel::Ptr<Acl::Status>& statusCp) const;
-  ~AclStatusAllSm() override;
+#define VANTOR_ACLSTATUSALLSM_INPUTS(X)        \
+  X(HANDLE, config, Config, Acl::Config)       \
+  X(HANDLE, status, Status, Acl::Status)       \
+  X(HANDLE, statusDpDir, StatusDpDir, Zel::Dir) \
+  X(HANDLE, statusCp, StatusCp, Acl::Status)
 
-  static constexpr const char* zelTypeName = "Vantor::AclStatusAllSm";
-  const char* fwkType() const { return zelTypeName; }
-  bool hasNotificationActive() const { return notificationActive_; }
-  void hasNotificationActiveIs(bool on) { notificationActive_ = on; }
-  void zelDoZombieReactors(bool mark) { zombie_ = mark; }
+class AclStatusAllSm : public Zel::StateMachine {
+  ZEL_STATE_MACHINE(AclStatusAllSm, "Vantor::AclStatusAllSm", VANTOR_ACLSTATUSALLSM_INPUTS)
+  ~AclStatusAllSm() override;
 
  private:
   AclStatusAllSm() = default;
-  Zel::Ptr<Acl::Config> config_;
-  Zel::Ptr<Acl::Status> status_;
-  Zel::Ptr<Zel::Dir> statusDpDir_;
-  Zel::Ptr<Acl::Status> statusCp_;
-  bool notificationActive_ = false;
-  bool zombie_ = false;
 };
 
 // The exported factory: the same as AclStatusAllSmIs.
