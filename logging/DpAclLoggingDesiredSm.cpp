@@ -2,30 +2,10 @@
 
 #include "acl/IntfConfig.h"
 #include "interface/PamDesiredIntfDir.h"
-#include "model/ConstructorInputs.h"
 
 namespace Vantor {
 
-Zel::Ptr<DpAclLoggingDesiredSm> DpAclLoggingDesiredSm::DpAclLoggingDesiredSmIs(
-    const Zel::Ptr<Acl::IntfConfig>& intfConfig,
-    const Zel::Ptr<Interface::PamDesiredIntfDir>& ingress,
-    const Zel::Ptr<Interface::PamDesiredIntfDir>& egress) {
-  Zel::Ptr<DpAclLoggingDesiredSm> sm(new DpAclLoggingDesiredSm());
-  sm->intfConfig_ = intfConfig;
-  sm->desiredIngressIntfDir_ = ingress;
-  sm->desiredEgressIntfDir_ = egress;
-  sm->hasNotificationActiveIs(true);
-  return sm;
-}
-
-bool DpAclLoggingDesiredSm::zelSameInputs(
-    const Zel::Ptr<Acl::IntfConfig>& intfConfig,
-    const Zel::Ptr<Interface::PamDesiredIntfDir>& ingress,
-    const Zel::Ptr<Interface::PamDesiredIntfDir>& egress) const {
-  return sameInputs({{"intfConfig", intfConfig.ptr(), intfConfig_.ptr()},
-                     {"desiredIngressIntfDir", ingress.ptr(), desiredIngressIntfDir_.ptr()},
-                     {"desiredEgressIntfDir", egress.ptr(), desiredEgressIntfDir_.ptr()}});
-}
+ZEL_STATE_MACHINE_DEFS(DpAclLoggingDesiredSm, VANTOR_DPACLLOGGINGDESIREDSM_INPUTS);
 
 DpAclLoggingDesiredSm::~DpAclLoggingDesiredSm() = default;
 

@@ -7,6 +7,7 @@
 // with the logging work.
 
 #include "zel/Ptr.h"
+#include "zel/StateMachine.h"
 
 namespace Acl {
 class IntfConfig;
@@ -17,36 +18,18 @@ class PamDesiredIntfDir;
 
 namespace Vantor {
 
-class DpAclLoggingDesiredSm : public Zel::PtrInterface {
- public:
-  static Zel::Ptr<DpAclLoggingDesiredSm> DpAclLoggingDesiredSmIs(
-      const Zel::Ptr<Acl::IntfConfig>& intfConfig,
-      const Zel::Ptr<Interface::PamDesiredIntfDir>& desiredIngressIntfDir,
-      const Zel::Ptr<Interface::PamDesiredIntfDir>& desiredEgressIntfDir);
-  static Zel::Ptr<DpAclLoggingDesiredSm> zelCreate(
-      const Zel::Ptr<Acl::IntfConfig>& intfConfig,
-      const Zel::Ptr<Interface::PamDesiredIntfDir>& ingress,
-      const Zel::Ptr<Interface::PamDesiredIntfDir>& egress) {
-    return DpAclLoggingDesiredSmIs(intfConfig, ingress, egress);
-  }
-  bool zelSameInputs(const Zel::Ptr<Acl::IntfConfig>& intfConfig,
-                     const Zel::Ptr<Interface::PamDesiredIntfDir>& ingress,
-                     const Zel::Ptr<Interface::PamDesiredIntfDir>& egress) const;
-  ~DpAclLoggingDesiredSm() override;
+#define VANTOR_DPACLLOGGINGDESIREDSM_INPUTS(X)                                              \
+  X(HANDLE, intfConfig, IntfConfig, Acl::IntfConfig)                                        \
+  X(HANDLE, desiredIngressIntfDir, DesiredIngressIntfDir, Interface::PamDesiredIntfDir)     \
+  X(HANDLE, desiredEgressIntfDir, DesiredEgressIntfDir, Interface::PamDesiredIntfDir)
 
-  static constexpr const char* zelTypeName = "Vantor::DpAclLoggingDesiredSm";
-  const char* fwkType() const { return zelTypeName; }
-  void hasNotificationActiveIs(bool on) { notificationActive_ = on; }
-  bool hasNotificationActive() const { return notificationActive_; }
-  void zelDoZombieReactors(bool mark) { zombie_ = mark; }
+class DpAclLoggingDesiredSm : public Zel::StateMachine {
+  ZEL_STATE_MACHINE(DpAclLoggingDesiredSm, "Vantor::DpAclLoggingDesiredSm",
+                    VANTOR_DPACLLOGGINGDESIREDSM_INPUTS)
+  ~DpAclLoggingDesiredSm() override;
 
  private:
   DpAclLoggingDesiredSm() = default;
-  Zel::Ptr<Acl::IntfConfig> intfConfig_;
-  Zel::Ptr<Interface::PamDesiredIntfDir> desiredIngressIntfDir_;
-  Zel::Ptr<Interface::PamDesiredIntfDir> desiredEgressIntfDir_;
-  bool notificationActive_ = false;
-  bool zombie_ = false;
 };
 
 // The exported factory: the same as DpAclLoggingDesiredSmIs.

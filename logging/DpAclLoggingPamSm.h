@@ -6,6 +6,7 @@
 // egress logger only; receiving and logging arrive with the logging work.
 
 #include "zel/Ptr.h"
+#include "zel/StateMachine.h"
 
 namespace Acl {
 class Config;
@@ -17,38 +18,22 @@ class EthDevPamCollection;
 
 namespace Vantor {
 
-class DpAclLoggingPamSm : public Zel::PtrInterface {
- public:
-  static Zel::Ptr<DpAclLoggingPamSm> DpAclLoggingPamSmIs(
-      const Zel::Ptr<Interface::EthDevPamCollection>& pamCollection,
-      const Zel::Ptr<Acl::Config>& config, const Zel::Ptr<Acl::IntfConfig>& intfConfig);
-  static Zel::Ptr<DpAclLoggingPamSm> zelCreate(
-      const Zel::Ptr<Interface::EthDevPamCollection>& pamCollection,
-      const Zel::Ptr<Acl::Config>& config, const Zel::Ptr<Acl::IntfConfig>& intfConfig) {
-    return DpAclLoggingPamSmIs(pamCollection, config, intfConfig);
-  }
-  bool zelSameInputs(const Zel::Ptr<Interface::EthDevPamCollection>& pamCollection,
-                     const Zel::Ptr<Acl::Config>& config,
-                     const Zel::Ptr<Acl::IntfConfig>& intfConfig) const;
-  ~DpAclLoggingPamSm() override;
+#define VANTOR_DPACLLOGGINGPAMSM_INPUTS(X)                                  \
+  X(HANDLE, pamCollection, PamCollection, Interface::EthDevPamCollection) \
+  X(HANDLE, config, Config, Acl::Config)                                    \
+  X(HANDLE, intfConfig, IntfConfig, Acl::IntfConfig)
 
-  static constexpr const char* zelTypeName = "Vantor::DpAclLoggingPamSm";
-  const char* fwkType() const { return zelTypeName; }
-  void hasNotificationActiveIs(bool on) { notificationActive_ = on; }
-  bool hasNotificationActive() const { return notificationActive_; }
-  void zelDoZombieReactors(bool mark) { zombie_ = mark; }
+class DpAclLoggingPamSm : public Zel::StateMachine {
+  ZEL_STATE_MACHINE(DpAclLoggingPamSm, "Vantor::DpAclLoggingPamSm",
+                    VANTOR_DPACLLOGGINGPAMSM_INPUTS)
+  ~DpAclLoggingPamSm() override;
 
   bool netlinkFdEnabled() const { return netlinkFdEnabled_; }
   void netlinkFdEnabledIs(bool enabled) { netlinkFdEnabled_ = enabled; }
 
  private:
   DpAclLoggingPamSm() = default;
-  Zel::Ptr<Interface::EthDevPamCollection> pamCollection_;
-  Zel::Ptr<Acl::Config> config_;
-  Zel::Ptr<Acl::IntfConfig> intfConfig_;
   bool netlinkFdEnabled_ = false;
-  bool notificationActive_ = false;
-  bool zombie_ = false;
 };
 
 // The exported factory: the same as DpAclLoggingPamSmIs.
