@@ -9,6 +9,7 @@
 
 #include "acl/AclType.h"
 #include "zel/Ptr.h"
+#include "zel/StateMachine.h"
 
 namespace Acl {
 class Config;
@@ -26,58 +27,24 @@ namespace Vantor {
 
 class AgentServices;
 
-class AclConfigSm : public Zel::PtrInterface {
- public:
-  static Zel::Ptr<AclConfigSm> AclConfigSmIs(
-      const Zel::Ptr<Acl::Config>& config, const Zel::Ptr<Acl::AclTypeConfig>& ipConfig,
-      const Zel::Ptr<Acl::IntfTypeConfig>& intfConfig,
-      const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig,
-      const Zel::Ptr<Acl::AclTypeStatus>& aclTypeStatus,
-      const Zel::Ptr<Acl::CpAclTypeStatus>& cpStatus,
-      const Zel::Ptr<Interface::DeviceIntfStatusDir>& deviceIntfStatusDir, Acl::AclType aclType,
-      AgentServices* agent);
-  // The agent's keyed creator (the type is the key).
-  static Zel::Ptr<AclConfigSm> zelCreate(
-      Acl::AclType aclType, const Zel::Ptr<Acl::Config>& config,
-      const Zel::Ptr<Acl::AclTypeConfig>& ipConfig,
-      const Zel::Ptr<Acl::IntfTypeConfig>& intfConfig,
-      const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig,
-      const Zel::Ptr<Acl::AclTypeStatus>& aclTypeStatus,
-      const Zel::Ptr<Acl::CpAclTypeStatus>& cpStatus,
-      const Zel::Ptr<Interface::DeviceIntfStatusDir>& deviceIntfStatusDir, AgentServices* agent);
-  // Name-in-use at the first input that is not the very object held.
-  void zelCheckCtorArgs(const Zel::Ptr<Acl::Config>& config,
-                        const Zel::Ptr<Acl::AclTypeConfig>& ipConfig,
-                        const Zel::Ptr<Acl::IntfTypeConfig>& intfConfig,
-                        const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig,
-                        const Zel::Ptr<Acl::AclTypeStatus>& aclTypeStatus,
-                        const Zel::Ptr<Acl::CpAclTypeStatus>& cpStatus,
-                        const Zel::Ptr<Interface::DeviceIntfStatusDir>& deviceIntfStatusDir,
-                        AgentServices* agent) const;
-  ~AclConfigSm() override;
+// The agent keeps one per type (the key).
+#define VANTOR_ACLCONFIGSM_INPUTS(X)                                                       \
+  X(HANDLE, config, Config, Acl::Config)                                                   \
+  X(HANDLE, ipConfig, IpConfig, Acl::AclTypeConfig)                                        \
+  X(HANDLE, intfConfig, IntfConfig, Acl::IntfTypeConfig)                                   \
+  X(HANDLE, cpConfig, CpConfig, Acl::CpAclTypeConfig)                                      \
+  X(HANDLE, aclTypeStatus, AclTypeStatus, Acl::AclTypeStatus)                              \
+  X(HANDLE, cpStatus, CpStatus, Acl::CpAclTypeStatus)                                      \
+  X(HANDLE, deviceIntfStatusDir, DeviceIntfStatusDir, Interface::DeviceIntfStatusDir)      \
+  X(KEY, aclType, AclType, Acl::AclType)                                                   \
+  X(RAW, agent, Agent, Vantor::AgentServices)
 
-  static constexpr const char* zelTypeName = "Vantor::AclConfigSm";
-  const char* fwkType() const { return zelTypeName; }
-  Acl::AclType aclType() const { return aclType_; }
-  AgentServices* agent() const { return agent_; }
-  bool hasNotificationActive() const { return notificationActive_; }
-  void hasNotificationActiveIs(bool on) { notificationActive_ = on; }
-  bool zombie() const { return zombie_; }
-  void zelDoZombieReactors(bool mark) { zombie_ = mark; }
+class AclConfigSm : public Zel::StateMachine {
+  ZEL_KEYED_STATE_MACHINE(AclConfigSm, "Vantor::AclConfigSm", VANTOR_ACLCONFIGSM_INPUTS)
+  ~AclConfigSm() override;
 
  private:
   AclConfigSm() = default;
-  Zel::Ptr<Acl::Config> config_;
-  Zel::Ptr<Acl::AclTypeConfig> ipConfig_;
-  Zel::Ptr<Acl::IntfTypeConfig> intfConfig_;
-  Zel::Ptr<Acl::CpAclTypeConfig> cpConfig_;
-  Zel::Ptr<Acl::AclTypeStatus> aclTypeStatus_;
-  Zel::Ptr<Acl::CpAclTypeStatus> cpStatus_;
-  Zel::Ptr<Interface::DeviceIntfStatusDir> deviceIntfStatusDir_;
-  Acl::AclType aclType_ = Acl::AclType::ip;
-  AgentServices* agent_ = nullptr;
-  bool notificationActive_ = false;
-  bool zombie_ = false;
 };
 
 // The exported factory: the same as AclConfigSmIs.
