@@ -12,7 +12,6 @@
 #include "acl/CpAclTypeConfig.h"
 #include "controlplane/Ip6tablesReader.h"
 #include "model/AgentServices.h"
-#include "model/ConstructorInputs.h"
 #include "model/IpAclCpStatus.h"
 #include "model/Trace.h"
 #include "zel/Exception.h"
@@ -23,73 +22,9 @@ constexpr const char* kTraceSource = "Vantor";
 
 namespace Vantor {
 
-Zel::Ptr<AclCpCounterPollingSm> AclCpCounterPollingSm::AclCpCounterPollingSmIs(
-    const Zel::Ptr<IpAclCpStatus>& ipAclCpStatus,
-    const Zel::Ptr<Acl::AclTypeStatus>& aclTypeStatus,
-    const Zel::Ptr<Acl::AclTypeConfig>& aclTypeConfig,
-    const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig, const Zel::Ptr<Zel::Clock>& clock,
-    Acl::AclType aclType, AgentServices* agent) {
-  Zel::Ptr<AclCpCounterPollingSm> sm(new AclCpCounterPollingSm());
-  sm->ipAclCpStatus_ = ipAclCpStatus;
-  sm->aclTypeStatus_ = aclTypeStatus;
-  sm->aclTypeConfig_ = aclTypeConfig;
-  sm->cpConfig_ = cpConfig;
-  sm->clockEntity_ = clock;
-  sm->aclType_ = aclType;
-  sm->agent_ = agent;
-  if (clock) sm->clock_ = Zel::make<ZelClock>(clock, sm.ptr());
-  sm->handleInitialized();
-  sm->hasNotificationActiveIs(true);
-  return sm;
-}
+ZEL_STATE_MACHINE_DEFS(AclCpCounterPollingSm, VANTOR_ACLCPCOUNTERPOLLINGSM_INPUTS);
 
-void AclCpCounterPollingSm::zelCheckCtorArgs(const Zel::Ptr<IpAclCpStatus>& ipAclCpStatus,
-                                             const Zel::Ptr<Acl::AclTypeStatus>& aclTypeStatus,
-                                             const Zel::Ptr<Acl::AclTypeConfig>& aclTypeConfig,
-                                             const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig,
-                                             const Zel::Ptr<Zel::Clock>& clock,
-                                             Acl::AclType aclType, AgentServices* agent) const {
-  // In constructor order; the type is a value and is named by its text form.
-  checkSameInputs({{"ipAclCpStatus", ipAclCpStatus.ptr(), ipAclCpStatus_.ptr()},
-                   {"aclTypeStatus", aclTypeStatus.ptr(), aclTypeStatus_.ptr()},
-                   {"aclTypeConfig", aclTypeConfig.ptr(), aclTypeConfig_.ptr()},
-                   {"cpConfig", cpConfig.ptr(), cpConfig_.ptr()},
-                   {"clock", clock.ptr(), clockEntity_.ptr()}});
-  if (aclType != aclType_) {
-    Zel::throwNameInUseException(Zel::nameInUseText("aclType", Zel::valueToStrep(aclType),
-                                                     Zel::valueToStrep(aclType_)));
-  }
-  checkSameInputs({{"agent", agent, agent_}});
-}
-
-bool AclCpCounterPollingSm::zelSameInputs(const Zel::Ptr<IpAclCpStatus>& ipAclCpStatus,
-                                          const Zel::Ptr<Acl::AclTypeStatus>& aclTypeStatus,
-                                          const Zel::Ptr<Acl::AclTypeConfig>& aclTypeConfig,
-                                          const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig,
-                                          const Zel::Ptr<Zel::Clock>& clock,
-                                          Acl::AclType aclType, AgentServices* agent) const {
-  return aclType == aclType_ && sameInputs({{"ipAclCpStatus", ipAclCpStatus.ptr(), ipAclCpStatus_.ptr()},
-                                            {"aclTypeStatus", aclTypeStatus.ptr(), aclTypeStatus_.ptr()},
-                                            {"aclTypeConfig", aclTypeConfig.ptr(), aclTypeConfig_.ptr()},
-                                            {"cpConfig", cpConfig.ptr(), cpConfig_.ptr()},
-                                            {"clock", clock.ptr(), clockEntity_.ptr()},
-                                            {"agent", agent, agent_}});
-}
-
-AclCpCounterPollingSm::~AclCpCounterPollingSm() {
-  if (clock_) {
-    clock_->zelDoZombieReactors(true);
-    clock_->pollingSm = nullptr;
-  }
-}
-
-void AclCpCounterPollingSm::hasNotificationActiveIs(bool on) {
-  if (clock_) clock_->hasNotificationActiveIs(on);
-}
-
-void AclCpCounterPollingSm::zelDoZombieReactors(bool mark) {
-  if (clock_) clock_->zelDoZombieReactors(mark);
-}
+AclCpCounterPollingSm::~AclCpCounterPollingSm() = default;
 
 L3::VrfName AclCpCounterPollingSm::vrfName() const {
   return ipAclCpStatus_ ? ipAclCpStatus_->vrfName() : L3::VrfName();
@@ -202,14 +137,8 @@ void AclCpCounterPollingSm::readVrfCounters(const Zel::Name& chainName, Acl::Acl
   for (const auto& [key, reading] : readings) chain->dataIs(key, reading);
 }
 
-AclCpCounterPollingSm::ZelClock::ZelClock(const Zel::Ptr<Zel::Clock>& clock,
-                                          AclCpCounterPollingSm* sm)
-    : pollingSm(sm) {
-  notifierIs(clock);
-}
-
 void AclCpCounterPollingSm::ZelClock::onTime() {
-  if (!zombie() && pollingSm) pollingSm->handleClock();
+  if (AclCpCounterPollingSm* sm = liveOwner()) sm->handleClock();
 }
 
 Zel::Ptr<AclCpCounterPollingSm> aclCpCounterPollingSmFactory(

@@ -24,6 +24,7 @@
 #include "l3/VrfName.h"
 #include "zel/Clock.h"
 #include "zel/Ptr.h"
+#include "zel/StateMachine.h"
 #include "zel/String8.h"
 #include "zel/Time.h"
 
@@ -39,37 +40,22 @@ namespace Vantor {
 class AgentServices;
 class IpAclCpStatus;
 
-class AclCpCounterPollingSm : public Zel::PtrInterface {
- public:
+#define VANTOR_ACLCPCOUNTERPOLLINGSM_INPUTS(X)                 \
+  X(HANDLE, ipAclCpStatus, IpAclCpStatus, Vantor::IpAclCpStatus)   \
+  X(HANDLE, aclTypeStatus, AclTypeStatus, Acl::AclTypeStatus)      \
+  X(HANDLE, aclTypeConfig, AclTypeConfig, Acl::AclTypeConfig)      \
+  X(HANDLE, cpConfig, CpConfig, Acl::CpAclTypeConfig)              \
+  X(WATCHED, clock, Clock, Zel::Clock)                             \
+  X(VALUE, aclType, AclType, Acl::AclType)                         \
+  X(RAW, agent, Agent, Vantor::AgentServices)
+
+class AclCpCounterPollingSm : public Zel::StateMachine {
+  ZEL_STATE_MACHINE(AclCpCounterPollingSm, "Vantor::AclCpCounterPollingSm",
+                    VANTOR_ACLCPCOUNTERPOLLINGSM_INPUTS)
   static constexpr double kPollInterval = 10.0;
 
-  static Zel::Ptr<AclCpCounterPollingSm> AclCpCounterPollingSmIs(
-      const Zel::Ptr<IpAclCpStatus>& ipAclCpStatus,
-      const Zel::Ptr<Acl::AclTypeStatus>& aclTypeStatus,
-      const Zel::Ptr<Acl::AclTypeConfig>& aclTypeConfig,
-      const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig, const Zel::Ptr<Zel::Clock>& clock,
-      Acl::AclType aclType, AgentServices* agent);
-  void zelCheckCtorArgs(const Zel::Ptr<IpAclCpStatus>& ipAclCpStatus,
-                        const Zel::Ptr<Acl::AclTypeStatus>& aclTypeStatus,
-                        const Zel::Ptr<Acl::AclTypeConfig>& aclTypeConfig,
-                        const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig,
-                        const Zel::Ptr<Zel::Clock>& clock, Acl::AclType aclType,
-                        AgentServices* agent) const;
-  // True when the poller was made from these very inputs.
-  bool zelSameInputs(const Zel::Ptr<IpAclCpStatus>& ipAclCpStatus,
-                     const Zel::Ptr<Acl::AclTypeStatus>& aclTypeStatus,
-                     const Zel::Ptr<Acl::AclTypeConfig>& aclTypeConfig,
-                     const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig,
-                     const Zel::Ptr<Zel::Clock>& clock, Acl::AclType aclType,
-                     AgentServices* agent) const;
   ~AclCpCounterPollingSm() override;
 
-  static constexpr const char* zelTypeName = "Vantor::AclCpCounterPollingSm";
-  const char* fwkType() const { return zelTypeName; }
-  const Zel::Ptr<IpAclCpStatus>& ipAclCpStatus() const { return ipAclCpStatus_; }
-  const Zel::Ptr<Acl::AclTypeStatus>& aclTypeStatus() const { return aclTypeStatus_; }
-  Acl::AclType aclType() const { return aclType_; }
-  AgentServices* agent() const { return agent_; }
   // The record's VRF name; empty without a record.
   L3::VrfName vrfName() const;
 
@@ -91,9 +77,6 @@ class AclCpCounterPollingSm : public Zel::PtrInterface {
   // Makes the reader of the poller's type.
   void handleInitialized();
 
-  void hasNotificationActiveIs(bool on);
-  void zelDoZombieReactors(bool mark);
-
   // One poll, at once; re-arms the clock for 10 seconds later.
   void handleClock();
   // Adds the rises of one recorded chain's counters into the ACL status's
@@ -101,24 +84,15 @@ class AclCpCounterPollingSm : public Zel::PtrInterface {
   void readVrfCounters(const Zel::Name& chainName, Acl::AclStatus& aclStatus, Zel::Seconds time);
 
  private:
-  class ZelClock : public Zel::Clock::NotifieeConst {
+  class ZelClock : public Zel::Watcher<Zel::Clock, AclCpCounterPollingSm> {
    public:
-    ZelClock(const Zel::Ptr<Zel::Clock>& clock, AclCpCounterPollingSm* sm);
+    using Watcher::Watcher;
     void onTime() override;
-    AclCpCounterPollingSm* pollingSm = nullptr;
   };
 
   AclCpCounterPollingSm() = default;
   void poll();
 
-  Zel::Ptr<IpAclCpStatus> ipAclCpStatus_;
-  Zel::Ptr<Acl::AclTypeStatus> aclTypeStatus_;
-  Zel::Ptr<Acl::AclTypeConfig> aclTypeConfig_;
-  Zel::Ptr<Acl::CpAclTypeConfig> cpConfig_;
-  Zel::Ptr<Zel::Clock> clockEntity_;
-  Zel::Ptr<ZelClock> clock_;
-  Acl::AclType aclType_ = Acl::AclType::ip;
-  AgentServices* agent_ = nullptr;
   std::unique_ptr<IptablesReader> reader_;
   int sockfd_ = -1;
   size_t polls_ = 0;

@@ -24,51 +24,18 @@ const Acl::AclType kTypes[] = {Acl::AclType::ip, Acl::AclType::ipv6};
 
 namespace Vantor {
 
-Zel::Ptr<VrfStatusLocalSm> VrfStatusLocalSm::VrfStatusLocalSmIs(
-    const Zel::Ptr<Ip::AllVrfStatusLocal>& allVrfStatusLocal,
-    const Zel::Ptr<Ip::Status>& ipStatus, AgentVrfObjects* agent) {
-  Zel::Ptr<VrfStatusLocalSm> sm(new VrfStatusLocalSm(allVrfStatusLocal, ipStatus, agent));
-  sm->hasNotificationActiveIs(true);
-  return sm;
-}
-
-VrfStatusLocalSm::VrfStatusLocalSm(const Zel::Ptr<Ip::AllVrfStatusLocal>& allVrfStatusLocal,
-                                   const Zel::Ptr<Ip::Status>& ipStatus, AgentVrfObjects* agent)
-    : agent_(agent) {
-  if (allVrfStatusLocal) allVrfStatusLocal_ = Zel::make<ZelAllVrfStatusLocal>(allVrfStatusLocal, this);
-  if (ipStatus) ipStatus_ = Zel::make<ZelIpStatus>(ipStatus, this);
-  handleInitialized();
-}
+ZEL_STATE_MACHINE_DEFS(VrfStatusLocalSm, VANTOR_VRFSTATUSLOCALSM_INPUTS);
 
 VrfStatusLocalSm::~VrfStatusLocalSm() {
-  zelDoZombieReactors(true);
-  if (allVrfStatusLocal_) allVrfStatusLocal_->sm = nullptr;
-  if (ipStatus_) ipStatus_->sm = nullptr;
-  for (auto& kv : vrfStatusLocal_) kv.second->sm = nullptr;
+  for (auto& kv : vrfStatusLocal_) Zel::retireWatcher(*kv.second);
 }
 
-bool VrfStatusLocalSm::zelSameInputs(const Zel::Ptr<Ip::AllVrfStatusLocal>& all,
-                                     const Zel::Ptr<Ip::Status>& ipStatus, AgentVrfObjects* agent) const {
-  const void* curAll = allVrfStatusLocal_ ? allVrfStatusLocal_->notifier().ptr() : nullptr;
-  const void* curIp = ipStatus_ ? ipStatus_->notifier().ptr() : nullptr;
-  return sameInputs({{"allVrfStatusLocal", all.ptr(), curAll},
-                     {"ipStatus", ipStatus.ptr(), curIp},
-                     {"agent", agent, agent_}});
-}
-
-void VrfStatusLocalSm::hasNotificationActiveIs(bool on) {
-  notificationActive_ = on;
-  if (allVrfStatusLocal_) allVrfStatusLocal_->hasNotificationActiveIs(on);
-  if (ipStatus_) ipStatus_->hasNotificationActiveIs(on);
+void VrfStatusLocalSm::onNotificationActiveIs(bool on) {
   for (auto& kv : vrfStatusLocal_) kv.second->hasNotificationActiveIs(on);
 }
 
-void VrfStatusLocalSm::zelDoZombieReactors(bool mark) {
-  if (mark == zombie_) return;
-  if (allVrfStatusLocal_) allVrfStatusLocal_->zelDoZombieReactors(mark);
-  if (ipStatus_) ipStatus_->zelDoZombieReactors(mark);
+void VrfStatusLocalSm::onZombieIs(bool mark) {
   for (auto& kv : vrfStatusLocal_) kv.second->zelDoZombieReactors(mark);
-  zombie_ = mark;
 }
 
 void VrfStatusLocalSm::handleInitialized() {
@@ -89,7 +56,7 @@ std::vector<L3::VrfName> VrfStatusLocalSm::doSyncVrfWatchers() {
       Zel::Ptr<ZelVrfStatusLocal>* cur = vrfStatusLocal_.lookup(name);
       if (!cur) {
         auto w = Zel::make<ZelVrfStatusLocal>(status, this);
-        w->hasNotificationActiveIs(notificationActive_);
+        w->hasNotificationActiveIs(hasNotificationActive());
         vrfStatusLocal_.insert_or_assign(name, w);
         changed.push_back(name);
       } else if ((*cur)->notifier().ptr() != status.ptr()) {
@@ -103,11 +70,7 @@ std::vector<L3::VrfName> VrfStatusLocalSm::doSyncVrfWatchers() {
     if (!all || !all->vrf(kv.first)) gone.push_back(kv.first);
   }
   for (const auto& name : gone) {
-    if (auto w = vrfStatusLocal_.erase(name)) {
-      (*w)->zelDoZombieReactors(true);
-      (*w)->sm = nullptr;
-      (*w)->hasNotificationActiveIs(false);
-    }
+    if (auto w = vrfStatusLocal_.erase(name)) Zel::retireWatcher(**w);
   }
   return changed;
 }
@@ -206,46 +169,26 @@ void VrfStatusLocalSm::doSyncIntfToVrf() {
   for (const auto& kv : ip->ipIntfStatusMap()) handleIpIntfStatus(kv.first);
 }
 
-VrfStatusLocalSm::ZelAllVrfStatusLocal::ZelAllVrfStatusLocal(
-    const Zel::Ptr<Ip::AllVrfStatusLocal>& all, VrfStatusLocalSm* owner)
-    : sm(owner) {
-  notifierIs(all);
-  isRegisteredNotifieeIs(true);
-}
-
 void VrfStatusLocalSm::ZelAllVrfStatusLocal::onVrf(const L3::VrfName& vrfName) {
-  if (sm && !zombie()) sm->handleVrf(vrfName);
+  if (VrfStatusLocalSm* sm = liveOwner()) sm->handleVrf(vrfName);
 }
 
 void VrfStatusLocalSm::ZelAllVrfStatusLocal::onVrfzelImmediate() {
-  if (!sm || zombie() || !notifier()) return;
+  VrfStatusLocalSm* sm = liveOwner();
+  if (!sm || !notifier()) return;
   for (const auto& name : sm->doSyncVrfWatchers()) sm->handleState(name);
 }
 
-VrfStatusLocalSm::ZelVrfStatusLocal::ZelVrfStatusLocal(const Zel::Ptr<Ip::VrfStatusLocal>& status,
-                                                       VrfStatusLocalSm* owner)
-    : sm(owner) {
-  notifierIs(status);
-  isRegisteredNotifieeIs(true);
-}
-
 void VrfStatusLocalSm::ZelVrfStatusLocal::onState() {
-  if (sm && !zombie() && notifier()) sm->handleState(notifier()->vrfName());
-}
-
-VrfStatusLocalSm::ZelIpStatus::ZelIpStatus(const Zel::Ptr<Ip::Status>& status,
-                                           VrfStatusLocalSm* owner)
-    : sm(owner) {
-  notifierIs(status);
-  isRegisteredNotifieeIs(true);
+  if (VrfStatusLocalSm* sm = liveOwner(); sm && notifier()) sm->handleState(notifier()->vrfName());
 }
 
 void VrfStatusLocalSm::ZelIpStatus::onIpIntfStatus(const Mivo::IntfId& intfId) {
-  if (sm && !zombie()) sm->handleIpIntfStatus(intfId);
+  if (VrfStatusLocalSm* sm = liveOwner()) sm->handleIpIntfStatus(intfId);
 }
 
 void VrfStatusLocalSm::ZelIpStatus::onIpIntfStatuszelImmediate() {
-  if (sm && !zombie()) sm->doSyncIntfToVrf();
+  if (VrfStatusLocalSm* sm = liveOwner()) sm->doSyncIntfToVrf();
 }
 
 }  // namespace Vantor

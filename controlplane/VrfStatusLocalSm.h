@@ -18,73 +18,58 @@
 
 #include "zel/HashMap.h"
 #include "zel/Ptr.h"
+#include "zel/StateMachine.h"
 
 namespace Vantor {
 
 class AgentVrfObjects;
 
-class VrfStatusLocalSm : public Zel::PtrInterface {
- public:
-  static Zel::Ptr<VrfStatusLocalSm> VrfStatusLocalSmIs(
-      const Zel::Ptr<Ip::AllVrfStatusLocal>& allVrfStatusLocal,
-      const Zel::Ptr<Ip::Status>& ipStatus, AgentVrfObjects* agent);
-  static Zel::Ptr<VrfStatusLocalSm> zelCreate(
-      const Zel::Ptr<Ip::AllVrfStatusLocal>& allVrfStatusLocal,
-      const Zel::Ptr<Ip::Status>& ipStatus, AgentVrfObjects* agent) {
-    return VrfStatusLocalSmIs(allVrfStatusLocal, ipStatus, agent);
-  }
-  bool zelSameInputs(const Zel::Ptr<Ip::AllVrfStatusLocal>& allVrfStatusLocal,
-                     const Zel::Ptr<Ip::Status>& ipStatus, AgentVrfObjects* agent) const;
-  ~VrfStatusLocalSm() override;
+#define VANTOR_VRFSTATUSLOCALSM_INPUTS(X)                                     \
+  X(WATCHED, allVrfStatusLocal, AllVrfStatusLocal, Ip::AllVrfStatusLocal) \
+  X(WATCHED, ipStatus, IpStatus, Ip::Status)                              \
+  X(RAW, agent, Agent, Vantor::AgentVrfObjects)
 
-  static constexpr const char* zelTypeName = "Vantor::VrfStatusLocalSm";
-  const char* fwkType() const { return zelTypeName; }
-  AgentVrfObjects* agent() const { return agent_; }
-  bool hasNotificationActive() const { return notificationActive_; }
-  void hasNotificationActiveIs(bool on);
-  void zelDoZombieReactors(bool mark);
+class VrfStatusLocalSm : public Zel::StateMachine {
+  ZEL_STATE_MACHINE(VrfStatusLocalSm, "Vantor::VrfStatusLocalSm", VANTOR_VRFSTATUSLOCALSM_INPUTS)
+  ~VrfStatusLocalSm() override;
 
   void handleInitialized();
   void handleVrf(const L3::VrfName& vrfName);
   void handleState(const L3::VrfName& vrfName);
   void handleIpIntfStatus(const Mivo::IntfId& intfId);
 
+ protected:
+  // The per-VRF watchers follow the machine's switches.
+  void onNotificationActiveIs(bool on) override;
+  void onZombieIs(bool mark) override;
+
  private:
-  class ZelAllVrfStatusLocal : public Ip::AllVrfStatusLocal::NotifieeConst {
+  class ZelAllVrfStatusLocal : public Zel::Watcher<Ip::AllVrfStatusLocal, VrfStatusLocalSm> {
    public:
-    ZelAllVrfStatusLocal(const Zel::Ptr<Ip::AllVrfStatusLocal>& all, VrfStatusLocalSm* sm);
+    using Watcher::Watcher;
     void onVrf(const L3::VrfName& vrfName) override;
     void onVrfzelImmediate() override;
-    VrfStatusLocalSm* sm = nullptr;
   };
-  class ZelVrfStatusLocal : public Ip::VrfStatusLocal::NotifieeConst {
+  class ZelVrfStatusLocal : public Zel::Watcher<Ip::VrfStatusLocal, VrfStatusLocalSm> {
    public:
-    ZelVrfStatusLocal(const Zel::Ptr<Ip::VrfStatusLocal>& status, VrfStatusLocalSm* sm);
+    using Watcher::Watcher;
     void onState() override;
-    VrfStatusLocalSm* sm = nullptr;
   };
-  class ZelIpStatus : public Ip::Status::NotifieeConst {
+  class ZelIpStatus : public Zel::Watcher<Ip::Status, VrfStatusLocalSm> {
    public:
-    ZelIpStatus(const Zel::Ptr<Ip::Status>& status, VrfStatusLocalSm* sm);
+    using Watcher::Watcher;
     void onIpIntfStatus(const Mivo::IntfId& intfId) override;
     void onIpIntfStatuszelImmediate() override;
-    VrfStatusLocalSm* sm = nullptr;
   };
 
-  VrfStatusLocalSm(const Zel::Ptr<Ip::AllVrfStatusLocal>& allVrfStatusLocal,
-                   const Zel::Ptr<Ip::Status>& ipStatus, AgentVrfObjects* agent);
+  VrfStatusLocalSm() = default;
   // Returns the VRFs whose watcher was created or re-pointed.
   std::vector<L3::VrfName> doSyncVrfWatchers();
   void doVrfUp(const Zel::Ptr<Ip::VrfStatusLocal>& status);
   void doVrfDown(const L3::VrfName& vrfName);
   void doSyncIntfToVrf();
 
-  Zel::Ptr<ZelAllVrfStatusLocal> allVrfStatusLocal_;
-  Zel::Ptr<ZelIpStatus> ipStatus_;
   Zel::HashMap<L3::VrfName, Zel::Ptr<ZelVrfStatusLocal>> vrfStatusLocal_;
-  AgentVrfObjects* agent_;
-  bool notificationActive_ = false;
-  bool zombie_ = false;
 };
 
 }  // namespace Vantor
