@@ -5,7 +5,6 @@
 #include "iptables/AclTypeIptables.h"
 #include "iptables/AgentIptables.h"
 #include "iptables/Iptables.h"
-#include "model/ConstructorInputs.h"
 #include "model/Trace.h"
 
 namespace {
@@ -14,43 +13,10 @@ constexpr const char* kTraceSource = "Vantor";
 
 namespace Vantor {
 
-Zel::Ptr<AclPluginFilterTableSm> AclPluginFilterTableSm::AclPluginFilterTableSmIs(
-    const Acl::FilterTableAclKey& aclKey,
-    const Zel::Ptr<Acl::AclPluginFilterTableRules>& apftRules,
-    const Zel::Ptr<AclTypeIptables>& aclTypeIptables, AgentIptables* agent) {
-  Zel::Ptr<AclPluginFilterTableSm> sm(
-      new AclPluginFilterTableSm(aclKey, apftRules, aclTypeIptables, agent));
-  sm->hasNotificationActiveIs(true);
-  return sm;
-}
-
-AclPluginFilterTableSm::AclPluginFilterTableSm(
-    const Acl::FilterTableAclKey& aclKey,
-    const Zel::Ptr<Acl::AclPluginFilterTableRules>& apftRules,
-    const Zel::Ptr<AclTypeIptables>& aclTypeIptables, AgentIptables* agent)
-    : aclKey_(aclKey), aclTypeIptables_(aclTypeIptables), agent_(agent) {
-  if (apftRules) apftRules_ = Zel::make<ZelApftRules>(apftRules, this);
-  doSyncChains();
-  handleInitialized();
-}
+ZEL_STATE_MACHINE_DEFS(AclPluginFilterTableSm, VANTOR_ACLPLUGINFILTERTABLESM_INPUTS);
 
 AclPluginFilterTableSm::~AclPluginFilterTableSm() {
-  zelDoZombieReactors(true);
-  if (apftRules_) apftRules_->sm = nullptr;
-  for (auto& kv : apftChain_) kv.second->sm = nullptr;
-}
-
-void AclPluginFilterTableSm::zelCheckCtorArgs(
-    const Zel::Ptr<Acl::AclPluginFilterTableRules>& apftRules,
-    const Zel::Ptr<AclTypeIptables>& aclTypeIptables, AgentIptables* agent) const {
-  checkSameInputs({{"apftRules", apftRules.ptr(), this->apftRules().ptr()},
-                   {"aclTypeIptables", aclTypeIptables.ptr(), aclTypeIptables_.ptr()},
-                   {"agent", agent, agent_}});
-}
-
-Zel::Ptr<Acl::AclPluginFilterTableRules> AclPluginFilterTableSm::apftRules() const {
-  if (!apftRules_) return nullptr;
-  return Zel::constCast(apftRules_->notifier());
+  for (auto& kv : apftChain_) Zel::retireWatcher(*kv.second);
 }
 
 void AclPluginFilterTableSm::apftRulesIs(const Zel::Ptr<Acl::AclPluginFilterTableRules>& rules) {
@@ -63,18 +29,13 @@ void AclPluginFilterTableSm::apftRulesIs(const Zel::Ptr<Acl::AclPluginFilterTabl
     apftRules_->notifierIs(rules);
   } else {
     apftRules_ = Zel::make<ZelApftRules>(rules, this);
-    apftRules_->hasNotificationActiveIs(notificationActive_);
+    apftRules_->hasNotificationActiveIs(hasNotificationActive());
   }
 }
 
 Zel::Ptr<Acl::AclPluginFilterTableRules> AclPluginFilterTableSm::apftRulesDel() {
   Zel::Ptr<Acl::AclPluginFilterTableRules> old = apftRules();
-  if (apftRules_) {
-    apftRules_->zelDoZombieReactors(true);
-    apftRules_->sm = nullptr;
-    apftRules_->hasNotificationActiveIs(false);
-    apftRules_ = nullptr;
-  }
+  apftRules_ = nullptr;
   return old;
 }
 
@@ -86,7 +47,7 @@ void AclPluginFilterTableSm::apftChainIs(const Zel::Ptr<Acl::IptablesChain>& cha
     return;
   }
   Zel::Ptr<ZelApftChain> w = Zel::make<ZelApftChain>(chain, this);
-  w->hasNotificationActiveIs(notificationActive_);
+  w->hasNotificationActiveIs(hasNotificationActive());
   apftChain_.insert_or_assign(type, w);
 }
 
@@ -95,9 +56,7 @@ Zel::Ptr<Acl::IptablesChain> AclPluginFilterTableSm::apftChainDel(Acl::IptablesC
   if (!removed) return nullptr;
   Zel::Ptr<ZelApftChain> w = *removed;
   Zel::Ptr<Acl::IptablesChain> chain = Zel::constCast(w->notifier());
-  w->zelDoZombieReactors(true);
-  w->sm = nullptr;
-  w->hasNotificationActiveIs(false);
+  Zel::retireWatcher(*w);
   return chain;
 }
 
@@ -122,20 +81,16 @@ void AclPluginFilterTableSm::doSyncChains() {
   for (auto t : gone) apftChainDel(t);
 }
 
-void AclPluginFilterTableSm::hasNotificationActiveIs(bool on) {
-  notificationActive_ = on;
-  if (apftRules_) apftRules_->hasNotificationActiveIs(on);
+void AclPluginFilterTableSm::onNotificationActiveIs(bool on) {
   for (auto& kv : apftChain_) kv.second->hasNotificationActiveIs(on);
 }
 
-void AclPluginFilterTableSm::zelDoZombieReactors(bool mark) {
-  if (mark == zombie_) return;
-  if (apftRules_) apftRules_->zelDoZombieReactors(mark);
+void AclPluginFilterTableSm::onZombieIs(bool mark) {
   for (auto& kv : apftChain_) kv.second->zelDoZombieReactors(mark);
-  zombie_ = mark;
 }
 
 void AclPluginFilterTableSm::handleInitialized() {
+  doSyncChains();
   if (!initialized_) initialized_ = true;
 }
 
@@ -148,25 +103,13 @@ void AclPluginFilterTableSm::handleAclPluginRulesUpdate() {
   }
 }
 
-AclPluginFilterTableSm::ZelApftRules::ZelApftRules(
-    const Zel::Ptr<Acl::AclPluginFilterTableRules>& rules, AclPluginFilterTableSm* owner)
-    : sm(owner) {
-  Acl::AclPluginFilterTableRules::NotifieeConst::notifierIs(rules);
-  isRegisteredNotifieeIs(true);
-}
-
-void AclPluginFilterTableSm::ZelApftRules::notifierIs(
-    const Zel::PtrConst<Acl::AclPluginFilterTableRules>& rules) {
-  if (rules == notifier()) return;
-  Acl::AclPluginFilterTableRules::NotifieeConst::notifierIs(rules);
-  if (sm && rules && !zombie()) {
-    sm->handleAclPluginRulesUpdate();
-    sm->doSyncChains();
-  }
-  isRegisteredNotifieeIs(true);
+void AclPluginFilterTableSm::ZelApftRules::onNotifierIs() {
+  owner()->handleAclPluginRulesUpdate();
+  owner()->doSyncChains();
 }
 
 void AclPluginFilterTableSm::ZelApftRules::onChain(const Acl::IptablesChainType& type) {
+  AclPluginFilterTableSm* sm = owner();
   if (!sm || !notifier()) return;
   if (Zel::Ptr<Acl::IptablesChain> chain = notifier()->chain(type)) {
     sm->apftChainIs(chain);
@@ -176,22 +119,15 @@ void AclPluginFilterTableSm::ZelApftRules::onChain(const Acl::IptablesChainType&
 }
 
 void AclPluginFilterTableSm::ZelApftRules::onChainzelImmediate() {
-  if (sm && notifier()) sm->doSyncChains();
+  if (owner() && notifier()) owner()->doSyncChains();
 }
 
 void AclPluginFilterTableSm::ZelApftRules::onChangeCounter() {
-  if (sm && !zombie()) sm->handleAclPluginRulesUpdate();
-}
-
-AclPluginFilterTableSm::ZelApftChain::ZelApftChain(const Zel::Ptr<Acl::IptablesChain>& chain,
-                                                   AclPluginFilterTableSm* owner)
-    : sm(owner) {
-  notifierIs(chain);
-  isRegisteredNotifieeIs(true);
+  if (AclPluginFilterTableSm* sm = liveOwner()) sm->handleAclPluginRulesUpdate();
 }
 
 void AclPluginFilterTableSm::ZelApftChain::onIptablesRule(const Acl::IptablesRuleKey& key) {
-  if (sm && !zombie()) handleInputChainRule(key);
+  if (liveOwner()) handleInputChainRule(key);
 }
 
 void AclPluginFilterTableSm::ZelApftChain::handleInputChainRule(const Acl::IptablesRuleKey& key) {
@@ -204,11 +140,11 @@ void AclPluginFilterTableSm::ZelApftChain::handleInputChainRule(const Acl::Iptab
                   " Acl plugin rules are supported only for INPUT chain");
     return;
   }
-  AgentIptables* agent = sm->agent();
+  AgentIptables* agent = owner()->agent();
   if (!agent) return;
-  Zel::Ptr<AclTypeIptables> typeIptables = agent->aclTypeIptables(sm->aclKey().aclType());
+  Zel::Ptr<AclTypeIptables> typeIptables = agent->aclTypeIptables(owner()->aclKey().aclType());
   if (!typeIptables) return;
-  if (Zel::Ptr<Iptables> iptables = typeIptables->iptables(sm->aclKey().vrfName())) {
+  if (Zel::Ptr<Iptables> iptables = typeIptables->iptables(owner()->aclKey().vrfName())) {
     iptables->handleAclPluginRule(key);
   }
 }

@@ -14,35 +14,25 @@
 #include "acl/IptablesChain.h"
 #include "zel/HashMap.h"
 #include "zel/Ptr.h"
+#include "zel/StateMachine.h"
 
 namespace Vantor {
 
 class AgentIptables;
 class AclTypeIptables;
 
-class AclPluginFilterTableSm : public Zel::PtrInterface {
- public:
-  static Zel::Ptr<AclPluginFilterTableSm> AclPluginFilterTableSmIs(
-      const Acl::FilterTableAclKey& aclKey,
-      const Zel::Ptr<Acl::AclPluginFilterTableRules>& apftRules,
-      const Zel::Ptr<AclTypeIptables>& aclTypeIptables, AgentIptables* agent);
-  // The agent's keyed creator, and its check of the inputs of an existing one.
-  static Zel::Ptr<AclPluginFilterTableSm> zelCreate(
-      const Acl::FilterTableAclKey& aclKey,
-      const Zel::Ptr<Acl::AclPluginFilterTableRules>& apftRules,
-      const Zel::Ptr<AclTypeIptables>& aclTypeIptables, AgentIptables* agent) {
-    return AclPluginFilterTableSmIs(aclKey, apftRules, aclTypeIptables, agent);
-  }
-  void zelCheckCtorArgs(const Zel::Ptr<Acl::AclPluginFilterTableRules>& apftRules,
-                        const Zel::Ptr<AclTypeIptables>& aclTypeIptables, AgentIptables* agent) const;
+// The agent keeps one per (type, VRF) (the key).
+#define VANTOR_ACLPLUGINFILTERTABLESM_INPUTS(X)                              \
+  X(KEY, aclKey, AclKey, Acl::FilterTableAclKey)                             \
+  X(WATCHED, apftRules, ApftRules, Acl::AclPluginFilterTableRules)           \
+  X(HANDLE, aclTypeIptables, AclTypeIptables, Vantor::AclTypeIptables)       \
+  X(RAW, agent, Agent, Vantor::AgentIptables)
+
+class AclPluginFilterTableSm : public Zel::StateMachine {
+  ZEL_KEYED_STATE_MACHINE(AclPluginFilterTableSm, "Vantor::AclPluginFilterTableSm",
+                          VANTOR_ACLPLUGINFILTERTABLESM_INPUTS)
   ~AclPluginFilterTableSm() override;
 
-  static constexpr const char* zelTypeName = "Vantor::AclPluginFilterTableSm";
-  const char* fwkType() const { return zelTypeName; }
-  const Acl::FilterTableAclKey& aclKey() const { return aclKey_; }
-  Zel::Ptr<Acl::AclPluginFilterTableRules> apftRules() const;
-  const Zel::Ptr<AclTypeIptables>& aclTypeIptables() const { return aclTypeIptables_; }
-  AgentIptables* agent() const { return agent_; }
   bool initialized() const { return initialized_; }
   size_t apftChainSize() const { return apftChain_.size(); }
   bool apftChainHas(Acl::IptablesChainType type) const { return apftChain_.contains(type); }
@@ -53,45 +43,40 @@ class AclPluginFilterTableSm : public Zel::PtrInterface {
   Zel::Ptr<Acl::IptablesChain> apftChainDel(Acl::IptablesChainType type);
   void apftChainDelAll();
 
-  void hasNotificationActiveIs(bool on);
-  bool hasNotificationActive() const { return notificationActive_; }
-  void zelDoZombieReactors(bool mark);
   void initializedIs(bool initialized) { initialized_ = initialized; }
+  // Gives every chain of the table its watcher, then marks the machine
+  // initialized.
   void handleInitialized();
   void handleAclPluginRulesUpdate();
 
+ protected:
+  // The chain watchers follow the machine's switches.
+  void onNotificationActiveIs(bool on) override;
+  void onZombieIs(bool mark) override;
+
  private:
-  class ZelApftRules : public Acl::AclPluginFilterTableRules::NotifieeConst {
+  class ZelApftRules : public Zel::Watcher<Acl::AclPluginFilterTableRules, AclPluginFilterTableSm> {
    public:
-    ZelApftRules(const Zel::Ptr<Acl::AclPluginFilterTableRules>& rules,
-                 AclPluginFilterTableSm* sm);
-    void notifierIs(const Zel::PtrConst<Acl::AclPluginFilterTableRules>& rules) override;
+    using Watcher::Watcher;
     void onChain(const Acl::IptablesChainType& type) override;
     void onChainzelImmediate() override;
     void onChangeCounter() override;
-    AclPluginFilterTableSm* sm = nullptr;
+
+   protected:
+    void onNotifierIs() override;
   };
-  class ZelApftChain : public Acl::IptablesChain::NotifieeConst {
+  class ZelApftChain : public Zel::Watcher<Acl::IptablesChain, AclPluginFilterTableSm> {
    public:
-    ZelApftChain(const Zel::Ptr<Acl::IptablesChain>& chain, AclPluginFilterTableSm* sm);
+    using Watcher::Watcher;
     void onIptablesRule(const Acl::IptablesRuleKey& key) override;
     void handleInputChainRule(const Acl::IptablesRuleKey& key);
-    AclPluginFilterTableSm* sm = nullptr;
   };
 
-  AclPluginFilterTableSm(const Acl::FilterTableAclKey& aclKey,
-                         const Zel::Ptr<Acl::AclPluginFilterTableRules>& apftRules,
-                         const Zel::Ptr<AclTypeIptables>& aclTypeIptables, AgentIptables* agent);
+  AclPluginFilterTableSm() = default;
   void doSyncChains();
 
-  Acl::FilterTableAclKey aclKey_;
-  Zel::Ptr<ZelApftRules> apftRules_;
-  Zel::Ptr<AclTypeIptables> aclTypeIptables_;
-  AgentIptables* agent_;
   Zel::HashMap<Acl::IptablesChainType, Zel::Ptr<ZelApftChain>> apftChain_;
   bool initialized_ = false;
-  bool notificationActive_ = false;
-  bool zombie_ = false;
 };
 
 // The exported factory: the same as AclPluginFilterTableSmIs.
