@@ -10,40 +10,29 @@
 
 #include "zel/LogConfig.h"
 #include "zel/Ptr.h"
+#include "zel/StateMachine.h"
 
 namespace Vantor {
 
 class Agent;
 
-class LoggingSm : public Zel::PtrInterface {
- public:
-  static Zel::Ptr<LoggingSm> LoggingSmIs(const Zel::Ptr<Zel::LogFacilityConfig>& facility,
-                                         const Zel::Ptr<Zel::LogConfig>& logConfig, Agent* agent);
-  // The agent's generated creator: made again when any input differs.
-  static Zel::Ptr<LoggingSm> zelCreate(const Zel::Ptr<Zel::LogFacilityConfig>& facility,
-                                       const Zel::Ptr<Zel::LogConfig>& logConfig, Agent* agent) {
-    return LoggingSmIs(facility, logConfig, agent);
-  }
-  bool zelSameInputs(const Zel::Ptr<Zel::LogFacilityConfig>& facility,
-                     const Zel::Ptr<Zel::LogConfig>& logConfig, Agent* agent) const;
-  ~LoggingSm() override;
+#define VANTOR_LOGGINGSM_INPUTS(X)                                               \
+  X(WATCHED, logFacilityConfig, LogFacilityConfig, Zel::LogFacilityConfig)       \
+  X(WATCHED, logConfig, LogConfig, Zel::LogConfig)                               \
+  X(RAW, agent, Agent, Vantor::Agent)
 
-  static constexpr const char* zelTypeName = "Vantor::LoggingSm";
-  const char* fwkType() const { return zelTypeName; }
-  Zel::Ptr<Zel::LogFacilityConfig> logFacilityConfig() const;
-  Zel::Ptr<Zel::LogConfig> logConfig() const;
-  Agent* agent() const { return agent_; }
+class LoggingSm : public Zel::StateMachine {
+  // The agent's generated creator: made again when any input differs.
+  ZEL_STATE_MACHINE(LoggingSm, "Vantor::LoggingSm", VANTOR_LOGGINGSM_INPUTS)
+  ~LoggingSm() override;
 
   // Re-point the watcher (making one when there is none); a new non-null
   // object runs the watcher's handlers once. Del drops the watcher and
-  // returns what it watched; new makes a watcher, switched on.
+  // returns what it watched.
   void logFacilityConfigIs(const Zel::Ptr<Zel::LogFacilityConfig>& entry);
   Zel::Ptr<Zel::LogFacilityConfig> logFacilityConfigDel();
   void logConfigIs(const Zel::Ptr<Zel::LogConfig>& config);
   Zel::Ptr<Zel::LogConfig> logConfigDel();
-
-  void hasNotificationActiveIs(bool on);
-  void zelDoZombieReactors(bool mark);
 
   void handleLogLevel();
   void handleLoggingOn();
@@ -52,34 +41,25 @@ class LoggingSm : public Zel::PtrInterface {
   void handleLogConfig();
 
  private:
-  class ZelLogFacilityConfig : public Zel::LogFacilityConfig::NotifieeConst {
+  class ZelLogFacilityConfig : public Zel::Watcher<Zel::LogFacilityConfig, LoggingSm> {
    public:
-    ZelLogFacilityConfig(const Zel::Ptr<Zel::LogFacilityConfig>& entry, LoggingSm* sm);
-    ~ZelLogFacilityConfig() override;
-    void notifierIs(const Zel::PtrConst<Zel::LogFacilityConfig>& entry) override;
+    using Watcher::Watcher;
     void onLogLevel() override;
-    LoggingSm* loggingSm = nullptr;
+
+   protected:
+    void onNotifierIs() override;
   };
-  class ZelLogConfig : public Zel::LogConfig::NotifieeConst {
+  class ZelLogConfig : public Zel::Watcher<Zel::LogConfig, LoggingSm> {
    public:
-    ZelLogConfig(const Zel::Ptr<Zel::LogConfig>& config, LoggingSm* sm);
-    ~ZelLogConfig() override;
-    void notifierIs(const Zel::PtrConst<Zel::LogConfig>& config) override;
+    using Watcher::Watcher;
     void onLoggingOn() override;
     void onSeverityThreshold() override;
-    LoggingSm* loggingSm = nullptr;
+
+   protected:
+    void onNotifierIs() override;
   };
 
-  LoggingSm(const Zel::Ptr<Zel::LogFacilityConfig>& facility,
-            const Zel::Ptr<Zel::LogConfig>& logConfig, Agent* agent);
-  Zel::Ptr<ZelLogFacilityConfig> newLogFacilityConfig(const Zel::Ptr<Zel::LogFacilityConfig>& e);
-  Zel::Ptr<ZelLogConfig> newLogConfig(const Zel::Ptr<Zel::LogConfig>& c);
-  template <class W>
-  static void retire(Zel::Ptr<W>& watcher);
-
-  Zel::Ptr<ZelLogFacilityConfig> logFacilityConfig_;
-  Zel::Ptr<ZelLogConfig> logConfig_;
-  Agent* agent_;
+  LoggingSm() = default;
 };
 
 // The exported factory: the same as LoggingSmIs.

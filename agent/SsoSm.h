@@ -9,54 +9,45 @@
 
 #include "redundancy/RedundancyStatus.h"
 #include "zel/Ptr.h"
+#include "zel/StateMachine.h"
 
 namespace Vantor {
 
 class Agent;
 
-class SsoSm : public Zel::PtrInterface {
- public:
+#define VANTOR_SSOSM_INPUTS(X)                                                    \
+  X(WATCHED, redundancyStatus, RedundancyStatus, Redundancy::RedundancyStatus) \
+  X(RAW, agent, Agent, Vantor::Agent)
+
+class SsoSm : public Zel::StateMachine {
+  // SsoSmIs creates the machine (which sets the agent's `slave` at once) and
+  // switches its notifications on.
+  ZEL_STATE_MACHINE(SsoSm, "Vantor::SsoSm", VANTOR_SSOSM_INPUTS)
   static constexpr uint32_t kStandbyProtocol = 3;
   static constexpr uint32_t kActiveMode = 5;
 
-  // Creates the machine (which sets the agent's `slave` at once) and switches
-  // its notifications on.
-  static Zel::Ptr<SsoSm> SsoSmIs(const Zel::Ptr<Redundancy::RedundancyStatus>& status,
-                                 Agent* agent);
   ~SsoSm() override;
-
-  static constexpr const char* zelTypeName = "Vantor::SsoSm";
-  const char* fwkType() const { return zelTypeName; }
-  Zel::Ptr<Redundancy::RedundancyStatus> redundancyStatus() const;
-  Agent* agent() const { return agent_; }
 
   // Re-points the watcher (making one when there is none); a new non-null
   // status runs handleRedundancyMode once.
   void redundancyStatusIs(const Zel::Ptr<Redundancy::RedundancyStatus>& status);
   Zel::Ptr<Redundancy::RedundancyStatus> redundancyStatusDel();
 
-  void hasNotificationActiveIs(bool on);
-  void zelDoZombieReactors(bool mark);
-
   // Recomputes the standby flag and hands it to the agent.
   void handleRedundancyMode();
+  void handleInitialized() { handleRedundancyMode(); }
 
  private:
-  class ZelRedundancyStatus : public Redundancy::RedundancyStatus::NotifieeConst {
+  class ZelRedundancyStatus : public Zel::Watcher<Redundancy::RedundancyStatus, SsoSm> {
    public:
-    ZelRedundancyStatus(const Zel::Ptr<Redundancy::RedundancyStatus>& status, SsoSm* ssoSm);
-    ~ZelRedundancyStatus() override;
-    void notifierIs(const Zel::PtrConst<Redundancy::RedundancyStatus>& status) override;
+    using Watcher::Watcher;
     void onMode() override;
-    SsoSm* ssoSm = nullptr;
+
+   protected:
+    void onNotifierIs() override;
   };
 
-  SsoSm(const Zel::Ptr<Redundancy::RedundancyStatus>& status, Agent* agent);
-  Zel::Ptr<ZelRedundancyStatus> newRedundancyStatus(
-      const Zel::Ptr<Redundancy::RedundancyStatus>& status);
-
-  Zel::Ptr<ZelRedundancyStatus> redundancyStatus_;
-  Agent* agent_;
+  SsoSm() = default;
 };
 
 }  // namespace Vantor
