@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "agent/Agent.h"
@@ -74,6 +75,28 @@ TEST(LibraryLoad, TypesWithGeneratedGlueOfferTheirAttributes) {
   const auto agentAttrs = registry.attrNames(Zel::Name("Vantor::Agent"));
   EXPECT_NE(std::find(agentAttrs.begin(), agentAttrs.end(), Zel::Name("ipAclIntfToVrfStatus")),
             agentAttrs.end());
+}
+
+TEST(LibraryLoad, StateMachinesOfferTheirInputsByName) {
+  using Names = std::vector<Zel::Name>;
+  const std::vector<std::pair<const char*, Names>> cases = {
+      {"Vantor::AclCpCounterPollingSm",
+       {"ipAclCpStatus", "aclTypeStatus", "aclTypeConfig", "cpConfig", "clock", "aclType", "agent"}},
+      {"Vantor::AclStatusAllSm", {"config", "status", "statusDpDir", "statusCp"}},
+      {"Vantor::DpAclLoggingPamSm", {"pamCollection", "config", "intfConfig"}},
+      {"Vantor::DpAclLoggingDesiredSm",
+       {"intfConfig", "desiredIngressIntfDir", "desiredEgressIntfDir"}},
+      {"Vantor::AclConfigSm",
+       {"config", "ipConfig", "intfConfig", "cpConfig", "aclTypeStatus", "cpStatus",
+        "deviceIntfStatusDir", "aclType", "agent"}},
+      {"Vantor::LoggingSm", {"logFacilityConfig", "logConfig", "agent"}},
+      {"Vantor::SsoSm", {"redundancyStatus", "agent"}},
+      {"Vantor::VrfStatusLocalSm", {"allVrfStatusLocal", "ipStatus", "agent"}},
+      {"Vantor::AclPluginFilterTableSm", {"aclKey", "apftRules", "aclTypeIptables", "agent"}},
+  };
+  for (const auto& [type, attrs] : cases) {
+    EXPECT_EQ(Zel::typeRegistry().attrNames(Zel::Name(type)), attrs) << type;
+  }
 }
 
 template <class R, class... Args>
