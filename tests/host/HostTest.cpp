@@ -2,7 +2,6 @@
 // file and its exit status. Everything here is a dry run (nothing is applied
 // anywhere); the runs that apply are in tests/host_kernel.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -12,70 +11,26 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/HostProcess.h"
 
 namespace {
 
 // The loader's limit on a state file's size.
 constexpr off_t kMaxStateFileBytes = off_t(64) << 20;
 
-std::string slurp(const std::string& path) {
-  std::ifstream f(path);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
+using VantorTest::exitStatusOf;
+using VantorTest::slurp;
+using VantorTest::TempDir;
+using VantorTest::writeFile;
 
-void writeFile(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::trunc) << text;
-}
-
-// A folder of its own for a test's files, removed with what it holds.
-class TempDir {
- public:
-  TempDir() {
-    char tmpl[] = "/tmp/vantor-host-test-XXXXXX";
-    path_ = mkdtemp(tmpl);
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-// Starts vantor-host with the arguments (no shell), its standard output and
-// error going to the files. The ring-buffer trace is off, so that no trace
-// file is left in the working directory.
 pid_t startHost(const std::vector<std::string>& args, const std::string& outPath,
                 const std::string& errPath) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int outFd = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int errFd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(outFd, 1);
-    dup2(errFd, 2);
-    setenv("TELLMARK_DISABLE", "1", 1);
-    std::string host = VANTOR_HOST_PATH;
-    std::vector<std::string> copy = args;
-    std::vector<char*> argv{host.data()};
-    for (auto& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(host.c_str(), argv.data());
-    _exit(127);
-  }
-  return pid;
-}
-
-int exitStatusOf(pid_t pid) {
-  int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
-  return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  return VantorTest::startProgram(VANTOR_HOST_PATH, args, outPath, errPath);
 }
 
 struct HostRun {

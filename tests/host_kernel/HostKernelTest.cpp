@@ -1,36 +1,23 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/capability.h>
 #include <stdlib.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/HostProcess.h"
 #include "support/KernelTest.h"
 #include "support/NetnsHarness.h"
 
 namespace VantorTest {
 namespace {
 
-// The hosts run here write no ring-buffer trace file into the working
-// directory.
+// The hosts run here write no ring-buffer trace file.
 const bool kNoTraceFile = setenv("TELLMARK_DISABLE", "1", 1) == 0;
-
-std::string slurp(const std::string& path) {
-  std::ifstream f(path);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
 
 bool hasChainWith(const std::string& save, const std::string& part) {
   for (const std::string& line : tableLines(save)) {
@@ -38,20 +25,6 @@ bool hasChainWith(const std::string& save, const std::string& part) {
   }
   return false;
 }
-
-// A folder of its own for a test's files, removed with what it holds.
-class TempDir {
- public:
-  TempDir() {
-    char tmpl[] = "/tmp/vantor-host-kernel-XXXXXX";
-    path_ = mkdtemp(tmpl);
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 // The lab switch with the VRF red in the given namespace, as a file in `dir`.
 std::string labWithRedIn(const TempDir& dir, const std::string& redNamespace) {
@@ -91,26 +64,10 @@ bool inInitialNamespace() {
 RunResult runHostUnableToApply(const std::vector<std::string>& args, const TempDir& dir) {
   const std::string outPath = dir.file("out");
   const std::string errPath = dir.file("err");
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (prctl(PR_CAPBSET_DROP, CAP_NET_ADMIN, 0, 0, 0) != 0 ||
-        prctl(PR_CAPBSET_DROP, CAP_NET_RAW, 0, 0, 0) != 0) {
-      _exit(126);
-    }
-    dup2(open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
-    dup2(open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
-    std::string host = VANTOR_HOST_PATH;
-    std::vector<std::string> copy = args;
-    std::vector<char*> argv{host.data()};
-    for (auto& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(host.c_str(), argv.data());
-    _exit(127);
-  }
-  int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
+  const int status = exitStatusOf(startProgram(VANTOR_HOST_PATH, args, outPath, errPath,
+                                               StartOptions{.unableToApply = true}));
   RunResult r;
-  r.exitStatus = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  r.exitStatus = status;
   r.out = slurp(outPath);
   r.err = slurp(errPath);
   return r;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -61,7 +62,7 @@ TEST(NetnsCommand, ReportsExitStatusAndWhatCouldNotRun) {
   EXPECT_NE(refused.failure.find("refused network namespace name"), std::string::npos);
 }
 
-// Whether a process whose command line holds `marker` is still there.
+// Whether a process whose command line holds `marker` is there.
 bool processWithArgument(const std::string& marker) {
   DIR* proc = ::opendir("/proc");
   if (!proc) return false;
@@ -74,6 +75,16 @@ bool processWithArgument(const std::string& marker) {
   }
   ::closedir(proc);
   return found;
+}
+
+// A grandchild killed with its group is gone once the kernel has delivered
+// the signal, which on a loaded machine can take a moment after the call.
+bool processGoneSoon(const std::string& marker) {
+  for (int i = 0; i < 200; ++i) {
+    if (!processWithArgument(marker)) return true;
+    ::usleep(10 * 1000);
+  }
+  return false;
 }
 
 // A program that never ends, directly or through a shell whose child keeps
@@ -100,7 +111,7 @@ TEST(NetnsCommand, ProgramPastTheTimeLimitIsKilledAndReaped) {
     EXPECT_LT(took.count(), 2000);
     // Nothing left: no child to reap, no process of the group still running.
     EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
-    EXPECT_FALSE(processWithArgument(marker));
+    EXPECT_TRUE(processGoneSoon(marker));
   }
   const NetnsCommand::Result quick = NetnsCommand::run({"/bin/true"}, "", "", milliseconds(300));
   EXPECT_TRUE(quick.succeeded());
