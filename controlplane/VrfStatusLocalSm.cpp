@@ -11,7 +11,6 @@
 #include "iptables/AclTypeIptables.h"
 #include "iptables/Iptables.h"
 #include "iptables/LogHandles.h"
-#include "model/ConstructorInputs.h"
 #include "model/Trace.h"
 #include "netns/SocketAt.h"
 #include "zel/ActivityManager.h"
