@@ -39,6 +39,13 @@ bool hasChainWith(const std::string& save, const std::string& part) {
   return false;
 }
 
+bool hasLineWith(const std::string& save, const std::string& start, const std::string& part) {
+  for (const std::string& line : tableLines(save)) {
+    if (line.rfind(start, 0) == 0 && line.find(part) != std::string::npos) return true;
+  }
+  return false;
+}
+
 // A folder of its own for a test's files, removed with what it holds.
 class TempDir {
  public:
@@ -138,6 +145,14 @@ TEST(HostKernel, AppliesTheLabSwitchInEachVrfsNamespace) {
   EXPECT_TRUE(hasChainWith(red4, "egress-red")) << red4;
   const std::string v6 = iptablesSave(agentNs.name(), IpFamily::ipv6);
   EXPECT_TRUE(hasChainWith(v6, "egress6")) << v6;
+  // The control-plane ACLs bound to Ethernet1/1 reach every VRF of their
+  // family, jumped to from INPUT, with the default VRF's service ACLs.
+  for (const std::string* save : {&v4, &red4}) {
+    EXPECT_TRUE(hasLineWith(*save, "-A INPUT -j ", "cp-web")) << *save;
+  }
+  EXPECT_TRUE(hasLineWith(v6, "-A INPUT -j ", "cp-web6")) << v6;
+  EXPECT_TRUE(hasLineWith(v4, "-A SSH_", "-s 10.0.0.0/8 -j ACCEPT")) << v4;
+  EXPECT_TRUE(hasLineWith(v4, "-A SNMP_", "-s 192.168.10.0/24 -j ACCEPT")) << v4;
   // Nothing reached the tables of the namespace the test runs in.
   EXPECT_EQ(bothFamilies(""), ownBefore);
 }
