@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "HostKernelFiles.h"
 #include "support/KernelTest.h"
 #include "support/NetnsHarness.h"
 
@@ -24,13 +25,6 @@ namespace {
 // The hosts run here write no ring-buffer trace file into the working
 // directory.
 const bool kNoTraceFile = setenv("TELLMARK_DISABLE", "1", 1) == 0;
-
-std::string slurp(const std::string& path) {
-  std::ifstream f(path);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
 
 bool hasChainWith(const std::string& save, const std::string& part) {
   for (const std::string& line : tableLines(save)) {
@@ -44,39 +38,6 @@ bool hasLineWith(const std::string& save, const std::string& start, const std::s
     if (line.rfind(start, 0) == 0 && line.find(part) != std::string::npos) return true;
   }
   return false;
-}
-
-// A folder of its own for a test's files, removed with what it holds.
-class TempDir {
- public:
-  TempDir() {
-    char tmpl[] = "/tmp/vantor-host-kernel-XXXXXX";
-    path_ = mkdtemp(tmpl);
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-// The lab switch with the VRF red in the given namespace, as a file in `dir`.
-std::string labWithRedIn(const TempDir& dir, const std::string& redNamespace) {
-  nlohmann::json state =
-      nlohmann::json::parse(slurp(std::string(VANTOR_SOURCE_DIR) + "/examples/lab.json"));
-  state["cell/1/ip/vrf/status/local"]["red"]["networkNamespace"] = redNamespace;
-  const std::string path = dir.file("state.json");
-  std::ofstream(path) << state.dump();
-  return path;
-}
-
-// The rule sets of both families of a namespace ("" is the test's own).
-std::vector<std::string> bothFamilies(const std::string& ns) {
-  std::vector<std::string> lines = tableLines(iptablesSave(ns, IpFamily::ipv4));
-  for (const std::string& line : tableLines(iptablesSave(ns, IpFamily::ipv6))) {
-    lines.push_back("ipv6 " + line);
-  }
-  return lines;
 }
 
 // Whether the test runs in the machine's own namespace: that of process 1,
