@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "AgentFixture.h"
+#include "support/AgentFixture.h"
 #include "acl/AclSubConfig.h"
 #include "interface/AllIntfStatusDir.h"
 #include "iptables/Iptables.h"
