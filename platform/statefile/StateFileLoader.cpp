@@ -227,9 +227,15 @@ void Loader::write(const DesiredState& s, const Targets& t) {
   writeSlot(st, t.statusDp, [&](auto& e) { DpStatusWriter::write(e, s.dpStatus); });
   writeSlot(st, t.aclConfig, [&](auto& e) { AclConfigWriter::writeAclConfig(e, s.aclConfig); });
   writeSlot(st, t.intfConfig, [&](auto& e) { AclConfigWriter::writeIntfConfig(e, s.intfConfig); });
-  // The agent writes these; they are only made to exist.
-  writeSlot(st, t.aclStatusAll, [](auto&) {});
-  writeSlot(st, t.statusCp, [](auto&) {});
+  // The agent writes these; they are made to exist with their per-type
+  // entries, as the platform provides them, and their contents are the
+  // agent's.
+  const auto perType = [](auto& e) {
+    e.statusIs(Acl::AclType::ip);
+    e.statusIs(Acl::AclType::ipv6);
+  };
+  writeSlot(st, t.aclStatusAll, perType);
+  writeSlot(st, t.statusCp, perType);
 }
 
 }  // namespace StateFile

@@ -16,7 +16,8 @@
 //  - With createMissing (the default) every path the agent mounts exists
 //    after an apply, the file naming it or not: an omitted path holds an
 //    empty entity. The paths the agent writes ("acl/status/all" and the
-//    cell's "acl/status/cp") are created empty and never written. Without
+//    cell's "acl/status/cp") are created with their per-type entries (ip
+//    and ipv6, empty) and otherwise never written. Without
 //    createMissing only the paths the file names are created, so a test can
 //    leave one out on purpose.
 //  - A path an earlier file described and a later one omits is brought to

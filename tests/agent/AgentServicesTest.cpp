@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "AgentFixture.h"
+#include "support/AgentFixture.h"
 #include "tellmark/Tellmark.h"
 
 namespace VantorTest {

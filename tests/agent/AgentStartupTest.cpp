@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "AgentFixture.h"
+#include "support/AgentFixture.h"
 #include "agentbase/Cell.h"
 #include "iptables/RestoreTexts.h"
 

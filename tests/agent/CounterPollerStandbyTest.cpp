@@ -9,7 +9,7 @@
 #include "agent/Agent.h"
 #include "controlplane/AclCpCounterPollingSm.h"
 #include "model/IpAclCpStatus.h"
-#include "tests/agent/AgentFixture.h"
+#include "support/AgentFixture.h"
 #include "tests/controlplane/ScriptedReader.h"
 #include "zel/Clock.h"
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "AgentFixture.h"
+#include "support/AgentFixture.h"
 #include "model/IpAclCpStatus.h"
 
 namespace VantorTest {

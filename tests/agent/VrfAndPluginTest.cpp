@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "AgentFixture.h"
+#include "support/AgentFixture.h"
 #include "iptables/Iptables.h"
 
 namespace VantorTest {

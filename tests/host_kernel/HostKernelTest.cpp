@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "support/HostProcess.h"
+#include "HostKernelFiles.h"
 #include "support/KernelTest.h"
 #include "support/NetnsHarness.h"
 
@@ -26,23 +26,11 @@ bool hasChainWith(const std::string& save, const std::string& part) {
   return false;
 }
 
-// The lab switch with the VRF red in the given namespace, as a file in `dir`.
-std::string labWithRedIn(const TempDir& dir, const std::string& redNamespace) {
-  nlohmann::json state =
-      nlohmann::json::parse(slurp(std::string(VANTOR_SOURCE_DIR) + "/examples/lab.json"));
-  state["cell/1/ip/vrf/status/local"]["red"]["networkNamespace"] = redNamespace;
-  const std::string path = dir.file("state.json");
-  std::ofstream(path) << state.dump();
-  return path;
-}
-
-// The rule sets of both families of a namespace ("" is the test's own).
-std::vector<std::string> bothFamilies(const std::string& ns) {
-  std::vector<std::string> lines = tableLines(iptablesSave(ns, IpFamily::ipv4));
-  for (const std::string& line : tableLines(iptablesSave(ns, IpFamily::ipv6))) {
-    lines.push_back("ipv6 " + line);
+bool hasLineWith(const std::string& save, const std::string& start, const std::string& part) {
+  for (const std::string& line : tableLines(save)) {
+    if (line.rfind(start, 0) == 0 && line.find(part) != std::string::npos) return true;
   }
-  return lines;
+  return false;
 }
 
 // Whether the test runs in the machine's own namespace: that of process 1,
@@ -95,6 +83,14 @@ TEST(HostKernel, AppliesTheLabSwitchInEachVrfsNamespace) {
   EXPECT_TRUE(hasChainWith(red4, "egress-red")) << red4;
   const std::string v6 = iptablesSave(agentNs.name(), IpFamily::ipv6);
   EXPECT_TRUE(hasChainWith(v6, "egress6")) << v6;
+  // The control-plane ACLs bound to Ethernet1/1 reach every VRF of their
+  // family, jumped to from INPUT, with the default VRF's service ACLs.
+  for (const std::string* save : {&v4, &red4}) {
+    EXPECT_TRUE(hasLineWith(*save, "-A INPUT -j ", "cp-web")) << *save;
+  }
+  EXPECT_TRUE(hasLineWith(v6, "-A INPUT -j ", "cp-web6")) << v6;
+  EXPECT_TRUE(hasLineWith(v4, "-A SSH_", "-s 10.0.0.0/8 -j ACCEPT")) << v4;
+  EXPECT_TRUE(hasLineWith(v4, "-A SNMP_", "-s 192.168.10.0/24 -j ACCEPT")) << v4;
   // Nothing reached the tables of the namespace the test runs in.
   EXPECT_EQ(bothFamilies(""), ownBefore);
 }

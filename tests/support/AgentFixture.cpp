@@ -1,4 +1,4 @@
-#include "AgentFixture.h"
+#include "support/AgentFixture.h"
 
 #include <unistd.h>
 

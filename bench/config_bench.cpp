@@ -1,0 +1,99 @@
+// Costs of the ACL configuration state machines on a large switch, with
+// recording managers (nothing applied): the agent's start-up over N ACLs of
+// five rules and 4N Ethernet ports, each ACL bound as control-plane ACL to
+// one port and every tenth also egress to another, in the VRFs default and
+// red; and one rule edit of a control-plane ACL on that switch (its status
+// written, both VRFs' rule sets compiled, their restore texts recorded).
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "acl/AclSubConfig.h"
+#include "interface/AllIntfStatusDir.h"
+#include "support/AgentFixture.h"
+
+namespace {
+
+class LargeSwitch : public VantorTest::AgentFixture {
+ public:
+  explicit LargeSwitch(int64_t acls) {
+    auto intfs =
+        Zel::ptr_cast<Interface::AllIntfStatusDir>(store->getEntity("interface/status/all"));
+    auto cp = config->cpConfig(Acl::ip());
+    auto egress = intfConfig->config(Acl::ip())->intfIs(Acl::out());
+    for (int64_t i = 0; i < 4 * acls; ++i) {
+      intfs->intfStatusIs(port(i))->deviceNameIs(Zel::String8("et" + std::to_string(i + 1)));
+    }
+    for (int64_t i = 0; i < acls; ++i) {
+      const Zel::Name name("acl" + std::to_string(i));
+      ruleEdit(name, 5);
+      cp->cpAclIs(port(i), name);
+      if (i % 10 == 0) egress->intfIs(port(acls + i), name);
+    }
+    vrfs->vrfIs(L3::VrfName("red"))->stateIs(Ip::VrfState::up);
+  }
+
+  // A new version of the ACL with `rules` rules.
+  void ruleEdit(const Zel::Name& name, uint32_t rules) {
+    auto acl = config->config(Acl::ip())->aclIs(name, Acl::ip());
+    auto sub = acl->subConfigIs(Acl::UniqueId(++version_));
+    for (uint32_t r = 1; r <= rules; ++r) {
+      sub->ruleBySequenceIs(r * 10, Acl::UniqueId(r));
+      sub->ipRuleByIdIs(Acl::UniqueId(r),
+                        Acl::IpRuleConfig(Acl::permit(), false, Acl::IpFilter()));
+    }
+    acl->currCfgIs(sub);
+  }
+  void startAgent() {
+    agent = newAgent();
+    start(agent);
+  }
+  size_t texts() const { return writes().size(); }
+
+  Zel::Ptr<Vantor::Agent> agent;
+
+ private:
+  static Mivo::IntfId port(int64_t i) { return Mivo::IntfId("Ethernet" + std::to_string(i + 1)); }
+  void TestBody() override {}
+  uint64_t version_ = 0;
+};
+
+// The agent's start-up over the switch: every ACL's status, its mark and
+// binding, the default marks of the unbound ports, both VRFs' rule sets.
+void BM_StartUpSweep(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto sw = std::make_unique<LargeSwitch>(state.range(0));
+    state.ResumeTiming();
+    sw->startAgent();
+    state.PauseTiming();
+    state.counters["texts"] = static_cast<double>(sw->texts());
+    sw.reset();
+    state.ResumeTiming();
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_StartUpSweep)->Arg(250)->Arg(1000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// One rule edit of a control-plane ACL: both VRFs re-apply.
+void BM_ControlPlaneRuleEdit(benchmark::State& state) {
+  LargeSwitch sw(state.range(0));
+  sw.startAgent();
+  uint32_t rules = 5;
+  size_t before = sw.texts();
+  for (auto _ : state) {
+    sw.ruleEdit(Zel::Name("acl0"), ++rules);
+    state.PauseTiming();
+    state.counters["textsPerEdit"] = static_cast<double>(sw.texts() - before);
+    before = sw.texts();
+    state.ResumeTiming();
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ControlPlaneRuleEdit)->Arg(250)->Arg(1000)->Unit(benchmark::kMillisecond)->Complexity();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,70 @@
+#include "HostKernelFiles.h"
+
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+
+namespace VantorTest {
+
+nlohmann::json labWithRed(const std::string& redNamespace) {
+  nlohmann::json state =
+      nlohmann::json::parse(slurp(std::string(VANTOR_SOURCE_DIR) + "/examples/lab.json"));
+  state["cell/1/ip/vrf/status/local"]["red"]["networkNamespace"] = redNamespace;
+  return state;
+}
+
+std::string labWithRedIn(const TempDir& dir, const std::string& redNamespace) {
+  const std::string path = dir.file("state.json");
+  std::ofstream(path) << labWithRed(redNamespace).dump();
+  return path;
+}
+
+std::vector<std::string> bothFamilies(const std::string& ns) {
+  std::vector<std::string> lines = tableLines(iptablesSave(ns, IpFamily::ipv4));
+  for (const std::string& line : tableLines(iptablesSave(ns, IpFamily::ipv6))) {
+    lines.push_back("ipv6 " + line);
+  }
+  return lines;
+}
+
+BackgroundHostIn::BackgroundHostIn(const std::string& ns, const std::vector<std::string>& args,
+                                   const std::vector<std::string>& env, const TempDir& dir)
+    : errPath_(dir.file("host-err")) {
+  const std::string outPath = dir.file("host-out");
+  pid_ = fork();
+  if (pid_ != 0) return;
+  const int nsFd = open(("/var/run/netns/" + ns).c_str(), O_RDONLY | O_CLOEXEC);
+  if (nsFd < 0 || setns(nsFd, CLONE_NEWNET) != 0) _exit(126);
+  dup2(open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+  dup2(open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+  setenv("TELLMARK_DISABLE", "1", 1);
+  for (const std::string& setting : env) putenv(strdup(setting.c_str()));
+  std::string host = VANTOR_HOST_PATH;
+  std::vector<std::string> copy = args;
+  std::vector<char*> argv{host.data()};
+  for (auto& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  execv(host.c_str(), argv.data());
+  _exit(127);
+}
+
+BackgroundHostIn::~BackgroundHostIn() {
+  if (pid_ > 0) stop(SIGKILL);
+}
+
+int BackgroundHostIn::stop(int signo) {
+  if (pid_ <= 0) return -1;
+  kill(pid_, signo);
+  int wstatus = 0;
+  waitpid(pid_, &wstatus, 0);
+  pid_ = -1;
+  return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+}
+
+}  // namespace VantorTest
