@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "agent/PhysicalHardwareProbe.h"
 #include "acl/DefaultPluginLoader.h"
+#include "agent/PhysicalHardwareProbe.h"
 #include "agentbase/Cell.h"
 #include "iptables/LogHandles.h"
 #include "model/Trace.h"
@@ -146,8 +146,8 @@ bool Agent::mountedMembersPresent(const char* step) const {
   for (const Member& m : members) {
     if (m.present) continue;
     ACL_TRACE(0, step << ": mounted member " << m.name
-                                                     << " is absent; the objects that need it "
-                                                        "are not created");
+                      << " is absent; the objects that need it "
+                         "are not created");
     all = false;
   }
   return all;
@@ -221,14 +221,12 @@ void Agent::doInitAll(Acl::AclType aclType) {
   Zel::Ptr<Acl::AclTypeStatus> typeStatus = statusCp()->statusIs(aclType);
   aclPluginFilterTableSmIs(key, rules, typeIptables, this);
   Zel::Ptr<Acl::CpAclTypeStatus> cpStatus = statusCpLocal()->status(aclType);
-  aclConfigSmIs(aclType, config(), config()->config(aclType),
-                intfConfig()->config(aclType), config()->cpConfig(aclType), typeStatus,
-                cpStatus, deviceIntfStatusDir(), this);
+  aclConfigSmIs(aclType, config(), config()->config(aclType), intfConfig()->config(aclType),
+                config()->cpConfig(aclType), typeStatus, cpStatus, deviceIntfStatusDir(), this);
   const bool loggingOn = aclIpAccessLogHandle().okToLog();
   typeIptables->iptablesIs(config()->config(aclType), intfConfig()->config(aclType),
                            Zel::Ptr<Ip::VrfStatusLocal>(), defaultRecord, ipStatus(),
-                           config()->cpConfig(aclType), cpStatus, loggingOn, aclType, rules,
-                           this);
+                           config()->cpConfig(aclType), cpStatus, loggingOn, aclType, rules, this);
 }
 
 void Agent::doInitActive() {
@@ -270,7 +268,8 @@ void Agent::doRemoveStaleStatus(const Zel::Ptr<Acl::Config>& cfg,
       typeStatus->aclDel(name);
     }
     for (const auto& [direction, bindings] : typeStatus->intfMap()) {
-      Zel::Ptr<Acl::AclIntf> configured = typeIntfConfig ? typeIntfConfig->intf(direction) : nullptr;
+      Zel::Ptr<Acl::AclIntf> configured =
+          typeIntfConfig ? typeIntfConfig->intf(direction) : nullptr;
       const auto& table = bindings->intfMap();
       for (auto it = table.begin(); it != table.end(); ++it) {
         const Mivo::IntfId intf = it->first;

@@ -54,45 +54,45 @@
 
 namespace Vantor {
 
-#define VANTOR_AGENT_ATTRS(X)                                                                    \
-  X(HANDLE, ssoSm, SsoSm, Vantor::SsoSm)                                                         \
-  X(HANDLE, config, Config, Acl::Config)                                                         \
-  X(HANDLE, intfConfig, IntfConfig, Acl::IntfConfig)                                             \
-  X(HANDLE, statusDp, StatusDp, Zel::Dir)                                                        \
-  X(HANDLE, statusCpLocal, StatusCpLocal, Acl::StatusCpLocal)                                    \
-  X(OWNED, statusCp, StatusCp, Acl::Status)                                                      \
-  X(HANDLE, status, Status, Acl::Status)                                                         \
-  X(HANDLE, logConfig, LogConfig, Zel::LogConfig)                                                \
-  X(HANDLE, allIntfStatusDir, AllIntfStatusDir, Interface::AllIntfStatusDir)                     \
-  X(HANDLE, allIntfStatusLocalDir, AllIntfStatusLocalDir, Interface::AllIntfStatusLocalDir)      \
-  X(HANDLE, ethIntfStatusDir, EthIntfStatusDir, Interface::EthIntfStatusDir)                     \
-  X(HANDLE, allVrfStatusLocal, AllVrfStatusLocal, Ip::AllVrfStatusLocal)                         \
-  X(HANDLE, ipStatus, IpStatus, Ip::Status)                                                      \
-  X(HANDLE, kniStatus, KniStatus, KernelNetInfo::Status)                                         \
-  X(KEYED, ipAclTypeCpStatus, IpAclTypeCpStatus, Acl::AclType, Vantor::IpAclTypeCpStatus)        \
-  X(OWNED, aclPluginRules, AclPluginRules, Acl::AclPluginRules)                                  \
-  X(VALUEMAP, ipAclIntfToVrfStatus, IpAclIntfToVrfStatus, Mivo::IntfId, L3::VrfName)             \
-  X(OWNED, deviceIntfStatusDir, DeviceIntfStatusDir, Interface::DeviceIntfStatusDir)             \
-  X(OWNEDSM, intfStatusManager, IntfStatusManager, Interface::LagLocalDeviceIntfStatusManager)   \
-  X(OWNED, desiredIngressIntfDir, DesiredIngressIntfDir, Interface::PamDesiredIntfDir)           \
-  X(OWNED, desiredEgressIntfDir, DesiredEgressIntfDir, Interface::PamDesiredIntfDir)             \
-  X(OWNED, pamIngressCollection, PamIngressCollection, Interface::EthDevPamCollection)           \
-  X(OWNED, pamEgressCollection, PamEgressCollection, Interface::EthDevPamCollection)             \
-  X(OWNEDSM, pamManIngress, PamManIngress, Interface::EthDevPamManager)                          \
-  X(OWNEDSM, pamManEgress, PamManEgress, Interface::EthDevPamManager)                            \
-  X(KEYED, aclTypeIptables, AclTypeIptables, Acl::AclType, Vantor::AclTypeIptables)              \
-  X(KEYEDSM, aclPluginFilterTableSm, AclPluginFilterTableSm, Acl::FilterTableAclKey,             \
-    Vantor::AclPluginFilterTableSm)                                                              \
-  X(KEYEDSM, aclConfigSm, AclConfigSm, Acl::AclType, Vantor::AclConfigSm)                        \
-  X(OWNEDSM, loggingSm, LoggingSm, Vantor::LoggingSm)                                            \
-  X(OWNEDSM, aclStatusAllSm, AclStatusAllSm, Vantor::AclStatusAllSm)                             \
-  X(OWNEDSM, vrfStatusLocalSm, VrfStatusLocalSm, Vantor::VrfStatusLocalSm)                       \
-  X(KEYED, cpCounterPollingSm, CpCounterPollingSm, Acl::AclType,                                 \
-    Vantor::AclTypeCpCounterPollingSm)                                                           \
-  X(OWNEDSM, dpAclLoggingDesiredSm, DpAclLoggingDesiredSm, Vantor::DpAclLoggingDesiredSm)        \
-  X(OWNEDSM, dpIngressAclLoggingPamSm, DpIngressAclLoggingPamSm, Vantor::DpAclLoggingPamSm)      \
-  X(OWNEDSM, dpEgressAclLoggingPamSm, DpEgressAclLoggingPamSm, Vantor::DpAclLoggingPamSm)        \
-  X(CUSTOM, slave, Slave, bool)                                                                  \
+#define VANTOR_AGENT_ATTRS(X)                                                                  \
+  X(HANDLE, ssoSm, SsoSm, Vantor::SsoSm)                                                       \
+  X(HANDLE, config, Config, Acl::Config)                                                       \
+  X(HANDLE, intfConfig, IntfConfig, Acl::IntfConfig)                                           \
+  X(HANDLE, statusDp, StatusDp, Zel::Dir)                                                      \
+  X(HANDLE, statusCpLocal, StatusCpLocal, Acl::StatusCpLocal)                                  \
+  X(OWNED, statusCp, StatusCp, Acl::Status)                                                    \
+  X(HANDLE, status, Status, Acl::Status)                                                       \
+  X(HANDLE, logConfig, LogConfig, Zel::LogConfig)                                              \
+  X(HANDLE, allIntfStatusDir, AllIntfStatusDir, Interface::AllIntfStatusDir)                   \
+  X(HANDLE, allIntfStatusLocalDir, AllIntfStatusLocalDir, Interface::AllIntfStatusLocalDir)    \
+  X(HANDLE, ethIntfStatusDir, EthIntfStatusDir, Interface::EthIntfStatusDir)                   \
+  X(HANDLE, allVrfStatusLocal, AllVrfStatusLocal, Ip::AllVrfStatusLocal)                       \
+  X(HANDLE, ipStatus, IpStatus, Ip::Status)                                                    \
+  X(HANDLE, kniStatus, KniStatus, KernelNetInfo::Status)                                       \
+  X(KEYED, ipAclTypeCpStatus, IpAclTypeCpStatus, Acl::AclType, Vantor::IpAclTypeCpStatus)      \
+  X(OWNED, aclPluginRules, AclPluginRules, Acl::AclPluginRules)                                \
+  X(VALUEMAP, ipAclIntfToVrfStatus, IpAclIntfToVrfStatus, Mivo::IntfId, L3::VrfName)           \
+  X(OWNED, deviceIntfStatusDir, DeviceIntfStatusDir, Interface::DeviceIntfStatusDir)           \
+  X(OWNEDSM, intfStatusManager, IntfStatusManager, Interface::LagLocalDeviceIntfStatusManager) \
+  X(OWNED, desiredIngressIntfDir, DesiredIngressIntfDir, Interface::PamDesiredIntfDir)         \
+  X(OWNED, desiredEgressIntfDir, DesiredEgressIntfDir, Interface::PamDesiredIntfDir)           \
+  X(OWNED, pamIngressCollection, PamIngressCollection, Interface::EthDevPamCollection)         \
+  X(OWNED, pamEgressCollection, PamEgressCollection, Interface::EthDevPamCollection)           \
+  X(OWNEDSM, pamManIngress, PamManIngress, Interface::EthDevPamManager)                        \
+  X(OWNEDSM, pamManEgress, PamManEgress, Interface::EthDevPamManager)                          \
+  X(KEYED, aclTypeIptables, AclTypeIptables, Acl::AclType, Vantor::AclTypeIptables)            \
+  X(KEYEDSM, aclPluginFilterTableSm, AclPluginFilterTableSm, Acl::FilterTableAclKey,           \
+    Vantor::AclPluginFilterTableSm)                                                            \
+  X(KEYEDSM, aclConfigSm, AclConfigSm, Acl::AclType, Vantor::AclConfigSm)                      \
+  X(OWNEDSM, loggingSm, LoggingSm, Vantor::LoggingSm)                                          \
+  X(OWNEDSM, aclStatusAllSm, AclStatusAllSm, Vantor::AclStatusAllSm)                           \
+  X(OWNEDSM, vrfStatusLocalSm, VrfStatusLocalSm, Vantor::VrfStatusLocalSm)                     \
+  X(KEYED, cpCounterPollingSm, CpCounterPollingSm, Acl::AclType,                               \
+    Vantor::AclTypeCpCounterPollingSm)                                                         \
+  X(OWNEDSM, dpAclLoggingDesiredSm, DpAclLoggingDesiredSm, Vantor::DpAclLoggingDesiredSm)      \
+  X(OWNEDSM, dpIngressAclLoggingPamSm, DpIngressAclLoggingPamSm, Vantor::DpAclLoggingPamSm)    \
+  X(OWNEDSM, dpEgressAclLoggingPamSm, DpEgressAclLoggingPamSm, Vantor::DpAclLoggingPamSm)      \
+  X(CUSTOM, slave, Slave, bool)                                                                \
   X(SCALAR, isPhysicalHardware, IsPhysicalHardware, bool)
 
 // The two files outside the state database the agent reads and writes: the

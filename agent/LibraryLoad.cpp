@@ -96,8 +96,8 @@ void registerFactories(Registrations& r) {
   r.add(registerFactory(Vantor::DpAclLoggingPamSm::zelTypeName, Vantor::dpAclLoggingPamSmFactory));
   r.add(registerFactory(Vantor::LoggingSm::zelTypeName, Vantor::loggingSmFactory));
   r.add(registerFactory(Vantor::IpAclCpStatus::zelTypeName, Vantor::ipAclCpStatusFactory));
-  r.add(registerFactory(Vantor::IpAclCpChainStatus::zelTypeName,
-                        Vantor::ipAclCpChainStatusFactory));
+  r.add(
+      registerFactory(Vantor::IpAclCpChainStatus::zelTypeName, Vantor::ipAclCpChainStatusFactory));
   r.add(registerFactory(Vantor::CpAclPluginRules::zelTypeName, Vantor::cpAclPluginRulesFactory));
 }
 
@@ -107,12 +107,12 @@ void registerAgentFunctions(Registrations& r) {
                          [](Vantor::Agent* a, Acl::AclType type) { a->doInitAll(type); }));
   r.add(registerFunction(agent, "doInitActive",
                          [](Vantor::Agent* a, Acl::AclType type) { a->doInitActive(type); }));
-  r.add(registerFunction(agent, "doRemoveStaleStatus",
-                         [](Vantor::Agent* a, const Zel::Ptr<Acl::Config>& config,
-                            const Zel::Ptr<Acl::IntfConfig>& intfConfig,
-                            const Zel::Ptr<Acl::Status>& status) {
-                           a->doRemoveStaleStatus(config, intfConfig, status);
-                         }));
+  r.add(registerFunction(
+      agent, "doRemoveStaleStatus",
+      [](Vantor::Agent* a, const Zel::Ptr<Acl::Config>& config,
+         const Zel::Ptr<Acl::IntfConfig>& intfConfig, const Zel::Ptr<Acl::Status>& status) {
+        a->doRemoveStaleStatus(config, intfConfig, status);
+      }));
   r.add(registerFunction(agent, "handleSlave", [](Vantor::Agent* a) { a->handleSlave(); }));
   r.add(registerFunction(agent, "doInit", [](Vantor::Agent* a) { a->doInit(); }));
   r.add(registerFunction(agent, "doMountsComplete",
@@ -153,10 +153,9 @@ void registerProgrammerFunctions(Registrations& r) {
                          [](Iptables* p, const Zel::Name& aclName, const Zel::String8& chainName) {
                            return p->doAddServiceAclChains(aclName, chainName);
                          }));
-  r.add(registerFunction(type, "serviceChainRules",
-                         [](Iptables* p, const Zel::String8& chainName) {
-                           return p->serviceChainRules(chainName);
-                         }));
+  r.add(registerFunction(type, "serviceChainRules", [](Iptables* p, const Zel::String8& chainName) {
+    return p->serviceChainRules(chainName);
+  }));
   r.add(registerFunction(type, "doCompileServiceAcl",
                          [](Iptables* p, const Zel::Name& service, const Zel::String8& chainName) {
                            return p->doCompileServiceAcl(service, chainName);
@@ -164,16 +163,16 @@ void registerProgrammerFunctions(Registrations& r) {
   r.add(registerFunction(type, "doApplyServiceAcl", [](Iptables* p, const Zel::Name& service) {
     p->doApplyServiceAcl(service);
   }));
-  r.add(registerFunction(type, "doApplyServiceAclAll", [](Iptables* p) { p->doApplyServiceAclAll(); }));
+  r.add(registerFunction(type, "doApplyServiceAclAll",
+                         [](Iptables* p) { p->doApplyServiceAclAll(); }));
   r.add(registerFunction(type, "doApplyGlobalAcl", [](Iptables* p) { p->doApplyGlobalAcl(); }));
   r.add(registerFunction(type, "doInitialClear", [](Iptables* p) { p->doInitialClear(); }));
   r.add(registerFunction(type, "handleLogConfigChanged",
                          [](Iptables* p) { p->handleLogConfigChanged(); }));
   r.add(registerFunction(type, "doUpdateBaseLoc", [](Iptables* p) { p->doUpdateBaseLoc(); }));
-  r.add(registerFunction(type, "handleAclPluginRule",
-                         [](Iptables* p, const Acl::IptablesRuleKey& key) {
-                           p->handleAclPluginRule(key);
-                         }));
+  r.add(registerFunction(
+      type, "handleAclPluginRule",
+      [](Iptables* p, const Acl::IptablesRuleKey& key) { p->handleAclPluginRule(key); }));
 }
 
 // Steps 1 and 2: the types, then the schema. Done by the first caller; the

@@ -16,9 +16,9 @@ namespace Vantor {
 
 class Agent;
 
-#define VANTOR_LOGGINGSM_INPUTS(X)                                               \
-  X(WATCHED, logFacilityConfig, LogFacilityConfig, Zel::LogFacilityConfig)       \
-  X(WATCHED, logConfig, LogConfig, Zel::LogConfig)                               \
+#define VANTOR_LOGGINGSM_INPUTS(X)                                         \
+  X(WATCHED, logFacilityConfig, LogFacilityConfig, Zel::LogFacilityConfig) \
+  X(WATCHED, logConfig, LogConfig, Zel::LogConfig)                         \
   X(RAW, agent, Agent, Vantor::Agent)
 
 class LoggingSm : public Zel::StateMachine {

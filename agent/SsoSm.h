@@ -15,7 +15,7 @@ namespace Vantor {
 
 class Agent;
 
-#define VANTOR_SSOSM_INPUTS(X)                                                    \
+#define VANTOR_SSOSM_INPUTS(X)                                                 \
   X(WATCHED, redundancyStatus, RedundancyStatus, Redundancy::RedundancyStatus) \
   X(RAW, agent, Agent, Vantor::Agent)
 

@@ -41,8 +41,7 @@ class LargeSwitch : public VantorTest::AgentFixture {
     auto sub = acl->subConfigIs(Acl::UniqueId(++version_));
     for (uint32_t r = 1; r <= rules; ++r) {
       sub->ruleBySequenceIs(r * 10, Acl::UniqueId(r));
-      sub->ipRuleByIdIs(Acl::UniqueId(r),
-                        Acl::IpRuleConfig(Acl::permit(), false, Acl::IpFilter()));
+      sub->ipRuleByIdIs(Acl::UniqueId(r), Acl::IpRuleConfig(Acl::permit(), false, Acl::IpFilter()));
     }
     acl->currCfgIs(sub);
   }
@@ -92,7 +91,11 @@ void BM_ControlPlaneRuleEdit(benchmark::State& state) {
   }
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_ControlPlaneRuleEdit)->Arg(250)->Arg(1000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_ControlPlaneRuleEdit)
+    ->Arg(250)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 }  // namespace
 

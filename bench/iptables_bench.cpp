@@ -89,7 +89,12 @@ void BM_CompileRuleSet(benchmark::State& state) {
   }
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_CompileRuleSet)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_CompileRuleSet)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 void BM_RebuildInNamespace(benchmark::State& state) {
   BenchNetns ns;
@@ -106,7 +111,12 @@ void BM_RebuildInNamespace(benchmark::State& state) {
   if (!fx->kernelWritesOk(&why)) state.SkipWithError(why.c_str());
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_RebuildInNamespace)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_RebuildInNamespace)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 // The floor: the final rule set of a rebuild, saved and restored in one run.
 void BM_SingleRestoreOfTheRuleSet(benchmark::State& state) {
@@ -127,12 +137,18 @@ void BM_SingleRestoreOfTheRuleSet(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    const Mivo::NetnsCommand::Result r = Mivo::NetnsCommand::run({restore}, saved.output, ns.name());
+    const Mivo::NetnsCommand::Result r =
+        Mivo::NetnsCommand::run({restore}, saved.output, ns.name());
     if (!r.succeeded()) state.SkipWithError(r.output.c_str());
   }
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_SingleRestoreOfTheRuleSet)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_SingleRestoreOfTheRuleSet)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 // A kernel manager that runs the tool once per text, as texts were written
 // before they were handed over together.

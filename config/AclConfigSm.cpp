@@ -152,8 +152,9 @@ Zel::Ptr<Acl::AclConfig> AclConfigSm::aclConfigDel(const Zel::Name& name) {
 }
 
 void AclConfigSm::aclConfigDelAll() {
-  delGone(aclConfig_, [](const Zel::Name&) { return false; },
-          [this](const Zel::Name& n) { aclConfigDel(n); });
+  delGone(
+      aclConfig_, [](const Zel::Name&) { return false; },
+      [this](const Zel::Name& n) { aclConfigDel(n); });
 }
 
 void AclConfigSm::doSyncAclConfig() {
@@ -162,8 +163,9 @@ void AclConfigSm::doSyncAclConfig() {
   for (const auto& [name, acl] : acls->aclMap()) {
     if (acl) aclConfigIs(acl);
   }
-  delGone(aclConfig_, [&](const Zel::Name& n) { return static_cast<bool>(acls->acl(n)); },
-          [this](const Zel::Name& n) { aclConfigDel(n); });
+  delGone(
+      aclConfig_, [&](const Zel::Name& n) { return static_cast<bool>(acls->acl(n)); },
+      [this](const Zel::Name& n) { aclConfigDel(n); });
 }
 
 // ---- the per-direction watchers ------------------------------------------
@@ -201,8 +203,9 @@ Zel::Ptr<Acl::AclIntf> AclConfigSm::aclIntfConfigDel(Acl::AclDirection direction
 }
 
 void AclConfigSm::aclIntfConfigDelAll() {
-  delGone(aclIntfConfig_, [](Acl::AclDirection) { return false; },
-          [this](Acl::AclDirection d) { aclIntfConfigDel(d); });
+  delGone(
+      aclIntfConfig_, [](Acl::AclDirection) { return false; },
+      [this](Acl::AclDirection d) { aclIntfConfigDel(d); });
 }
 
 void AclConfigSm::doSyncAclIntfConfig() {
@@ -211,9 +214,9 @@ void AclConfigSm::doSyncAclIntfConfig() {
   for (const auto& [direction, aclIntf] : bindings->intfMap()) {
     if (aclIntf) aclIntfConfigIs(aclIntf);
   }
-  delGone(aclIntfConfig_,
-          [&](Acl::AclDirection d) { return static_cast<bool>(bindings->intf(d)); },
-          [this](Acl::AclDirection d) { aclIntfConfigDel(d); });
+  delGone(
+      aclIntfConfig_, [&](Acl::AclDirection d) { return static_cast<bool>(bindings->intf(d)); },
+      [this](Acl::AclDirection d) { aclIntfConfigDel(d); });
 }
 
 // ---- the per-VRF service ACL watchers --------------------------------------
@@ -251,8 +254,9 @@ Zel::Ptr<Acl::ServiceAclVrfConfig> AclConfigSm::serviceAclVrfConfigDel(const L3:
 }
 
 void AclConfigSm::serviceAclVrfConfigDelAll() {
-  delGone(serviceAclVrfConfig_, [](const L3::VrfName&) { return false; },
-          [this](const L3::VrfName& v) { serviceAclVrfConfigDel(v); });
+  delGone(
+      serviceAclVrfConfig_, [](const L3::VrfName&) { return false; },
+      [this](const L3::VrfName& v) { serviceAclVrfConfigDel(v); });
 }
 
 void AclConfigSm::doSyncServiceAclVrfConfig() {
@@ -261,9 +265,10 @@ void AclConfigSm::doSyncServiceAclVrfConfig() {
   for (const auto& [vrf, vrfConfig] : cp->serviceAclMap()) {
     if (vrfConfig) serviceAclVrfConfigIs(vrfConfig);
   }
-  delGone(serviceAclVrfConfig_,
-          [&](const L3::VrfName& v) { return static_cast<bool>(cp->serviceAcl(v)); },
-          [this](const L3::VrfName& v) { serviceAclVrfConfigDel(v); });
+  delGone(
+      serviceAclVrfConfig_,
+      [&](const L3::VrfName& v) { return static_cast<bool>(cp->serviceAcl(v)); },
+      [this](const L3::VrfName& v) { serviceAclVrfConfigDel(v); });
 }
 
 // ---- the single watchers ---------------------------------------------------
@@ -341,8 +346,8 @@ Zel::Ptr<AclConfigSm> aclConfigSmFactory(
     const Zel::Ptr<Acl::CpAclTypeStatus>& cpStatus,
     const Zel::Ptr<Interface::DeviceIntfStatusDir>& deviceIntfStatusDir, Acl::AclType aclType,
     AgentVrfObjects* agent) {
-  return AclConfigSm::AclConfigSmIs(config, ipConfig, intfConfig, cpConfig, aclTypeStatus,
-                                    cpStatus, deviceIntfStatusDir, aclType, agent);
+  return AclConfigSm::AclConfigSmIs(config, ipConfig, intfConfig, cpConfig, aclTypeStatus, cpStatus,
+                                    deviceIntfStatusDir, aclType, agent);
 }
 
 }  // namespace Vantor

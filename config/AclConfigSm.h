@@ -61,15 +61,15 @@ namespace Vantor {
 
 class Iptables;
 
-#define VANTOR_ACL_CONFIG_SM_INPUTS(X)                                                \
-  X(HANDLE, config, Config, Acl::Config)                                              \
-  X(WATCHED, ipConfig, IpConfig, Acl::AclTypeConfig)                                  \
-  X(WATCHED, intfConfig, IntfConfig, Acl::IntfTypeConfig)                             \
-  X(WATCHED, cpConfig, CpConfig, Acl::CpAclTypeConfig)                                \
-  X(HANDLE, aclTypeStatus, AclTypeStatus, Acl::AclTypeStatus)                         \
-  X(HANDLE, cpStatus, CpStatus, Acl::CpAclTypeStatus)                                 \
+#define VANTOR_ACL_CONFIG_SM_INPUTS(X)                                                 \
+  X(HANDLE, config, Config, Acl::Config)                                               \
+  X(WATCHED, ipConfig, IpConfig, Acl::AclTypeConfig)                                   \
+  X(WATCHED, intfConfig, IntfConfig, Acl::IntfTypeConfig)                              \
+  X(WATCHED, cpConfig, CpConfig, Acl::CpAclTypeConfig)                                 \
+  X(HANDLE, aclTypeStatus, AclTypeStatus, Acl::AclTypeStatus)                          \
+  X(HANDLE, cpStatus, CpStatus, Acl::CpAclTypeStatus)                                  \
   X(WATCHED, deviceIntfStatusDir, DeviceIntfStatusDir, Interface::DeviceIntfStatusDir) \
-  X(KEY, aclType, AclType, Acl::AclType)                                              \
+  X(KEY, aclType, AclType, Acl::AclType)                                               \
   X(RAW, agent, Agent, Vantor::AgentVrfObjects)
 
 class AclConfigSm : public Zel::StateMachine {

@@ -66,7 +66,8 @@ void AclConfigSm::handleCpAcl(const Mivo::IntfId& intfId) {
   if (bound) {
     changed = updateCpAcl(intfId, *bound, cur);
   } else if (!cur.empty()) {
-    ACL_TRACE(8, "handleCpAcl" << " Removing ACL " << cur.aclName() << " for interface " << intfId);
+    ACL_TRACE(8, "handleCpAcl"
+                     << " Removing ACL " << cur.aclName() << " for interface " << intfId);
     changed = removeCpAcl(intfId, cur.aclName());
   } else if (isMgmtPort(intfId)) {
     changed = true;
@@ -80,8 +81,9 @@ void AclConfigSm::handleCpAcl(const Mivo::IntfId& intfId) {
 
 bool AclConfigSm::updateCpAcl(const Mivo::IntfId& intfId, const Zel::Name& aclName,
                               const Acl::IntfMark& intfMark) {
-  ACL_TRACE_SIG(8, "bool Vantor::AclConfigSm::updateCpAcl(Mivo::IntfId, Zel::Name, const Acl::IntfMark&)",
-                " aclType " << aclType() << " interface " << intfId << " ACL " << aclName);
+  ACL_TRACE_SIG(
+      8, "bool Vantor::AclConfigSm::updateCpAcl(Mivo::IntfId, Zel::Name, const Acl::IntfMark&)",
+      " aclType " << aclType() << " interface " << intfId << " ACL " << aclName);
   if (!cpStatus()) return false;
   const Acl::IntfMark cur = intfMark;  // may be the very entry changed below
   const bool mgmt = isMgmtPort(intfId);
@@ -134,8 +136,8 @@ bool AclConfigSm::updateCpAcl(const Mivo::IntfId& intfId, const Zel::Name& aclNa
     }
     return changed;
   }
-  ACL_TRACE(8, "ACL changed for interface " << intfId << " Old ACL " << cur.aclName()
-                                            << " New ACL " << aclName);
+  ACL_TRACE(8, "ACL changed for interface " << intfId << " Old ACL " << cur.aclName() << " New ACL "
+                                            << aclName);
   if (doRemoveFromStatus(intfId, cur.aclName(), false)) changed = true;
   if (target) {
     cpStatus()->intfToMarkIs(intfId, Acl::IntfMark(mark, aclName));
@@ -157,7 +159,8 @@ bool AclConfigSm::removeCpAcl(const Mivo::IntfId& intfId, const Zel::Name& aclNa
   cpStatus()->intfToMarkDel(intfId);
   const bool changed = doRemoveFromStatus(intfId, aclName, true);
   if (isMgmtPort(intfId)) return true;
-  const Zel::Ptr<Interface::AllIntfStatusDir> intfs = agent() ? agent()->allIntfStatusDir() : nullptr;
+  const Zel::Ptr<Interface::AllIntfStatusDir> intfs =
+      agent() ? agent()->allIntfStatusDir() : nullptr;
   const Zel::Ptr<Interface::IntfStatus> status = intfs ? intfs->intfStatus(intfId) : nullptr;
   if (status && !status->deviceName().empty()) {
     updateIntfMark(intfId, CpAclMarkPool::kDefaultEthPortMark);
@@ -180,16 +183,19 @@ void AclConfigSm::updateIntfMark(const Mivo::IntfId& intfId, uint32_t mark) {
       defaults->intfDel(intfId);
     }
   }
-  const Zel::Ptr<Interface::AllIntfStatusDir> intfs = agent() ? agent()->allIntfStatusDir() : nullptr;
+  const Zel::Ptr<Interface::AllIntfStatusDir> intfs =
+      agent() ? agent()->allIntfStatusDir() : nullptr;
   const Zel::Ptr<Interface::IntfStatus> status = intfs ? intfs->intfStatus(intfId) : nullptr;
   if (!status) return;
   const Zel::String8& device = status->deviceName();
   // A command without a device name would name no interface to the device.
   if (device.empty()) {
-    ACL_TRACE(8, "updateIntfMark" << " No device name for " << intfId << ", no mark sent");
+    ACL_TRACE(8, "updateIntfMark"
+                     << " No device name for " << intfId << ", no mark sent");
     return;
   }
-  ACL_TRACE(8, "updateIntfMark" << " Updating mark for " << device);
+  ACL_TRACE(8, "updateIntfMark"
+                   << " Updating mark for " << device);
   const char* family = aclType() == Acl::ip() ? "ipv4" : "ipv6";
   agent()->sendIfmarkIoctl(Zel::format("%s %s %u", device.c_str(), family, mark));
 }
@@ -215,7 +221,8 @@ void AclConfigSm::handleCpAcl() {
     const Zel::Name aclName = it->second.aclName();
     ++it;
     if (cpConfig()->cpAclMap().contains(intfId)) continue;
-    ACL_TRACE(8, "handleCpAcl" << " Cleaning up stale state for interface " << intfId);
+    ACL_TRACE(8, "handleCpAcl"
+                     << " Cleaning up stale state for interface " << intfId);
     removeCpAcl(intfId, aclName);
   }
 }

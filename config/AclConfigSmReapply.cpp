@@ -91,9 +91,9 @@ void AclConfigSm::ZelAclConfig::handleAclUpdate(const Zel::Ptr<Iptables>& iptabl
 void AclConfigSm::ZelAclConfig::handleGlobalAclUpdate(const Zel::Ptr<Iptables>& iptables,
                                                       const Zel::Name& aclName) {
   AclConfigSm* sm = owner();
-  ACL_TRACE_SIG(8,
-                "void Vantor::AclConfigSm::ZelAclConfig::handleGlobalAclUpdate(const Ptr&, Zel::Name)",
-                iptables->aclType() << " ACL " << aclName);
+  ACL_TRACE_SIG(
+      8, "void Vantor::AclConfigSm::ZelAclConfig::handleGlobalAclUpdate(const Ptr&, Zel::Name)",
+      iptables->aclType() << " ACL " << aclName);
   const L3::VrfName vrf = iptables->vrfName();
   ACL_TRACE(8, "vrfName " << vrf);
   if (configuredServiceUses(sm->cpConfig(), vrf, aclName)) iptables->doApplyGlobalServiceAclAll();
@@ -106,9 +106,9 @@ void AclConfigSm::ZelAclConfig::handleGlobalAclUpdate(const Zel::Ptr<Iptables>& 
 void AclConfigSm::ZelAclConfig::handleAclDelete(const Zel::Ptr<Iptables>& iptables,
                                                 const Zel::Name& aclName, bool wasCpAcl) {
   AclConfigSm* sm = owner();
-  ACL_TRACE_SIG(8,
-                "void Vantor::AclConfigSm::ZelAclConfig::handleAclDelete(const Ptr&, Zel::Name, bool)",
-                " ACL " << aclName << " aclType " << iptables->aclType());
+  ACL_TRACE_SIG(
+      8, "void Vantor::AclConfigSm::ZelAclConfig::handleAclDelete(const Ptr&, Zel::Name, bool)",
+      " ACL " << aclName << " aclType " << iptables->aclType());
   const L3::VrfName vrf = iptables->vrfName();
   ACL_TRACE(8, "vrfName " << vrf);
   if (wasCpAcl || sm->boundEgress(aclName)) {
@@ -121,9 +121,9 @@ void AclConfigSm::ZelAclConfig::handleAclDelete(const Zel::Ptr<Iptables>& iptabl
 void AclConfigSm::ZelAclConfig::handleGlobalAclDelete(const Zel::Ptr<Iptables>& iptables,
                                                       const Zel::Name& aclName) {
   AclConfigSm* sm = owner();
-  ACL_TRACE_SIG(8,
-                "void Vantor::AclConfigSm::ZelAclConfig::handleGlobalAclDelete(const Ptr&, Zel::Name)",
-                iptables->aclType() << " ACL " << aclName);
+  ACL_TRACE_SIG(
+      8, "void Vantor::AclConfigSm::ZelAclConfig::handleGlobalAclDelete(const Ptr&, Zel::Name)",
+      iptables->aclType() << " ACL " << aclName);
   const L3::VrfName vrf = iptables->vrfName();
   ACL_TRACE(8, "vrfName " << vrf);
   const Zel::Ptr<Acl::CpAclTypeStatus>& cpStatus = iptables->cpStatus();
@@ -196,9 +196,9 @@ void AclConfigSm::ZelAclIntfConfig::handleInitialized() {
 
 void AclConfigSm::ZelAclIntfConfig::handleIntf(const Mivo::IntfId& intfId,
                                                Acl::AclDirection direction) {
-  ACL_TRACE_SIG(8,
-                "void Vantor::AclConfigSm::ZelAclIntfConfig::handleIntf(Mivo::IntfId, Acl::AclDirection)",
-                "( " << intfId << ", " << direction << " )");
+  ACL_TRACE_SIG(
+      8, "void Vantor::AclConfigSm::ZelAclIntfConfig::handleIntf(Mivo::IntfId, Acl::AclDirection)",
+      "( " << intfId << ", " << direction << " )");
   ZEL_ASSERT(initialized());
   if (direction == Acl::in()) return;
   AclConfigSm* sm = owner();

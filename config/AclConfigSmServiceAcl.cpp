@@ -155,26 +155,33 @@ void ZelServiceAclConfig::zelDoZombieReactors(bool mark) {
 }
 
 void ZelServiceAclConfig::handlePort() {
-  ACL_TRACE_SIG(8, "void Vantor::AclConfigSm::ZelServiceAclVrfConfig::ZelServiceAclConfig::handlePort()");
+  ACL_TRACE_SIG(
+      8, "void Vantor::AclConfigSm::ZelServiceAclVrfConfig::ZelServiceAclConfig::handlePort()");
   applyServiceAcl();
 }
 void ZelServiceAclConfig::handleSport() {
-  ACL_TRACE_SIG(8, "void Vantor::AclConfigSm::ZelServiceAclVrfConfig::ZelServiceAclConfig::handleSport()");
+  ACL_TRACE_SIG(
+      8, "void Vantor::AclConfigSm::ZelServiceAclVrfConfig::ZelServiceAclConfig::handleSport()");
   applyServiceAcl();
 }
 void ZelServiceAclConfig::handleServiceAclName() {
   ACL_TRACE_SIG(
-      8, "void Vantor::AclConfigSm::ZelServiceAclVrfConfig::ZelServiceAclConfig::handleServiceAclName()");
+      8,
+      "void "
+      "Vantor::AclConfigSm::ZelServiceAclVrfConfig::ZelServiceAclConfig::handleServiceAclName()");
   applyServiceAcl();
 }
 void ZelServiceAclConfig::handleDefaultAction() {
   ACL_TRACE_SIG(
-      8, "void Vantor::AclConfigSm::ZelServiceAclVrfConfig::ZelServiceAclConfig::handleDefaultAction()");
+      8,
+      "void "
+      "Vantor::AclConfigSm::ZelServiceAclVrfConfig::ZelServiceAclConfig::handleDefaultAction()");
   applyServiceAcl();
 }
 
 void ZelServiceAclConfig::doClose() {
-  ACL_TRACE_SIG(8, "void Vantor::AclConfigSm::ZelServiceAclVrfConfig::ZelServiceAclConfig::doClose()");
+  ACL_TRACE_SIG(8,
+                "void Vantor::AclConfigSm::ZelServiceAclVrfConfig::ZelServiceAclConfig::doClose()");
   ZelServiceAclVrfConfig* vrfWatcher = owner();
   AclConfigSm* sm = vrfWatcher ? vrfWatcher->owner() : nullptr;
   if (sm && sm->typeIptables()) applyServiceAcl();

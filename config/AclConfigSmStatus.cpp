@@ -88,8 +88,8 @@ void AclConfigSm::ZelAclConfig::handleCurrCfg() {
   if (!initialized()) return;
   const Zel::PtrConst<Acl::AclConfig> acl = notifier();
   if (!acl || !acl->currCfg()) return;
-  ACL_TRACE(0, "ACL " << name_ << " version is " << acl->currCfg()->version().value()
-                      << " aclType " << sm->aclType());
+  ACL_TRACE(0, "ACL " << name_ << " version is " << acl->currCfg()->version().value() << " aclType "
+                      << sm->aclType());
   doCreateStatus(acl);
   const Zel::Ptr<AclTypeIptables> programmers = sm->typeIptables();
   if (!programmers) return;

@@ -7,7 +7,8 @@
 namespace Vantor {
 
 Marker::Marker(uint64_t value) {
-  if (value > max) Zel::throwRangeException("Marker::value < Marker::min or > Marker::max not allowed");
+  if (value > max)
+    Zel::throwRangeException("Marker::value < Marker::min or > Marker::max not allowed");
   value_ = static_cast<uint32_t>(value);
 }
 

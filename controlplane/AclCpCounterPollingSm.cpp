@@ -142,14 +142,12 @@ void AclCpCounterPollingSm::ZelClock::onTime() {
 }
 
 Zel::Ptr<AclCpCounterPollingSm> aclCpCounterPollingSmFactory(
-    const Zel::Ptr<IpAclCpStatus>& ipAclCpStatus,
-    const Zel::Ptr<Acl::AclTypeStatus>& aclTypeStatus,
+    const Zel::Ptr<IpAclCpStatus>& ipAclCpStatus, const Zel::Ptr<Acl::AclTypeStatus>& aclTypeStatus,
     const Zel::Ptr<Acl::AclTypeConfig>& aclTypeConfig,
     const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig, const Zel::Ptr<Zel::Clock>& clock,
     Acl::AclType aclType, AgentServices* agent) {
-  return AclCpCounterPollingSm::AclCpCounterPollingSmIs(ipAclCpStatus, aclTypeStatus,
-                                                        aclTypeConfig, cpConfig, clock, aclType,
-                                                        agent);
+  return AclCpCounterPollingSm::AclCpCounterPollingSmIs(ipAclCpStatus, aclTypeStatus, aclTypeConfig,
+                                                        cpConfig, clock, aclType, agent);
 }
 
 }  // namespace Vantor

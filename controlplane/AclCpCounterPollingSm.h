@@ -40,13 +40,13 @@ namespace Vantor {
 class AgentServices;
 class IpAclCpStatus;
 
-#define VANTOR_ACLCPCOUNTERPOLLINGSM_INPUTS(X)                 \
-  X(HANDLE, ipAclCpStatus, IpAclCpStatus, Vantor::IpAclCpStatus)   \
-  X(HANDLE, aclTypeStatus, AclTypeStatus, Acl::AclTypeStatus)      \
-  X(HANDLE, aclTypeConfig, AclTypeConfig, Acl::AclTypeConfig)      \
-  X(HANDLE, cpConfig, CpConfig, Acl::CpAclTypeConfig)              \
-  X(WATCHED, clock, Clock, Zel::Clock)                             \
-  X(VALUE, aclType, AclType, Acl::AclType)                         \
+#define VANTOR_ACLCPCOUNTERPOLLINGSM_INPUTS(X)                   \
+  X(HANDLE, ipAclCpStatus, IpAclCpStatus, Vantor::IpAclCpStatus) \
+  X(HANDLE, aclTypeStatus, AclTypeStatus, Acl::AclTypeStatus)    \
+  X(HANDLE, aclTypeConfig, AclTypeConfig, Acl::AclTypeConfig)    \
+  X(HANDLE, cpConfig, CpConfig, Acl::CpAclTypeConfig)            \
+  X(WATCHED, clock, Clock, Zel::Clock)                           \
+  X(VALUE, aclType, AclType, Acl::AclType)                       \
   X(RAW, agent, Agent, Vantor::AgentServices)
 
 class AclCpCounterPollingSm : public Zel::StateMachine {
@@ -100,8 +100,7 @@ class AclCpCounterPollingSm : public Zel::StateMachine {
 
 // The exported factory: the same as AclCpCounterPollingSmIs.
 Zel::Ptr<AclCpCounterPollingSm> aclCpCounterPollingSmFactory(
-    const Zel::Ptr<IpAclCpStatus>& ipAclCpStatus,
-    const Zel::Ptr<Acl::AclTypeStatus>& aclTypeStatus,
+    const Zel::Ptr<IpAclCpStatus>& ipAclCpStatus, const Zel::Ptr<Acl::AclTypeStatus>& aclTypeStatus,
     const Zel::Ptr<Acl::AclTypeConfig>& aclTypeConfig,
     const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig, const Zel::Ptr<Zel::Clock>& clock,
     Acl::AclType aclType, AgentServices* agent);

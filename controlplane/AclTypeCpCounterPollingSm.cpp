@@ -5,8 +5,7 @@
 namespace Vantor {
 
 Zel::Ptr<AclCpCounterPollingSm> AclTypeCpCounterPollingSm::counterPollingSmIs(
-    const Zel::Ptr<IpAclCpStatus>& ipAclCpStatus,
-    const Zel::Ptr<Acl::AclTypeStatus>& aclTypeStatus,
+    const Zel::Ptr<IpAclCpStatus>& ipAclCpStatus, const Zel::Ptr<Acl::AclTypeStatus>& aclTypeStatus,
     const Zel::Ptr<Acl::AclTypeConfig>& aclTypeConfig,
     const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig, const Zel::Ptr<Zel::Clock>& clock,
     Acl::AclType aclType, AgentServices* agent) {
@@ -23,8 +22,7 @@ Zel::Ptr<AclCpCounterPollingSm> AclTypeCpCounterPollingSm::counterPollingSmIs(
 }
 
 Zel::Ptr<AclCpCounterPollingSm> AclTypeCpCounterPollingSm::counterPollingSmRenew(
-    const Zel::Ptr<IpAclCpStatus>& ipAclCpStatus,
-    const Zel::Ptr<Acl::AclTypeStatus>& aclTypeStatus,
+    const Zel::Ptr<IpAclCpStatus>& ipAclCpStatus, const Zel::Ptr<Acl::AclTypeStatus>& aclTypeStatus,
     const Zel::Ptr<Acl::AclTypeConfig>& aclTypeConfig,
     const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig, const Zel::Ptr<Zel::Clock>& clock,
     Acl::AclType aclType, AgentServices* agent) {

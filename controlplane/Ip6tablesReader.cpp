@@ -2,8 +2,6 @@
 
 namespace Vantor {
 
-bool Ip6tablesReader::updateCounters(int sockfd) {
-  return load(sockfd, kIpv6EntryLayout, false);
-}
+bool Ip6tablesReader::updateCounters(int sockfd) { return load(sockfd, kIpv6EntryLayout, false); }
 
 }  // namespace Vantor

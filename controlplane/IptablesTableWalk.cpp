@@ -1,11 +1,12 @@
 #include "controlplane/IptablesTableWalk.h"
 
 // The C library's socket headers go first: the kernel headers defer to them.
+// clang-format off
 #include <netinet/in.h>
 #include <sys/socket.h>
-
 #include <linux/netfilter_ipv4/ip_tables.h>
 #include <linux/netfilter_ipv6/ip6_tables.h>
+// clang-format on
 
 #include <cerrno>
 #include <cstddef>
@@ -17,15 +18,15 @@ namespace Vantor {
 namespace {
 
 constexpr char kTableName[] = "filter";
-constexpr size_t kNameLen = 32;             // table names in both requests
-constexpr size_t kInfoSize = 84;            // the information answer
+constexpr size_t kNameLen = 32;   // table names in both requests
+constexpr size_t kInfoSize = 84;  // the information answer
 // The entries follow the name and size at the alignment of a rule entry: 40
 // bytes on 64-bit hosts, not 36; the kernel refuses any other request length.
 constexpr size_t kEntriesHeader = offsetof(ipt_get_entries, entrytable);
-constexpr size_t kTargetHeader = 32;        // the target header of an entry
-constexpr size_t kTargetNameAt = 2;         // inside the target header
-constexpr size_t kChainNameMax = 31;        // a chain name is kept in 32 bytes
-constexpr char kErrorTarget[] = "ERROR";    // compared with its terminating zero
+constexpr size_t kTargetHeader = 32;      // the target header of an entry
+constexpr size_t kTargetNameAt = 2;       // inside the target header
+constexpr size_t kChainNameMax = 31;      // a chain name is kept in 32 bytes
+constexpr char kErrorTarget[] = "ERROR";  // compared with its terminating zero
 
 // The fields the walk reads sit where the kernel's own structures put them.
 static_assert(sizeof(ipt_getinfo) == kInfoSize);
@@ -51,8 +52,8 @@ std::string errorChainName(std::span<const uint8_t> entry, size_t targetAt) {
 }
 
 bool isErrorTarget(std::span<const uint8_t> entry, size_t targetAt) {
-  return std::memcmp(entry.data() + targetAt + kTargetNameAt, kErrorTarget,
-                     sizeof(kErrorTarget)) == 0;
+  return std::memcmp(entry.data() + targetAt + kTargetNameAt, kErrorTarget, sizeof(kErrorTarget)) ==
+         0;
 }
 
 // The entry at `offset`, when its fixed part, its target header and its end
@@ -71,12 +72,20 @@ std::span<const uint8_t> entryAt(std::span<const uint8_t> table, size_t offset,
 }  // namespace
 
 const IptablesEntryLayout kIpv4EntryLayout = {
-    SOL_IP, IPT_SO_GET_INFO, IPT_SO_GET_ENTRIES, sizeof(ipt_entry),
-    offsetof(ipt_entry, target_offset), offsetof(ipt_entry, next_offset),
+    SOL_IP,
+    IPT_SO_GET_INFO,
+    IPT_SO_GET_ENTRIES,
+    sizeof(ipt_entry),
+    offsetof(ipt_entry, target_offset),
+    offsetof(ipt_entry, next_offset),
     offsetof(ipt_entry, counters) + offsetof(xt_counters, pcnt)};
 const IptablesEntryLayout kIpv6EntryLayout = {
-    SOL_IPV6, IP6T_SO_GET_INFO, IP6T_SO_GET_ENTRIES, sizeof(ip6t_entry),
-    offsetof(ip6t_entry, target_offset), offsetof(ip6t_entry, next_offset),
+    SOL_IPV6,
+    IP6T_SO_GET_INFO,
+    IP6T_SO_GET_ENTRIES,
+    sizeof(ip6t_entry),
+    offsetof(ip6t_entry, target_offset),
+    offsetof(ip6t_entry, next_offset),
     offsetof(ip6t_entry, counters) + offsetof(xt_counters, pcnt)};
 
 std::optional<IptablesTableInfo> parseIptablesTableInfo(std::span<const uint8_t> answer) {

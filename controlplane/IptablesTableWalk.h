@@ -24,10 +24,10 @@ struct IptablesEntryLayout {
   int level;
   int getInfo;
   int getEntries;
-  size_t entrySize;         // the fixed part: the smallest target offset
-  size_t targetOffsetAt;    // U16
-  size_t nextOffsetAt;      // U16
-  size_t packetCountAt;     // U64
+  size_t entrySize;       // the fixed part: the smallest target offset
+  size_t targetOffsetAt;  // U16
+  size_t nextOffsetAt;    // U16
+  size_t packetCountAt;   // U64
 };
 
 extern const IptablesEntryLayout kIpv4EntryLayout;

@@ -123,7 +123,7 @@ void VrfStatusLocalSm::doVrfUp(const Zel::Ptr<Ip::VrfStatusLocal>& status) {
                                               cfg ? cfg->cpConfig(type) : nullptr,
                                               Zel::activityManager()->clock(), type, a);
     poller->sockfdReplace(Mivo::socketAt(type == Acl::AclType::ip ? AF_INET : AF_INET6, SOCK_RAW,
-                                    kRawProtocol, status->networkNamespace().stringValue()));
+                                         kRawProtocol, status->networkNamespace().stringValue()));
   }
 }
 

@@ -12,10 +12,10 @@
 // interface-to-VRF map from the interfaces' IP status: an entry only for an
 // interface outside "default".
 
-#include "ip/AllVrfStatusLocal.h"
-#include "ip/IpStatus.h"
 #include <vector>
 
+#include "ip/AllVrfStatusLocal.h"
+#include "ip/IpStatus.h"
 #include "zel/HashMap.h"
 #include "zel/Ptr.h"
 #include "zel/StateMachine.h"
@@ -24,7 +24,7 @@ namespace Vantor {
 
 class AgentVrfObjects;
 
-#define VANTOR_VRFSTATUSLOCALSM_INPUTS(X)                                     \
+#define VANTOR_VRFSTATUSLOCALSM_INPUTS(X)                                 \
   X(WATCHED, allVrfStatusLocal, AllVrfStatusLocal, Ip::AllVrfStatusLocal) \
   X(WATCHED, ipStatus, IpStatus, Ip::Status)                              \
   X(RAW, agent, Agent, Vantor::AgentVrfObjects)

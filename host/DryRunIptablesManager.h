@@ -14,8 +14,8 @@ class DryRunIptablesManager : public AclUtils::RecordingIptablesManager {
   explicit DryRunIptablesManager(int aclType, FILE* out = stdout)
       : AclUtils::RecordingIptablesManager(aclType), out_(out) {}
   bool writeIptablesRules(const std::string& text, const std::string& vrfName) override {
-    std::fprintf(out_, "### %s VRF %s\n%s", aclType() == kIpv4 ? "ipv4" : "ipv6",
-                 vrfName.c_str(), text.c_str());
+    std::fprintf(out_, "### %s VRF %s\n%s", aclType() == kIpv4 ? "ipv4" : "ipv6", vrfName.c_str(),
+                 text.c_str());
     if (!text.empty() && text.back() != '\n') std::fputc('\n', out_);
     std::fflush(out_);
     return AclUtils::RecordingIptablesManager::writeIptablesRules(text, vrfName);

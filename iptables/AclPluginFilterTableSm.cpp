@@ -150,8 +150,7 @@ void AclPluginFilterTableSm::ZelApftChain::handleInputChainRule(const Acl::Iptab
 }
 
 Zel::Ptr<AclPluginFilterTableSm> aclPluginFilterTableSmFactory(
-    const Acl::FilterTableAclKey& aclKey,
-    const Zel::Ptr<Acl::AclPluginFilterTableRules>& apftRules,
+    const Acl::FilterTableAclKey& aclKey, const Zel::Ptr<Acl::AclPluginFilterTableRules>& apftRules,
     const Zel::Ptr<AclTypeIptables>& aclTypeIptables, AgentIptables* agent) {
   return AclPluginFilterTableSm::AclPluginFilterTableSmIs(aclKey, apftRules, aclTypeIptables,
                                                           agent);

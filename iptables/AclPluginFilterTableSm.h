@@ -22,10 +22,10 @@ class AgentIptables;
 class AclTypeIptables;
 
 // The agent keeps one per (type, VRF) (the key).
-#define VANTOR_ACLPLUGINFILTERTABLESM_INPUTS(X)                              \
-  X(KEY, aclKey, AclKey, Acl::FilterTableAclKey)                             \
-  X(WATCHED, apftRules, ApftRules, Acl::AclPluginFilterTableRules)           \
-  X(HANDLE, aclTypeIptables, AclTypeIptables, Vantor::AclTypeIptables)       \
+#define VANTOR_ACLPLUGINFILTERTABLESM_INPUTS(X)                        \
+  X(KEY, aclKey, AclKey, Acl::FilterTableAclKey)                       \
+  X(WATCHED, apftRules, ApftRules, Acl::AclPluginFilterTableRules)     \
+  X(HANDLE, aclTypeIptables, AclTypeIptables, Vantor::AclTypeIptables) \
   X(RAW, agent, Agent, Vantor::AgentIptables)
 
 class AclPluginFilterTableSm : public Zel::StateMachine {
@@ -81,8 +81,7 @@ class AclPluginFilterTableSm : public Zel::StateMachine {
 
 // The exported factory: the same as AclPluginFilterTableSmIs.
 Zel::Ptr<AclPluginFilterTableSm> aclPluginFilterTableSmFactory(
-    const Acl::FilterTableAclKey& aclKey,
-    const Zel::Ptr<Acl::AclPluginFilterTableRules>& apftRules,
+    const Acl::FilterTableAclKey& aclKey, const Zel::Ptr<Acl::AclPluginFilterTableRules>& apftRules,
     const Zel::Ptr<AclTypeIptables>& aclTypeIptables, AgentIptables* agent);
 
 }  // namespace Vantor

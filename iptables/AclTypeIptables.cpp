@@ -35,9 +35,9 @@ Zel::Ptr<Iptables> AclTypeIptables::iptablesIs(
     const Zel::Ptr<Acl::AclTypeConfig>& config, const Zel::Ptr<Acl::IntfTypeConfig>& intfConfig,
     const Zel::Ptr<Ip::VrfStatusLocal>& vrfStatusLocal,
     const Zel::Ptr<IpAclCpStatus>& ipAclCpStatus, const Zel::Ptr<Ip::Status>& ipStatus,
-    const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig,
-    const Zel::Ptr<Acl::CpAclTypeStatus>& cpStatus, bool loggingOn, Acl::AclType aclType,
-    const Zel::Ptr<Acl::AclPluginFilterTableRules>& apftRules, AgentServices* agent) {
+    const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig, const Zel::Ptr<Acl::CpAclTypeStatus>& cpStatus,
+    bool loggingOn, Acl::AclType aclType, const Zel::Ptr<Acl::AclPluginFilterTableRules>& apftRules,
+    AgentServices* agent) {
   if (!ipAclCpStatus) Zel::throwNullArgument("ipAclCpStatus", "Vantor::AclTypeIptables::iptables");
   return iptablesIs(ipAclCpStatus->vrfName(), config, intfConfig, vrfStatusLocal, ipAclCpStatus,
                     ipStatus, cpConfig, cpStatus, loggingOn, aclType, apftRules, agent);

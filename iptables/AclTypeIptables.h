@@ -25,16 +25,13 @@ struct MemberTraits<Vantor::Iptables> {
   static Ptr<Vantor::Iptables> create(const L3::VrfName&, const A&... args) {
     return make<Vantor::Iptables>(args...);
   }
-  static void checkInputs(Vantor::Iptables& existing, const Ptr<Acl::AclTypeConfig>& config,
-                          const Ptr<Acl::IntfTypeConfig>& intfConfig,
-                          const Ptr<Ip::VrfStatusLocal>& vrfStatusLocal,
-                          const Ptr<Vantor::IpAclCpStatus>& ipAclCpStatus,
-                          const Ptr<Ip::Status>& ipStatus,
-                          const Ptr<Acl::CpAclTypeConfig>& cpConfig,
-                          const Ptr<Acl::CpAclTypeStatus>& cpStatus, bool loggingOn,
-                          Acl::AclType aclType,
-                          const Ptr<Acl::AclPluginFilterTableRules>& apftRules,
-                          Vantor::AgentServices* agent);
+  static void checkInputs(
+      Vantor::Iptables& existing, const Ptr<Acl::AclTypeConfig>& config,
+      const Ptr<Acl::IntfTypeConfig>& intfConfig, const Ptr<Ip::VrfStatusLocal>& vrfStatusLocal,
+      const Ptr<Vantor::IpAclCpStatus>& ipAclCpStatus, const Ptr<Ip::Status>& ipStatus,
+      const Ptr<Acl::CpAclTypeConfig>& cpConfig, const Ptr<Acl::CpAclTypeStatus>& cpStatus,
+      bool loggingOn, Acl::AclType aclType, const Ptr<Acl::AclPluginFilterTableRules>& apftRules,
+      Vantor::AgentServices* agent);
   // A programmer has no notification switch of its own.
   static void notificationActiveIs(Vantor::Iptables&, bool) {}
 };
@@ -43,8 +40,8 @@ struct MemberTraits<Vantor::Iptables> {
 
 namespace Vantor {
 
-#define VANTOR_ACLTYPEIPTABLES_ATTRS(X)      \
-  X(KEY, aclType, AclType, Acl::AclType)     \
+#define VANTOR_ACLTYPEIPTABLES_ATTRS(X)  \
+  X(KEY, aclType, AclType, Acl::AclType) \
   X(KEYEDSM, iptables, Iptables, L3::VrfName, Vantor::Iptables)
 
 class AclTypeIptables : public Zel::Notifier {
@@ -60,16 +57,13 @@ class AclTypeIptables : public Zel::Notifier {
   // The programmer of ipAclCpStatus's VRF, made (and so writing the VRF's
   // first rule set) when there is none; an existing one is checked as
   // Zel::MemberTraits<Iptables> says.
-  Zel::Ptr<Iptables> iptablesIs(const Zel::Ptr<Acl::AclTypeConfig>& config,
-                                const Zel::Ptr<Acl::IntfTypeConfig>& intfConfig,
-                                const Zel::Ptr<Ip::VrfStatusLocal>& vrfStatusLocal,
-                                const Zel::Ptr<IpAclCpStatus>& ipAclCpStatus,
-                                const Zel::Ptr<Ip::Status>& ipStatus,
-                                const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig,
-                                const Zel::Ptr<Acl::CpAclTypeStatus>& cpStatus, bool loggingOn,
-                                Acl::AclType aclType,
-                                const Zel::Ptr<Acl::AclPluginFilterTableRules>& apftRules,
-                                AgentServices* agent);
+  Zel::Ptr<Iptables> iptablesIs(
+      const Zel::Ptr<Acl::AclTypeConfig>& config, const Zel::Ptr<Acl::IntfTypeConfig>& intfConfig,
+      const Zel::Ptr<Ip::VrfStatusLocal>& vrfStatusLocal,
+      const Zel::Ptr<IpAclCpStatus>& ipAclCpStatus, const Zel::Ptr<Ip::Status>& ipStatus,
+      const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig,
+      const Zel::Ptr<Acl::CpAclTypeStatus>& cpStatus, bool loggingOn, Acl::AclType aclType,
+      const Zel::Ptr<Acl::AclPluginFilterTableRules>& apftRules, AgentServices* agent);
 };
 
 }  // namespace Vantor

@@ -11,8 +11,8 @@
 
 namespace Vantor {
 
-#define VANTOR_CPACLPLUGINRULES_ATTRS(X)     \
-  X(KEY, pluginName, PluginName, Zel::Name)  \
+#define VANTOR_CPACLPLUGINRULES_ATTRS(X)    \
+  X(KEY, pluginName, PluginName, Zel::Name) \
   X(ORDVALUEMAP, pluginRule, PluginRule, uint32_t, Zel::String8)
 
 class CpAclPluginRules : public Zel::Entity {

@@ -21,8 +21,8 @@ Iptables::Iptables(const Zel::Ptr<Acl::AclTypeConfig>& config,
                    const Zel::Ptr<Ip::Status>& ipStatus,
                    const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig,
                    const Zel::Ptr<Acl::CpAclTypeStatus>& cpStatus, bool loggingOn,
-                   Acl::AclType aclType,
-                   const Zel::Ptr<Acl::AclPluginFilterTableRules>& apftRules, AgentServices* agent)
+                   Acl::AclType aclType, const Zel::Ptr<Acl::AclPluginFilterTableRules>& apftRules,
+                   AgentServices* agent)
     : config_(config),
       intfConfig_(intfConfig),
       vrfStatusLocal_(vrfStatusLocal),
@@ -199,8 +199,8 @@ bool Iptables::restartedAfterFault() {
 
 void Iptables::doInitialClear() {
   ACL_TRACE_SIG(8, "doInitialClear");
-  doApplyRules(initialClearText(restoreFamily(aclType_), perVrfMode() ? ControlPlaneMode::perVrf
-                                                                      : ControlPlaneMode::global));
+  doApplyRules(initialClearText(
+      restoreFamily(aclType_), perVrfMode() ? ControlPlaneMode::perVrf : ControlPlaneMode::global));
 }
 
 Zel::String8 Iptables::generateAclChainName(const Acl::IptablesAclKey& key, bool concise) const {
@@ -209,6 +209,8 @@ Zel::String8 Iptables::generateAclChainName(const Acl::IptablesAclKey& key, bool
                               key.vrfName().stringValue(), key.aclName());
 }
 
-bool Iptables::isDefaultCpAcl(const Zel::Name& aclName) const { return isDefaultCpAclName(aclName); }
+bool Iptables::isDefaultCpAcl(const Zel::Name& aclName) const {
+  return isDefaultCpAclName(aclName);
+}
 
 }  // namespace Vantor

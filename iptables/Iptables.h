@@ -79,13 +79,13 @@ namespace Vantor {
 
 class AgentServices;
 
-#define VANTOR_IPTABLES_ATTRS(X)                                                          \
-  X(SCALAR, loggingOn, LoggingOn, bool)                                                   \
-  X(SCALAR, hasLogRule, HasLogRule, bool)                                                 \
-  X(ORDVALUEMAP, inputInitRule, InputInitRule, uint32_t, Zel::String8)                    \
-  X(VALUEMAP, dpAclChain, DpAclChain, Acl::IptablesAclKey, Zel::String8)                  \
-  X(VALUEMAP, cpAclChain, CpAclChain, Acl::IptablesAclKey, Zel::String8)                  \
-  X(ENTITYMAP, cpAclPluginChain, CpAclPluginChain, Zel::Name, Vantor::CpAclPluginRules)   \
+#define VANTOR_IPTABLES_ATTRS(X)                                                        \
+  X(SCALAR, loggingOn, LoggingOn, bool)                                                 \
+  X(SCALAR, hasLogRule, HasLogRule, bool)                                               \
+  X(ORDVALUEMAP, inputInitRule, InputInitRule, uint32_t, Zel::String8)                  \
+  X(VALUEMAP, dpAclChain, DpAclChain, Acl::IptablesAclKey, Zel::String8)                \
+  X(VALUEMAP, cpAclChain, CpAclChain, Acl::IptablesAclKey, Zel::String8)                \
+  X(ENTITYMAP, cpAclPluginChain, CpAclPluginChain, Zel::Name, Vantor::CpAclPluginRules) \
   X(SCALAR, initialized, Initialized, bool)
 
 class Iptables : public Zel::Notifier {

@@ -43,7 +43,8 @@ Zel::String8 Iptables::doCompileRules(const Zel::Ptr<Acl::AclConfig>& aclCfg,
       // A sequence entry without its rule would render as a rule that
       // matches every packet: it is left out instead.
       if (!ipRule) {
-        ACL_TRACE(0, "Rule " << id << " of ACL " << aclCfg->name() << " has no IPv4 rule; left out");
+        ACL_TRACE(0,
+                  "Rule " << id << " of ACL " << aclCfg->name() << " has no IPv4 rule; left out");
         continue;
       }
       // Non-initial fragments only: such rules are not installed.
@@ -52,21 +53,24 @@ Zel::String8 Iptables::doCompileRules(const Zel::Ptr<Acl::AclConfig>& aclCfg,
     } else {
       const Acl::Ip6RuleConfig* ip6Rule = cfg.ip6RuleByIdMap().lookup(id);
       if (!ip6Rule) {
-        ACL_TRACE(0, "Rule " << id << " of ACL " << aclCfg->name() << " has no IPv6 rule; left out");
+        ACL_TRACE(0,
+                  "Rule " << id << " of ACL " << aclCfg->name() << " has no IPv6 rule; left out");
         continue;
       }
       rule = *ip6Rule;
     }
     if (rule.log()) {
+      // The assertion's text is the system's own, blanks and all.
+      // clang-format off
       if (ipv4) ZEL_ASSERT(( target != Acl::dp() ) || ( direction == Acl::out() ));
+      // clang-format on
       hasLogRuleIs(true);
     }
     // IPv4 egress data-plane rules log their denied packets only.
     if (ipv4 && target == Acl::dp() && logSwitch && rule.action() != Acl::deny()) logSwitch = false;
     const bool logVariant = rule.log() && !logOptions.empty() && logSwitch;
-    std::string ordinary = iptablesManager_->doGetRule(rule, intfName, direction,
-                                                       logVariant ? false : logSwitch, target,
-                                                       chain, "", &error);
+    std::string ordinary = iptablesManager_->doGetRule(
+        rule, intfName, direction, logVariant ? false : logSwitch, target, chain, "", &error);
     // A rule the manager cannot render is left out whole: a line that does
     // not load would make the kernel refuse the whole text, and a rule
     // recorded without its kernel rule would shift every later counter.
@@ -75,9 +79,8 @@ Zel::String8 Iptables::doCompileRules(const Zel::Ptr<Acl::AclConfig>& aclCfg,
       continue;
     }
     if (logVariant) {
-      const std::string logged =
-          iptablesManager_->doGetRule(rule, intfName, direction, true, target, chain, logOptions,
-                                      &error);
+      const std::string logged = iptablesManager_->doGetRule(rule, intfName, direction, true,
+                                                             target, chain, logOptions, &error);
       if (logged.empty()) {
         ACL_TRACE(0, "Logging of rule " << id << " of ACL " << aclCfg->name()
                                         << " is left out: " << error);

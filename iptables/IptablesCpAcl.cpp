@@ -145,8 +145,8 @@ void Iptables::appendManagementMarkRules(std::string& text) {
     ACL_TRACE_AS(8, "doCompileCpAcl",
                  " Adding rule to set mark " << mark << " for Management interface " << intf
                                              << " Kernel interface " << device);
-    text += Zel::format("-I INPUT -i %s -j MARK --set-mark %d\n", device.c_str(),
-                        markRuleValue(mark));
+    text +=
+        Zel::format("-I INPUT -i %s -j MARK --set-mark %d\n", device.c_str(), markRuleValue(mark));
   }
 }
 
@@ -170,7 +170,8 @@ Zel::String8 Iptables::doAddCpAclChain(const Zel::Name& aclName, uint32_t mark) 
   for (const auto& [position, fragment] : inputInitRuleMap()) {
     appendText(text, "-I ", chain, fragment, "\n");
   }
-  appendText(text, "-A ", chain, aclType_ == Acl::ip() ? IPV4_UDP_REJECT_RULE : IPV6_UDP_REJECT_RULE);
+  appendText(text, "-A ", chain,
+             aclType_ == Acl::ip() ? IPV4_UDP_REJECT_RULE : IPV6_UDP_REJECT_RULE);
   if (apftRules_) text += doAddCpAclPluginRules(chain);
   return Zel::String8(std::move(text));
 }
@@ -179,8 +180,7 @@ Zel::String8 Iptables::doAddRuleToInputChain(const Zel::Name& aclName, uint32_t 
   const Zel::String8 chain = cpAclChain(cpChainKey(aclName));
   // "-I INPUT -j " without a target would make the kernel refuse the text.
   if (chain.empty()) {
-    ACL_TRACE(0, "CP ACL " << aclName << " has no chain in VRF " << vrfName()
-                           << ": no INPUT jump");
+    ACL_TRACE(0, "CP ACL " << aclName << " has no chain in VRF " << vrfName() << ": no INPUT jump");
     return Zel::String8();
   }
   if (agent_->physicalHardware()) {

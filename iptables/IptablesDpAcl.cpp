@@ -80,9 +80,8 @@ void Iptables::appendDpClosingRules(const Zel::String8& device, const Zel::Strin
                                     std::string& text) const {
   auto append = [&](const Acl::RuleConfig& rule) {
     std::string error;
-    const std::string line =
-        iptablesManager_->doGetRule(rule, device, Acl::out(), loggingOn(), Acl::dp(), chain, "",
-                                    &error);
+    const std::string line = iptablesManager_->doGetRule(rule, device, Acl::out(), loggingOn(),
+                                                         Acl::dp(), chain, "", &error);
     if (line.empty()) {
       ACL_TRACE(0, "Closing rule of chain " << chain << " left out: " << error);
       return;

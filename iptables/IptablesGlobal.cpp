@@ -32,8 +32,8 @@ void Iptables::initializeServiceAcls() {
     for (const auto& [service, flag] : root->serviceMap()) {
       const Zel::String8 chain = globalServiceChainName(service);
       if (!declared.insert(chain).second) continue;
-      appendText(text, ":", chain, " -\n:", globalServicePermitLogChainName(service), " -\n:",
-                 globalServiceDenyLogChainName(service), " -\n");
+      appendText(text, ":", chain, " -\n:", globalServicePermitLogChainName(service),
+                 " -\n:", globalServiceDenyLogChainName(service), " -\n");
     }
   }
   text += "COMMIT\n";

@@ -14,8 +14,8 @@ constexpr const char* kTraceSource = "Iptables";
 
 namespace Vantor {
 
-const Zel::String8* Iptables::pluginChainFor(const Zel::Name& pluginName,
-                                             const Zel::String8& chain, std::string& text) {
+const Zel::String8* Iptables::pluginChainFor(const Zel::Name& pluginName, const Zel::String8& chain,
+                                             std::string& text) {
   InstalledChains::Family* family = installed_.family(chain);
   if (!family) return nullptr;
   const Zel::String8* pluginChain = nullptr;
@@ -115,7 +115,8 @@ void Iptables::handleAclPluginRule(const Acl::IptablesRuleKey& iptablesRuleKey) 
                 " " << iptablesRuleKey);
   const Zel::Ptr<Acl::IptablesChain> input =
       apftRules_ ? apftRules_->chain(Acl::IptablesChainType::INPUT) : nullptr;
-  const Acl::IptablesRule* rule = input ? input->iptablesRuleMap().lookup(iptablesRuleKey) : nullptr;
+  const Acl::IptablesRule* rule =
+      input ? input->iptablesRuleMap().lookup(iptablesRuleKey) : nullptr;
   const Zel::Name& pluginName = iptablesRuleKey.pluginName();
   const uint32_t number = iptablesRuleKey.ruleNumber();
   if (rule && !isSafePluginRuleText(rule->text())) {

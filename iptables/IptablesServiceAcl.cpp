@@ -104,13 +104,16 @@ Zel::String8 Iptables::serviceChainRules(const Zel::String8& chainName) {
       target = serviceChainName(name, chainName);
     }
     const uint8_t protocol = service->protocol();
-    if (protocol == kTcp || protocol == kTcpAndUdp) appendDispatch(text, dispatch, "tcp", *service, target);
-    if (protocol == kUdp || protocol == kTcpAndUdp) appendDispatch(text, dispatch, "udp", *service, target);
+    if (protocol == kTcp || protocol == kTcpAndUdp)
+      appendDispatch(text, dispatch, "tcp", *service, target);
+    if (protocol == kUdp || protocol == kTcpAndUdp)
+      appendDispatch(text, dispatch, "udp", *service, target);
   }
   return Zel::String8(std::move(text));
 }
 
-Zel::String8 Iptables::doCompileServiceAcl(const Zel::Name& service, const Zel::String8& chainName) {
+Zel::String8 Iptables::doCompileServiceAcl(const Zel::Name& service,
+                                           const Zel::String8& chainName) {
   ACL_TRACE_SIG(
       8,
       "Zel::String8 Vantor::Iptables::doCompileServiceAcl(const Zel::Name&, const Zel::String8&)",
@@ -154,8 +157,8 @@ bool Iptables::appendServiceBlock(const Zel::Name& service, const Zel::String8& 
         appendDeclarations(text, *chains);
         break;
       case InstalledChains::Claim::existing:
-        appendText(text, "-F ", chains->chain, "\n-F ", chains->permitLog, "\n-F ",
-                   chains->denyLog, "\n");
+        appendText(text, "-F ", chains->chain, "\n-F ", chains->permitLog, "\n-F ", chains->denyLog,
+                   "\n");
         break;
     }
   } else {
@@ -199,7 +202,8 @@ void Iptables::recordServiceStatus(const Zel::Name& service, bool applied) {
     status->serviceDel(service);
   } else {
     const Zel::Ptr<Acl::ServiceAclVrfConfig> vrfConfig = serviceVrfConfig();
-    const Zel::Ptr<Acl::ServiceAclConfig> config = vrfConfig ? vrfConfig->service(service) : nullptr;
+    const Zel::Ptr<Acl::ServiceAclConfig> config =
+        vrfConfig ? vrfConfig->service(service) : nullptr;
     if (config && !config->aclName().empty() && aclConfig(config->aclName())) {
       status->serviceIs(config->name(), config->aclName());
     }

@@ -18,9 +18,9 @@ class PamDesiredIntfDir;
 
 namespace Vantor {
 
-#define VANTOR_DPACLLOGGINGDESIREDSM_INPUTS(X)                                              \
-  X(HANDLE, intfConfig, IntfConfig, Acl::IntfConfig)                                        \
-  X(HANDLE, desiredIngressIntfDir, DesiredIngressIntfDir, Interface::PamDesiredIntfDir)     \
+#define VANTOR_DPACLLOGGINGDESIREDSM_INPUTS(X)                                          \
+  X(HANDLE, intfConfig, IntfConfig, Acl::IntfConfig)                                    \
+  X(HANDLE, desiredIngressIntfDir, DesiredIngressIntfDir, Interface::PamDesiredIntfDir) \
   X(HANDLE, desiredEgressIntfDir, DesiredEgressIntfDir, Interface::PamDesiredIntfDir)
 
 class DpAclLoggingDesiredSm : public Zel::StateMachine {

@@ -18,14 +18,13 @@ class EthDevPamCollection;
 
 namespace Vantor {
 
-#define VANTOR_DPACLLOGGINGPAMSM_INPUTS(X)                                  \
+#define VANTOR_DPACLLOGGINGPAMSM_INPUTS(X)                                \
   X(HANDLE, pamCollection, PamCollection, Interface::EthDevPamCollection) \
-  X(HANDLE, config, Config, Acl::Config)                                    \
+  X(HANDLE, config, Config, Acl::Config)                                  \
   X(HANDLE, intfConfig, IntfConfig, Acl::IntfConfig)
 
 class DpAclLoggingPamSm : public Zel::StateMachine {
-  ZEL_STATE_MACHINE(DpAclLoggingPamSm, "Vantor::DpAclLoggingPamSm",
-                    VANTOR_DPACLLOGGINGPAMSM_INPUTS)
+  ZEL_STATE_MACHINE(DpAclLoggingPamSm, "Vantor::DpAclLoggingPamSm", VANTOR_DPACLLOGGINGPAMSM_INPUTS)
   ~DpAclLoggingPamSm() override;
 
   bool netlinkFdEnabled() const { return netlinkFdEnabled_; }

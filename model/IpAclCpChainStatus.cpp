@@ -12,9 +12,9 @@ IpAclCpChainStatus::IpAclCpChainStatus(const Zel::Name& chainName, const Zel::Na
 
 void IpAclCpChainStatus::zelCheckCtorArgs(const Zel::Name& aclName) const {
   if (aclName == aclName_) return;
-  Zel::throwNameInUseException(Zel::entityNameInUseText(
-      Zel::valueToStrep(chainName_), "aclName", Zel::valueToStrep(aclName),
-      Zel::valueToStrep(aclName_)));
+  Zel::throwNameInUseException(Zel::entityNameInUseText(Zel::valueToStrep(chainName_), "aclName",
+                                                        Zel::valueToStrep(aclName),
+                                                        Zel::valueToStrep(aclName_)));
 }
 
 Zel::Ptr<IpAclCpChainStatus> ipAclCpChainStatusFactory(const Zel::Name& chainName,

@@ -19,9 +19,9 @@
 
 namespace Vantor {
 
-#define VANTOR_IPACLCPSTATUS_ATTRS(X)                                                  \
-  X(KEY, vrfName, VrfName, L3::VrfName)                                                \
-  X(ENTITYMAP, chainStatus, ChainStatus, Zel::Name, Vantor::IpAclCpChainStatus)        \
+#define VANTOR_IPACLCPSTATUS_ATTRS(X)                                           \
+  X(KEY, vrfName, VrfName, L3::VrfName)                                         \
+  X(ENTITYMAP, chainStatus, ChainStatus, Zel::Name, Vantor::IpAclCpChainStatus) \
   X(SCALAR, baseLoc, BaseLoc, uint32_t)
 
 class IpAclCpStatus : public Zel::Entity {

@@ -19,9 +19,9 @@ class Dir;
 
 namespace Vantor {
 
-#define VANTOR_ACLSTATUSALLSM_INPUTS(X)        \
-  X(HANDLE, config, Config, Acl::Config)       \
-  X(HANDLE, status, Status, Acl::Status)       \
+#define VANTOR_ACLSTATUSALLSM_INPUTS(X)         \
+  X(HANDLE, config, Config, Acl::Config)        \
+  X(HANDLE, status, Status, Acl::Status)        \
   X(HANDLE, statusDpDir, StatusDpDir, Zel::Dir) \
   X(HANDLE, statusCp, StatusCp, Acl::Status)
 

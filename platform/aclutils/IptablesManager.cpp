@@ -25,9 +25,9 @@ std::vector<IptablesManager::Outcome> IptablesManager::writeIptablesRulesBatch(
 }
 
 std::string IptablesManager::doGetRule(const Acl::RuleConfig& rule, const std::string& intfName,
-                                       Acl::AclDirection direction, bool log,
-                                       Acl::AclTarget target, const std::string& chain,
-                                       const std::string& logOptions, std::string* error) const {
+                                       Acl::AclDirection direction, bool log, Acl::AclTarget target,
+                                       const std::string& chain, const std::string& logOptions,
+                                       std::string* error) const {
   RuleTextResult result = ruleText(rule, intfName, direction, log, target, chain, logOptions);
   if (error) *error = result.ok ? std::string() : std::move(result.error);
   return result.ok ? std::move(result.text) : std::string();

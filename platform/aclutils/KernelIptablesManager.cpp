@@ -78,12 +78,13 @@ KernelIptablesManager::Attempt KernelIptablesManager::notRun(const std::string& 
                                                              const std::string& vrfName) {
   lastExitStatus_ = -1;
   lastError_ = why;
-  ZEL_TRACE("Acl", 0, kSource, "writeIptablesRules: VRF \"" << Mivo::NetnsPath::printable(vrfName)
-                                                             << "\": " << why);
+  ZEL_TRACE("Acl", 0, kSource,
+            "writeIptablesRules: VRF \"" << Mivo::NetnsPath::printable(vrfName) << "\": " << why);
   return Attempt{Outcome::refused, 0};
 }
 
-bool KernelIptablesManager::writeIptablesRules(const std::string& text, const std::string& vrfName) {
+bool KernelIptablesManager::writeIptablesRules(const std::string& text,
+                                               const std::string& vrfName) {
   return run(text, vrfName).outcome == Outcome::applied;
 }
 
@@ -133,11 +134,13 @@ std::vector<IptablesManager::Outcome> KernelIptablesManager::writeIptablesRulesB
 KernelIptablesManager::Attempt KernelIptablesManager::run(const std::string& text,
                                                           const std::string& vrfName) {
   const std::string ns = namespaceOf(vrfName);
-  ZEL_TRACE("Acl", 8, kSource, "writeIptablesRules: VRF " << Mivo::NetnsPath::printable(vrfName)
-                                   << " namespace " << Mivo::NetnsPath::printable(ns) << " aclType "
-                                   << aclType() << " bytes " << text.size());
+  ZEL_TRACE("Acl", 8, kSource,
+            "writeIptablesRules: VRF " << Mivo::NetnsPath::printable(vrfName) << " namespace "
+                                       << Mivo::NetnsPath::printable(ns) << " aclType " << aclType()
+                                       << " bytes " << text.size());
   if (!Mivo::NetnsPath::isOwn(ns) && !Mivo::NetnsPath::isPlainName(ns)) {
-    return notRun("refused network namespace name \"" + Mivo::NetnsPath::printable(ns) + "\"", vrfName);
+    return notRun("refused network namespace name \"" + Mivo::NetnsPath::printable(ns) + "\"",
+                  vrfName);
   }
   const std::string tool = toolOverride_.empty() ? restoreTool(aclType()) : toolOverride_;
   if (tool.empty()) {
@@ -161,7 +164,8 @@ KernelIptablesManager::Attempt KernelIptablesManager::run(const std::string& tex
     return Attempt{Outcome::unknown, 0};
   }
   if (result.exitStatus != 0) {
-    ZEL_TRACE("Acl", 0, kSource, "writeIptablesRules: " << tool << " failed for VRF \""
+    ZEL_TRACE("Acl", 0, kSource,
+              "writeIptablesRules: " << tool << " failed for VRF \""
                                      << Mivo::NetnsPath::printable(vrfName) << "\" with status "
                                      << result.exitStatus << ": " << firstLine(result.output));
     // A tool that refuses a text names the line; one that does not may have

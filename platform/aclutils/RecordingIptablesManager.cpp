@@ -2,7 +2,8 @@
 
 namespace AclUtils {
 
-bool RecordingIptablesManager::writeIptablesRules(const std::string& text, const std::string& vrfName) {
+bool RecordingIptablesManager::writeIptablesRules(const std::string& text,
+                                                  const std::string& vrfName) {
   writes_.push_back(Write{aclType(), vrfName, text});
   if (failNext_ > 0) {
     --failNext_;

@@ -13,8 +13,8 @@
 
 namespace AgentBase {
 
-#define AGENTBASE_CAGENT_ATTRS(X)                                       \
-  X(HANDLE, entityManager, EntityManager, Zorbel::EntityManager)        \
+#define AGENTBASE_CAGENT_ATTRS(X)                                \
+  X(HANDLE, entityManager, EntityManager, Zorbel::EntityManager) \
   X(HANDLE, redundancyStatus, RedundancyStatus, Redundancy::RedundancyStatus)
 
 class CAgent : public Zel::Entity, public Zorbel::Mounter {

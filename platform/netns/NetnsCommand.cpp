@@ -41,9 +41,12 @@ enum ChildStep { kStepSetns = 1, kStepDescriptors = 2, kStepExec = 3 };
 
 const char* stepText(int step) {
   switch (step) {
-    case kStepSetns: return "entering the network namespace";
-    case kStepDescriptors: return "setting up standard descriptors";
-    default: return "exec";
+    case kStepSetns:
+      return "entering the network namespace";
+    case kStepDescriptors:
+      return "setting up standard descriptors";
+    default:
+      return "exec";
   }
 }
 
@@ -301,10 +304,11 @@ NetnsCommand::Result NetnsCommand::run(const std::vector<std::string>& argv,
     ns.reset(NetnsPath::open(namespaceName));
     if (!ns.valid()) {
       const int savedErrno = errno;
-      result.failure = NetnsPath::isPlainName(namespaceName)
-                           ? "cannot open network namespace \"" + NetnsPath::printable(namespaceName) +
-                                 "\": " + std::strerror(savedErrno)
-                           : "refused network namespace name \"" + NetnsPath::printable(namespaceName) + "\"";
+      result.failure =
+          NetnsPath::isPlainName(namespaceName)
+              ? "cannot open network namespace \"" + NetnsPath::printable(namespaceName) +
+                    "\": " + std::strerror(savedErrno)
+              : "refused network namespace name \"" + NetnsPath::printable(namespaceName) + "\"";
       return result;
     }
   }
@@ -327,7 +331,8 @@ NetnsCommand::Result NetnsCommand::run(const std::vector<std::string>& argv,
     return result;
   }
   if (pid == 0) {
-    childMain(args.data(), ns.get(), in.read.get(), out.write.get(), report.write.get(), sigpipe.previous());
+    childMain(args.data(), ns.get(), in.read.get(), out.write.get(), report.write.get(),
+              sigpipe.previous());
   }
   // Also here, so that the group exists before any kill whoever runs first.
   ::setpgid(pid, pid);

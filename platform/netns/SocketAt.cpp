@@ -26,11 +26,13 @@ int awayFromZero(int fd) {
     return fd;
   }
   const int fdFlags = ::fcntl(fd, F_GETFD);
-  const int moved = ::fcntl(fd, (fdFlags > 0 && (fdFlags & FD_CLOEXEC)) ? F_DUPFD_CLOEXEC : F_DUPFD, 1);
+  const int moved =
+      ::fcntl(fd, (fdFlags > 0 && (fdFlags & FD_CLOEXEC)) ? F_DUPFD_CLOEXEC : F_DUPFD, 1);
   const int savedErrno = errno;
   ::close(fd);
   if (moved < 0) {
-    ZEL_TRACE("Acl", 0, kSource, "socketAt: could not move socket off descriptor 0: " << std::strerror(savedErrno));
+    ZEL_TRACE("Acl", 0, kSource,
+              "socketAt: could not move socket off descriptor 0: " << std::strerror(savedErrno));
     errno = savedErrno;
   }
   return moved;
@@ -40,8 +42,9 @@ int plainSocket(int domain, int type, int protocol) {
   const int fd = ::socket(domain, type, protocol);
   if (fd < 0) {
     const int savedErrno = errno;
-    ZEL_TRACE("Acl", 0, kSource, "socketAt: socket(" << domain << ", " << type << ", " << protocol
-                                                     << ") failed: " << std::strerror(savedErrno));
+    ZEL_TRACE("Acl", 0, kSource,
+              "socketAt: socket(" << domain << ", " << type << ", " << protocol
+                                  << ") failed: " << std::strerror(savedErrno));
     errno = savedErrno;
     return -1;
   }
@@ -67,20 +70,23 @@ int socketAt(int domain, int type, int protocol, const std::string& namespaceNam
   UniqueFd own(::open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC));
   if (!own.valid()) {
     const int savedErrno = errno;
-    ZEL_TRACE("Acl", 0, kSource, "socketAt: cannot open own network namespace: " << std::strerror(savedErrno));
+    ZEL_TRACE("Acl", 0, kSource,
+              "socketAt: cannot open own network namespace: " << std::strerror(savedErrno));
     return failWith(savedErrno);
   }
   UniqueFd target(NetnsPath::open(namespaceName));
   if (!target.valid()) {
     const int savedErrno = errno;
-    ZEL_TRACE("Acl", 0, kSource, "socketAt: cannot open network namespace \"" << shown
-                                                                             << "\": " << std::strerror(savedErrno));
+    ZEL_TRACE("Acl", 0, kSource,
+              "socketAt: cannot open network namespace \"" << shown
+                                                           << "\": " << std::strerror(savedErrno));
     return failWith(savedErrno);
   }
   if (::setns(target.get(), CLONE_NEWNET) != 0) {
     const int savedErrno = errno;
-    ZEL_TRACE("Acl", 0, kSource, "socketAt: cannot enter network namespace \"" << shown
-                                                                              << "\": " << std::strerror(savedErrno));
+    ZEL_TRACE("Acl", 0, kSource,
+              "socketAt: cannot enter network namespace \"" << shown
+                                                            << "\": " << std::strerror(savedErrno));
     return failWith(savedErrno);
   }
   const int fd = ::socket(domain, type, protocol);
@@ -89,14 +95,16 @@ int socketAt(int domain, int type, int protocol, const std::string& namespaceNam
   if (!returnedHome) {
     // Every later socket, route and rule would land in the wrong namespace:
     // there is no way to go on.
-    ZEL_TRACE("Acl", 0, kSource, "socketAt: cannot return to own network namespace from \""
-                                     << shown << "\": " << std::strerror(errno));
+    ZEL_TRACE("Acl", 0, kSource,
+              "socketAt: cannot return to own network namespace from \""
+                  << shown << "\": " << std::strerror(errno));
   }
   ZEL_ASSERT(returnedHome);
   if (fd < 0) {
-    ZEL_TRACE("Acl", 0, kSource, "socketAt: socket(" << domain << ", " << type << ", " << protocol
-                                                     << ") in network namespace \"" << shown
-                                                     << "\" failed: " << std::strerror(socketErrno));
+    ZEL_TRACE("Acl", 0, kSource,
+              "socketAt: socket(" << domain << ", " << type << ", " << protocol
+                                  << ") in network namespace \"" << shown
+                                  << "\" failed: " << std::strerror(socketErrno));
     return failWith(socketErrno);
   }
   return awayFromZero(fd);

@@ -96,8 +96,7 @@ Zel::Ptr<AfPacketPam> AfPacketPam::AfPacketPamIs(const IntfId& intfId,
 AfPacketPam::AfPacketPam(const IntfId& intfId, const Zel::String8& deviceName,
                          const Settings& settings, const std::string& namespaceName,
                          Zel::ActivityManager* manager)
-    : EthDevPam(intfId, deviceName, settings.kind,
-                Zel::make<Zel::FileDescriptor>("rxFd", manager)),
+    : EthDevPam(intfId, deviceName, settings.kind, Zel::make<Zel::FileDescriptor>("rxFd", manager)),
       direction_(pamDirectionOf(settings.kind)),
       namespaceName_(namespaceName) {
   if (!open(settings)) {
@@ -122,10 +121,10 @@ AfPacketPam::~AfPacketPam() {
 
 void AfPacketPam::openFailed(const char* step, int err) {
   ZEL_TRACE("Acl", 0, kSource,
-            "cannot open packet device \"" << NetnsPath::printable(deviceName()) << "\" of "
-                                           << intfId() << " in namespace \""
-                                           << NetnsPath::printable(namespaceName_) << "\": "
-                                           << step << ": " << std::strerror(err));
+            "cannot open packet device \""
+                << NetnsPath::printable(deviceName()) << "\" of " << intfId() << " in namespace \""
+                << NetnsPath::printable(namespaceName_) << "\": " << step << ": "
+                << std::strerror(err));
 }
 
 bool AfPacketPam::open(const Settings& settings) {
@@ -270,8 +269,7 @@ void AfPacketPam::receiveFailed(int err) const {
 
 Interface::EthDevPamManager::DeviceFactory afPacketPamFactory(const std::string& namespaceName) {
   return [namespaceName](const IntfId& intfId, const Zel::String8& deviceName,
-                         const Interface::EthDevPamManager::Settings& settings)
-             -> Zel::Ptr<Pam> {
+                         const Interface::EthDevPamManager::Settings& settings) -> Zel::Ptr<Pam> {
     Zel::Ptr<AfPacketPam> device =
         AfPacketPam::AfPacketPamIs(intfId, deviceName, settings, namespaceName);
     if (!device->isOpen()) return nullptr;

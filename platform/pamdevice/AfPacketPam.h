@@ -45,10 +45,10 @@ class AfPacketPam : public EthDevPam {
   using Settings = Interface::EthDevPamManager::Settings;
 
   // Never null; see isOpen() for whether the socket opened.
-  static Zel::Ptr<AfPacketPam> AfPacketPamIs(const IntfId& intfId, const Zel::String8& deviceName,
-                                             const Settings& settings,
-                                             const std::string& namespaceName = "",
-                                             Zel::ActivityManager* manager = Zel::activityManager());
+  static Zel::Ptr<AfPacketPam> AfPacketPamIs(
+      const IntfId& intfId, const Zel::String8& deviceName, const Settings& settings,
+      const std::string& namespaceName = "",
+      Zel::ActivityManager* manager = Zel::activityManager());
   ~AfPacketPam() override;
 
   Zel::Ptr<Pkt> rxPkt() const override;
@@ -93,6 +93,7 @@ class AfPacketPam : public EthDevPam {
 // The factory the agent installs as the packet-access managers' default:
 // makes an AfPacketPam in the given namespace for each interface, or none
 // (traced) when its socket cannot be opened.
-Interface::EthDevPamManager::DeviceFactory afPacketPamFactory(const std::string& namespaceName = "");
+Interface::EthDevPamManager::DeviceFactory afPacketPamFactory(
+    const std::string& namespaceName = "");
 
 }  // namespace Mivo

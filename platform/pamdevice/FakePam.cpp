@@ -30,7 +30,8 @@ FakePam::FakePam(const IntfId& intfId, const Zel::String8& deviceName, uint16_t 
       event_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK | EFD_SEMAPHORE)) {
   if (!event_.valid()) {
     const int err = errno;
-    ZEL_TRACE("Acl", 0, kSource, "cannot make eventfd for " << intfId << ": " << std::strerror(err));
+    ZEL_TRACE("Acl", 0, kSource,
+              "cannot make eventfd for " << intfId << ": " << std::strerror(err));
     return;
   }
   rxFd()->descriptorIs(event_.get());
@@ -52,7 +53,8 @@ void FakePam::entryAdd(Entry entry) {
   const uint64_t one = 1;
   if (::write(event_.get(), &one, sizeof(one)) != static_cast<ssize_t>(sizeof(one))) {
     const int err = errno;
-    ZEL_TRACE("Acl", 0, kSource, "cannot signal eventfd of " << intfId() << ": " << std::strerror(err));
+    ZEL_TRACE("Acl", 0, kSource,
+              "cannot signal eventfd of " << intfId() << ": " << std::strerror(err));
   }
 }
 
@@ -63,7 +65,8 @@ Zel::Ptr<Pkt> FakePam::rxPkt() const {
     // One count per entry; a failure here only leaves readiness behind.
     if (::read(event_.get(), &count, sizeof(count)) != static_cast<ssize_t>(sizeof(count))) {
       const int err = errno;
-      ZEL_TRACE("Acl", 0, kSource, "cannot read eventfd of " << intfId() << ": " << std::strerror(err));
+      ZEL_TRACE("Acl", 0, kSource,
+                "cannot read eventfd of " << intfId() << ": " << std::strerror(err));
     }
   }
   const Entry entry = std::move(queue_.front());

@@ -116,13 +116,13 @@ void record(MessageDescriptor& descriptor, const Args&... args) {
 
 }  // namespace Tellmark
 
-#define TELLMARK_TRACE(source, format, codes, ...)                                          \
-  do {                                                                                      \
-    static_assert(::Tellmark::placeholderCount(format) == sizeof(codes) - 1,                \
-                  "the format needs one {} per argument");                                  \
-    if (::Tellmark::isOpen()) {                                                             \
-      static ::Tellmark::MessageDescriptor tellmarkDescriptor_{source, __FILE__, __LINE__, \
-                                                               format, codes};             \
-      ::Tellmark::record<codes>(tellmarkDescriptor_ __VA_OPT__(, ) __VA_ARGS__);            \
-    }                                                                                       \
+#define TELLMARK_TRACE(source, format, codes, ...)                                                 \
+  do {                                                                                             \
+    static_assert(::Tellmark::placeholderCount(format) == sizeof(codes) - 1,                       \
+                  "the format needs one {} per argument");                                         \
+    if (::Tellmark::isOpen()) {                                                                    \
+      static ::Tellmark::MessageDescriptor tellmarkDescriptor_{source, __FILE__, __LINE__, format, \
+                                                               codes};                             \
+      ::Tellmark::record<codes>(tellmarkDescriptor_ __VA_OPT__(, ) __VA_ARGS__);                   \
+    }                                                                                              \
   } while (0)

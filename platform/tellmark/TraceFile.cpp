@@ -57,7 +57,8 @@ bool TraceFile::open(const std::string& path, size_t ringBytes) {
     if (map == MAP_FAILED) err = errno;
   }
   if (err != 0) {
-    ZEL_TRACE("Acl", 0, "Tellmark", "Cannot size or map trace file " << path << ": " << strerror(err));
+    ZEL_TRACE("Acl", 0, "Tellmark",
+              "Cannot size or map trace file " << path << ": " << strerror(err));
     ::close(fd);
     ::unlink(path.c_str());
     return false;

@@ -32,8 +32,7 @@ class TraceFile {
 
   // Appends one record, dropping the oldest ones to make room. A descriptor
   // that does not fit the descriptor table any more loses its records.
-  void append(MessageDescriptor& descriptor, const ArgumentPacker& arguments,
-              uint64_t timestampNs);
+  void append(MessageDescriptor& descriptor, const ArgumentPacker& arguments, uint64_t timestampNs);
 
  private:
   bool registerDescriptor(MessageDescriptor& descriptor);

@@ -93,8 +93,8 @@ bool TraceFileReader::readDescriptors() {
     auto where = [this] { return "descriptor " + std::to_string(descriptors_.size()); };
     DescriptorEntry entry{};
     if (!cursor.read(entry)) return fail(where() + ": truncated");
-    const uint64_t texts = uint64_t{entry.sourceBytes} + entry.fileBytes + entry.formatBytes +
-                           entry.codesBytes;
+    const uint64_t texts =
+        uint64_t{entry.sourceBytes} + entry.fileBytes + entry.formatBytes + entry.codesBytes;
     if (entry.length != sizeof entry + texts || texts > cursor.remaining())
       return fail(where() + ": damaged length");
     Descriptor descriptor;
@@ -147,8 +147,7 @@ bool TraceFileReader::readRecord(uint64_t place, uint32_t length) {
     return fail(where() + ": unknown descriptor " + std::to_string(record.descriptorId));
   const Descriptor& descriptor = descriptors_[record.descriptorId];
   std::vector<std::string> arguments;
-  if (!formatArguments(descriptor, cursor, arguments))
-    return fail(where() + ": " + result_.error);
+  if (!formatArguments(descriptor, cursor, arguments)) return fail(where() + ": " + result_.error);
   std::string line = timeText(record.timestampNs);
   line += ' ';
   Zel::appendPrintable(line, descriptor.source);
@@ -166,7 +165,8 @@ bool TraceFileReader::formatArguments(const Descriptor& descriptor, ByteCursor& 
     if (code == kCodeText) {
       uint16_t size = 0;
       std::string_view text;
-      if (!cursor.read(size) || !cursor.text(size, text)) return fail("arguments overrun the record");
+      if (!cursor.read(size) || !cursor.text(size, text))
+        return fail("arguments overrun the record");
       arguments.emplace_back(text);
     } else if (code == kCodeInt32) {
       int32_t value = 0;
@@ -191,7 +191,7 @@ TraceText readTraceFile(const std::string& path) {
     result.error = std::string("cannot open: ") + strerror(err);
     return result;
   }
-  struct stat info{};
+  struct stat info {};
   std::vector<uint8_t> image;
   if (::fstat(fd, &info) != 0) {
     int err = errno;

@@ -1,5 +1,4 @@
 #include "zel/ActivityManager.h"
-#include "zel/Deferred.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -10,6 +9,7 @@
 #include <cstring>
 #include <utility>
 
+#include "zel/Deferred.h"
 #include "zel/FileDescriptor.h"
 #include "zel/Trace.h"
 

@@ -46,8 +46,7 @@ std::string nameInUseText(const std::string& param, const std::string& given,
 std::string entityNameInUseText(const std::string& name, const std::string& param,
                                 const std::string& given, const std::string& current);
 
-[[noreturn]] void assertFailed(const char* expr, const char* file, int line,
-                               const char* function);
+[[noreturn]] void assertFailed(const char* expr, const char* file, int line, const char* function);
 
 }  // namespace Zel
 

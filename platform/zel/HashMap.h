@@ -37,9 +37,7 @@ class HashMap {
     using pointer = Pointer;
 
     IteratorT() = default;
-    IteratorT(Map* m, size_t slot) : map_(m), slot_(slot), epoch_(m ? m->epoch_ : 0) {
-      skip();
-    }
+    IteratorT(Map* m, size_t slot) : map_(m), slot_(slot), epoch_(m ? m->epoch_ : 0) { skip(); }
     template <bool C = Const, class = std::enable_if_t<C>>
     IteratorT(const IteratorT<false>& o) : map_(o.map_), slot_(o.slot_), epoch_(o.epoch_) {}
 
@@ -79,7 +77,9 @@ class HashMap {
   using const_iterator = IteratorT<true>;
 
   HashMap() = default;
-  HashMap(const HashMap& o) { for (const auto& kv : o) insert_or_assign(kv.first, kv.second); }
+  HashMap(const HashMap& o) {
+    for (const auto& kv : o) insert_or_assign(kv.first, kv.second);
+  }
   HashMap& operator=(const HashMap& o) {
     if (this != &o) {
       clear();

@@ -27,11 +27,11 @@
 
 namespace Zel {
 
-#define ZEL_LOG_CONFIG_ATTRS(X)                                                  \
-  X(SCALAR, loggingOn, LoggingOn, bool)                                         \
-  X(SCALAR, severityThreshold, SeverityThreshold, int32_t)                      \
-  X(SCALAR, defaultSeverityThreshold, DefaultSeverityThreshold, int32_t)        \
-  X(SCALAR, repeatInterval, RepeatInterval, double)                             \
+#define ZEL_LOG_CONFIG_ATTRS(X)                                          \
+  X(SCALAR, loggingOn, LoggingOn, bool)                                  \
+  X(SCALAR, severityThreshold, SeverityThreshold, int32_t)               \
+  X(SCALAR, defaultSeverityThreshold, DefaultSeverityThreshold, int32_t) \
+  X(SCALAR, repeatInterval, RepeatInterval, double)                      \
   X(ENTITYMAP, facilityConfig, FacilityConfig, Zel::Name, Zel::LogFacilityConfig)
 
 class LogConfig : public Entity {

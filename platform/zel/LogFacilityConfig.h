@@ -14,7 +14,7 @@
 
 namespace Zel {
 
-#define ZEL_LOG_FACILITY_CONFIG_ATTRS(X)  \
+#define ZEL_LOG_FACILITY_CONFIG_ATTRS(X) \
   X(SCALAR, logLevel, LogLevel, int32_t) \
   X(SCALAR, defaultLogLevel, DefaultLogLevel, int32_t)
 

@@ -139,9 +139,8 @@ namespace detail {
 
 bool logTexts(const LogHandle& handle, const std::string* texts, size_t count) {
   ZEL_ASSERT(count == handle.argCount());
-  const size_t keyed = handle.rateLimitArgs() == 0
-                           ? count
-                           : std::min<size_t>(handle.rateLimitArgs(), count);
+  const size_t keyed =
+      handle.rateLimitArgs() == 0 ? count : std::min<size_t>(handle.rateLimitArgs(), count);
   // The separator keeps ("ab", "c") and ("a", "bc") apart; texts that hold it
   // can at worst share a key.
   std::string key;

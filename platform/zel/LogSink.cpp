@@ -21,10 +21,10 @@ class StderrSink : public LogSink {
     localtime_r(&tv.tv_sec, &local);
     char stamp[32];
     const size_t n = strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
-    const String8 line = format("%.*s.%03ld %s: ", static_cast<int>(n), stamp,
-                                static_cast<long>(tv.tv_usec / 1000),
-                                program_invocation_short_name) +
-                         logLine(record) + "\n";
+    const String8 line =
+        format("%.*s.%03ld %s: ", static_cast<int>(n), stamp, static_cast<long>(tv.tv_usec / 1000),
+               program_invocation_short_name) +
+        logLine(record) + "\n";
     // One write per line keeps lines of several processes apart.
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);

@@ -19,11 +19,11 @@
 namespace Zel {
 
 struct LogRecord {
-  Name name;        // the handle's name, "ACL_IPACCESS"
-  Name facility;    // "ACL"
+  Name name;      // the handle's name, "ACL_IPACCESS"
+  Name facility;  // "ACL"
   int severity = 0;
-  String8 tag;      // "%ACL-6-IPACCESS"
-  String8 text;     // the formatted message
+  String8 tag;   // "%ACL-6-IPACCESS"
+  String8 text;  // the formatted message
 };
 
 class LogSink {

@@ -116,7 +116,7 @@ String8 keyText(const K& k) {
 // walks it: its key, and either the object it holds or its value's text.
 struct AttrMember {
   String8 key;
-  const Notifier* object = nullptr;  // for handles and entity members (may be null)
+  const Notifier* object = nullptr;    // for handles and entity members (may be null)
   const String8* valueText = nullptr;  // for value members
 };
 using AttrVisitor = std::function<void(const AttrMember&)>;
@@ -147,173 +147,181 @@ const Notifier* asNotifier(const P& p) {
 #define ZEL_X_MEMBER(kind, ...) ZEL_MEMBER_##kind(__VA_ARGS__)
 #define ZEL_X_ACCESS(kind, ...) ZEL_ACCESS_##kind(__VA_ARGS__)
 
-#define ZEL_MODEL_CLASS(Class, Base, TypeName, ATTRS)                                          \
- public:                                                                                       \
-  using ZelSelf = Class;                                                                       \
-  using ZelBase = Base;                                                                        \
-  static constexpr const char* zelTypeName = TypeName;                                         \
-  const char* fwkType() const override { return TypeName; }                                    \
-  const std::vector<::Zel::AttrAccess>& zelAttrs() const override { return zelAttrAccess(); }  \
-  enum ZelAttrIds : ::Zel::AttrId { zelAttrFirst = Base::zelAttrCount, ATTRS(ZEL_X_ID) zelAttrCount }; \
-  class NotifieeConst : public Base::NotifieeConst {                                           \
-   public:                                                                                     \
-    ::Zel::PtrConst<Class> notifier() const {                                                  \
-      return ::Zel::PtrConst<Class>(static_cast<const Class*>(this->notifierBase()));          \
-    }                                                                                          \
-    virtual void notifierIs(const ::Zel::PtrConst<Class>& n) { this->notifierBaseIs(n); }      \
-    ATTRS(ZEL_X_NOTIFIEE)                                                                      \
-  };                                                                                           \
-  static const std::vector<::Zel::AttrAccess>& zelAttrAccess() {                               \
-    static const std::vector<::Zel::AttrAccess> table = [] {                                   \
-      std::vector<::Zel::AttrAccess> t = Base::zelAttrAccess();                                \
-      ATTRS(ZEL_X_ACCESS)                                                                      \
-      return t;                                                                                \
-    }();                                                                                       \
-    return table;                                                                              \
-  }                                                                                            \
-  ATTRS(ZEL_X_MEMBER)                                                                          \
+#define ZEL_MODEL_CLASS(Class, Base, TypeName, ATTRS)                                         \
+ public:                                                                                      \
+  using ZelSelf = Class;                                                                      \
+  using ZelBase = Base;                                                                       \
+  static constexpr const char* zelTypeName = TypeName;                                        \
+  const char* fwkType() const override { return TypeName; }                                   \
+  const std::vector<::Zel::AttrAccess>& zelAttrs() const override { return zelAttrAccess(); } \
+  enum ZelAttrIds : ::Zel::AttrId {                                                           \
+    zelAttrFirst = Base::zelAttrCount,                                                        \
+    ATTRS(ZEL_X_ID) zelAttrCount                                                              \
+  };                                                                                          \
+  class NotifieeConst : public Base::NotifieeConst {                                          \
+   public:                                                                                    \
+    ::Zel::PtrConst<Class> notifier() const {                                                 \
+      return ::Zel::PtrConst<Class>(static_cast<const Class*>(this->notifierBase()));         \
+    }                                                                                         \
+    virtual void notifierIs(const ::Zel::PtrConst<Class>& n) { this->notifierBaseIs(n); }     \
+    ATTRS(ZEL_X_NOTIFIEE)                                                                     \
+  };                                                                                          \
+  static const std::vector<::Zel::AttrAccess>& zelAttrAccess() {                              \
+    static const std::vector<::Zel::AttrAccess> table = [] {                                  \
+      std::vector<::Zel::AttrAccess> t = Base::zelAttrAccess();                               \
+      ATTRS(ZEL_X_ACCESS)                                                                     \
+      return t;                                                                               \
+    }();                                                                                      \
+    return table;                                                                             \
+  }                                                                                           \
+  ATTRS(ZEL_X_MEMBER)                                                                         \
  public:
 
 // ---- KEY -------------------------------------------------------------------
 #define ZEL_NOTIFIEE_KEY(n, N, T)
-#define ZEL_MEMBER_KEY(n, N, T) \
- public:                        \
+#define ZEL_MEMBER_KEY(n, N, T)       \
+ public:                              \
   const T& n() const { return n##_; } \
-                                \
- protected:                     \
+                                      \
+ protected:                           \
   T n##_{};
-#define ZEL_ACCESS_KEY(n, N, T)                                                               \
-  t.push_back({#n,                                                                           \
-               [](const ::Zel::Notifier* o) -> ::Zel::String8 {                              \
-                 return ::Zel::valueToStrep(static_cast<const ZelSelf*>(o)->n());            \
-               },                                                                            \
+#define ZEL_ACCESS_KEY(n, N, T)                                                   \
+  t.push_back({#n,                                                                \
+               [](const ::Zel::Notifier* o) -> ::Zel::String8 {                   \
+                 return ::Zel::valueToStrep(static_cast<const ZelSelf*>(o)->n()); \
+               },                                                                 \
                nullptr});
 
 // ---- SCALAR ----------------------------------------------------------------
-#define ZEL_NOTIFIEE_SCALAR(n, N, T) virtual void on##N() {}
-#define ZEL_MEMBER_SCALAR(n, N, T)                                                   \
- public:                                                                             \
-  const T& n() const { return n##_; }                                                \
-  void n##Is(const T& v) {                                                           \
-    if (n##_ == v) return;                                                           \
-    n##_ = v;                                                                        \
+#define ZEL_NOTIFIEE_SCALAR(n, N, T) \
+  virtual void on##N() {}
+#define ZEL_MEMBER_SCALAR(n, N, T)                                             \
+ public:                                                                       \
+  const T& n() const { return n##_; }                                          \
+  void n##Is(const T& v) {                                                     \
+    if (n##_ == v) return;                                                     \
+    n##_ = v;                                                                  \
     zelNotify<NotifieeConst>(n##AttrId, [](NotifieeConst* w) { w->on##N(); }); \
-  }                                                                                  \
-                                                                                     \
- private:                                                                            \
+  }                                                                            \
+                                                                               \
+ private:                                                                      \
   T n##_{};
-#define ZEL_ACCESS_SCALAR(n, N, T)                                                          \
-  t.push_back({#n,                                                                         \
-               [](const ::Zel::Notifier* o) -> ::Zel::String8 {                            \
-                 return ::Zel::valueToStrep(static_cast<const ZelSelf*>(o)->n());          \
-               },                                                                          \
-               [](::Zel::Notifier* o, const ::Zel::String8& s) {                           \
-                 static_cast<ZelSelf*>(o)->n##Is(::Zel::strepToValue<T>(s));                \
+#define ZEL_ACCESS_SCALAR(n, N, T)                                                \
+  t.push_back({#n,                                                                \
+               [](const ::Zel::Notifier* o) -> ::Zel::String8 {                   \
+                 return ::Zel::valueToStrep(static_cast<const ZelSelf*>(o)->n()); \
+               },                                                                 \
+               [](::Zel::Notifier* o, const ::Zel::String8& s) {                  \
+                 static_cast<ZelSelf*>(o)->n##Is(::Zel::strepToValue<T>(s));      \
                }});
 
 // ---- CUSTOM: a scalar whose mutator the class writes itself ------------------
 // Generates the accessor, the storage, the notification and two helpers for
 // the class's own nIs: nStore(v) (false when unchanged) and nAnnounce().
-#define ZEL_NOTIFIEE_CUSTOM(n, N, T) virtual void on##N() {}
+#define ZEL_NOTIFIEE_CUSTOM(n, N, T) \
+  virtual void on##N() {}
 #define ZEL_ACCESS_CUSTOM(n, N, T) ZEL_ACCESS_KEY(n, N, T)
-#define ZEL_MEMBER_CUSTOM(n, N, T)                                                   \
- public:                                                                             \
-  const T& n() const { return n##_; }                                                \
-                                                                                     \
- protected:                                                                          \
-  bool n##Store(const T& v) {                                                        \
-    if (n##_ == v) return false;                                                     \
-    n##_ = v;                                                                        \
-    return true;                                                                     \
-  }                                                                                  \
-  void n##Announce() {                                                               \
-    zelNotify<NotifieeConst>(n##AttrId, [](NotifieeConst* w) { w->on##N(); });       \
-  }                                                                                  \
-                                                                                     \
- private:                                                                            \
+#define ZEL_MEMBER_CUSTOM(n, N, T)                                             \
+ public:                                                                       \
+  const T& n() const { return n##_; }                                          \
+                                                                               \
+ protected:                                                                    \
+  bool n##Store(const T& v) {                                                  \
+    if (n##_ == v) return false;                                               \
+    n##_ = v;                                                                  \
+    return true;                                                               \
+  }                                                                            \
+  void n##Announce() {                                                         \
+    zelNotify<NotifieeConst>(n##AttrId, [](NotifieeConst* w) { w->on##N(); }); \
+  }                                                                            \
+                                                                               \
+ private:                                                                      \
   T n##_{};
 
 // ---- HANDLE ----------------------------------------------------------------
-#define ZEL_NOTIFIEE_HANDLE(n, N, T) virtual void on##N() {}
-#define ZEL_MEMBER_HANDLE(n, N, T)                                                   \
- public:                                                                             \
-  const ::Zel::Ptr<T>& n() const { return n##_; }                                    \
-  void n##Is(const ::Zel::Ptr<T>& v) {                                               \
-    if (n##_ == v) return;                                                           \
-    n##_ = v;                                                                        \
+#define ZEL_NOTIFIEE_HANDLE(n, N, T) \
+  virtual void on##N() {}
+#define ZEL_MEMBER_HANDLE(n, N, T)                                             \
+ public:                                                                       \
+  const ::Zel::Ptr<T>& n() const { return n##_; }                              \
+  void n##Is(const ::Zel::Ptr<T>& v) {                                         \
+    if (n##_ == v) return;                                                     \
+    n##_ = v;                                                                  \
     zelNotify<NotifieeConst>(n##AttrId, [](NotifieeConst* w) { w->on##N(); }); \
-  }                                                                                  \
-                                                                                     \
- private:                                                                            \
+  }                                                                            \
+                                                                               \
+ private:                                                                      \
   ::Zel::Ptr<T> n##_;
-#define ZEL_ACCESS_HANDLE(n, N, T)                                                          \
-  t.push_back({#n, nullptr, nullptr,                                                       \
-               [](const ::Zel::Notifier* o, const ::Zel::AttrVisitor& visit) {             \
-                 visit({#n, ::Zel::asNotifier(static_cast<const ZelSelf*>(o)->n()), nullptr}); \
-               }});
+#define ZEL_ACCESS_HANDLE(n, N, T)                                                           \
+  t.push_back(                                                                               \
+      {#n, nullptr, nullptr, [](const ::Zel::Notifier* o, const ::Zel::AttrVisitor& visit) { \
+         visit({#n, ::Zel::asNotifier(static_cast<const ZelSelf*>(o)->n()), nullptr});       \
+       }});
 
 // ---- OWNED / OWNEDSM ----------------------------------------------------------
-#define ZEL_NOTIFIEE_OWNED(n, N, T) virtual void on##N() {}
-#define ZEL_NOTIFIEE_OWNEDSM(n, N, T) virtual void on##N() {}
+#define ZEL_NOTIFIEE_OWNED(n, N, T) \
+  virtual void on##N() {}
+#define ZEL_NOTIFIEE_OWNEDSM(n, N, T) \
+  virtual void on##N() {}
 #define ZEL_ACCESS_OWNED(n, N, T) ZEL_ACCESS_HANDLE(n, N, T)
 #define ZEL_ACCESS_OWNEDSM(n, N, T) ZEL_ACCESS_HANDLE(n, N, T)
-#define ZEL_MEMBER_OWNED(n, N, T)                                                    \
- public:                                                                             \
-  const ::Zel::Ptr<T>& n() const { return n##_; }                                    \
+#define ZEL_MEMBER_OWNED(n, N, T)                                                      \
+ public:                                                                               \
+  const ::Zel::Ptr<T>& n() const { return n##_; }                                      \
   ::Zel::Ptr<T> new##N(const ::Zel::Name& name) { return ::Zel::Ptr<T>(new T(name)); } \
-  ::Zel::Ptr<T> n##Is(const ::Zel::Name& name) {                                     \
-    if (n##_ && n##_->name() == name) return n##_;                                   \
-    if (n##_) ::Zel::zelOrphan(n##_.ptr());                                          \
-    ::Zel::Ptr<T> m = new##N(name);                                                  \
-    if (!m) ::Zel::throwRangeException("null ValidPtr");                             \
-    ::Zel::zelAdopt(this, m.ptr(), n##AttrId);                                       \
-    n##_ = m;                                                                        \
-    zelNotify<NotifieeConst>(n##AttrId, [](NotifieeConst* w) { w->on##N(); });       \
-    return m;                                                                        \
-  }                                                                                  \
-  ::Zel::Ptr<T> n##Del() {                                                           \
-    if (!n##_) return ::Zel::Ptr<T>();                                               \
-    ::Zel::Ptr<T> old = std::move(n##_);                                             \
-    n##_ = nullptr;                                                                  \
-    ::Zel::zelOrphan(old.ptr());                                                     \
-    zelNotify<NotifieeConst>(n##AttrId, [](NotifieeConst* w) { w->on##N(); });       \
-    return old;                                                                      \
-  }                                                                                  \
-                                                                                     \
- private:                                                                            \
+  ::Zel::Ptr<T> n##Is(const ::Zel::Name& name) {                                       \
+    if (n##_ && n##_->name() == name) return n##_;                                     \
+    if (n##_) ::Zel::zelOrphan(n##_.ptr());                                            \
+    ::Zel::Ptr<T> m = new##N(name);                                                    \
+    if (!m) ::Zel::throwRangeException("null ValidPtr");                               \
+    ::Zel::zelAdopt(this, m.ptr(), n##AttrId);                                         \
+    n##_ = m;                                                                          \
+    zelNotify<NotifieeConst>(n##AttrId, [](NotifieeConst* w) { w->on##N(); });         \
+    return m;                                                                          \
+  }                                                                                    \
+  ::Zel::Ptr<T> n##Del() {                                                             \
+    if (!n##_) return ::Zel::Ptr<T>();                                                 \
+    ::Zel::Ptr<T> old = std::move(n##_);                                               \
+    n##_ = nullptr;                                                                    \
+    ::Zel::zelOrphan(old.ptr());                                                       \
+    zelNotify<NotifieeConst>(n##AttrId, [](NotifieeConst* w) { w->on##N(); });         \
+    return old;                                                                        \
+  }                                                                                    \
+                                                                                       \
+ private:                                                                              \
   ::Zel::Ptr<T> n##_;
-#define ZEL_MEMBER_OWNEDSM(n, N, T)                                                  \
- public:                                                                             \
-  const ::Zel::Ptr<T>& n() const { return n##_; }                                    \
-  template <class... A>                                                              \
-  ::Zel::Ptr<T> new##N(const A&... args) {                                           \
-    return ::Zel::MemberTraits<T>::create(args...);                                  \
-  }                                                                                  \
-  template <class... A>                                                              \
-  ::Zel::Ptr<T> n##Is(const A&... args) {                                            \
-    if (n##_ && ::Zel::MemberTraits<T>::sameInputs(*n##_, args...)) return n##_;     \
-    ::Zel::Ptr<T> m = new##N(args...);                                               \
-    if (!m) ::Zel::throwRangeException("null ValidPtr");                             \
-    n##_ = m;                                                                        \
-    zelNotify<NotifieeConst>(n##AttrId, [](NotifieeConst* w) { w->on##N(); });       \
-    ::Zel::MemberTraits<T>::notificationActiveIs(*m, true);                          \
-    return m;                                                                        \
-  }                                                                                  \
-  ::Zel::Ptr<T> n##Del() {                                                           \
-    if (!n##_) return ::Zel::Ptr<T>();                                               \
-    ::Zel::Ptr<T> old = std::move(n##_);                                             \
-    n##_ = nullptr;                                                                  \
-    zelNotify<NotifieeConst>(n##AttrId, [](NotifieeConst* w) { w->on##N(); });       \
-    ::Zel::MemberTraits<T>::notificationActiveIs(*old, false);                       \
-    return old;                                                                      \
-  }                                                                                  \
-                                                                                     \
- private:                                                                            \
+#define ZEL_MEMBER_OWNEDSM(n, N, T)                                              \
+ public:                                                                         \
+  const ::Zel::Ptr<T>& n() const { return n##_; }                                \
+  template <class... A>                                                          \
+  ::Zel::Ptr<T> new##N(const A&... args) {                                       \
+    return ::Zel::MemberTraits<T>::create(args...);                              \
+  }                                                                              \
+  template <class... A>                                                          \
+  ::Zel::Ptr<T> n##Is(const A&... args) {                                        \
+    if (n##_ && ::Zel::MemberTraits<T>::sameInputs(*n##_, args...)) return n##_; \
+    ::Zel::Ptr<T> m = new##N(args...);                                           \
+    if (!m) ::Zel::throwRangeException("null ValidPtr");                         \
+    n##_ = m;                                                                    \
+    zelNotify<NotifieeConst>(n##AttrId, [](NotifieeConst* w) { w->on##N(); });   \
+    ::Zel::MemberTraits<T>::notificationActiveIs(*m, true);                      \
+    return m;                                                                    \
+  }                                                                              \
+  ::Zel::Ptr<T> n##Del() {                                                       \
+    if (!n##_) return ::Zel::Ptr<T>();                                           \
+    ::Zel::Ptr<T> old = std::move(n##_);                                         \
+    n##_ = nullptr;                                                              \
+    zelNotify<NotifieeConst>(n##AttrId, [](NotifieeConst* w) { w->on##N(); });   \
+    ::Zel::MemberTraits<T>::notificationActiveIs(*old, false);                   \
+    return old;                                                                  \
+  }                                                                              \
+                                                                                 \
+ private:                                                                        \
   ::Zel::Ptr<T> n##_;
 
 // ---- maps: notifications and the parts shared by every map kind -------------
-#define ZEL_NOTIFIEE_MAP(n, N, K)     \
-  virtual void on##N(const K&) {}     \
+#define ZEL_NOTIFIEE_MAP(n, N, K)       \
+  virtual void on##N(const K&) {}       \
   virtual void on##N##zelImmediate() {} \
   virtual void on##N() {}
 #define ZEL_NOTIFIEE_VALUEMAP(n, N, K, V) ZEL_NOTIFIEE_MAP(n, N, K)
@@ -326,64 +334,62 @@ const Notifier* asNotifier(const P& p) {
 #define ZEL_NOTIFIEE_KEYEDSM(n, N, K, T) ZEL_NOTIFIEE_MAP(n, N, K)
 #define ZEL_ACCESS_KEYED(n, N, K, T) ZEL_ACCESS_PTRMAP(n, N, K, T)
 #define ZEL_ACCESS_KEYEDSM(n, N, K, T) ZEL_ACCESS_PTRMAP(n, N, K, T)
-#define ZEL_ACCESS_VALUEMAP(n, N, K, V)                                                     \
-  t.push_back({#n, nullptr, nullptr,                                                       \
-               [](const ::Zel::Notifier* o, const ::Zel::AttrVisitor& visit) {             \
-                 for (const auto& kv : static_cast<const ZelSelf*>(o)->n##Map()) {          \
-                   const ::Zel::String8 text = ::Zel::valueToStrep(kv.second);              \
-                   visit({::Zel::keyText(kv.first), nullptr, &text});                       \
-                 }                                                                         \
-               }});
+#define ZEL_ACCESS_VALUEMAP(n, N, K, V)                                                      \
+  t.push_back(                                                                               \
+      {#n, nullptr, nullptr, [](const ::Zel::Notifier* o, const ::Zel::AttrVisitor& visit) { \
+         for (const auto& kv : static_cast<const ZelSelf*>(o)->n##Map()) {                   \
+           const ::Zel::String8 text = ::Zel::valueToStrep(kv.second);                       \
+           visit({::Zel::keyText(kv.first), nullptr, &text});                                \
+         }                                                                                   \
+       }});
 #define ZEL_ACCESS_ORDVALUEMAP(n, N, K, V) ZEL_ACCESS_VALUEMAP(n, N, K, V)
-#define ZEL_ACCESS_PTRMAP(n, N, K, T)                                                      \
-  t.push_back({#n, nullptr, nullptr,                                                       \
-               [](const ::Zel::Notifier* o, const ::Zel::AttrVisitor& visit) {             \
-                 for (const auto& kv : static_cast<const ZelSelf*>(o)->n##Map()) {          \
-                   visit({::Zel::keyText(kv.first), ::Zel::asNotifier(kv.second), nullptr}); \
-                 }                                                                         \
-               }});
+#define ZEL_ACCESS_PTRMAP(n, N, K, T)                                                        \
+  t.push_back(                                                                               \
+      {#n, nullptr, nullptr, [](const ::Zel::Notifier* o, const ::Zel::AttrVisitor& visit) { \
+         for (const auto& kv : static_cast<const ZelSelf*>(o)->n##Map()) {                   \
+           visit({::Zel::keyText(kv.first), ::Zel::asNotifier(kv.second), nullptr});         \
+         }                                                                                   \
+       }});
 #define ZEL_ACCESS_ORDPTRMAP(n, N, K, T) ZEL_ACCESS_PTRMAP(n, N, K, T)
 #define ZEL_ACCESS_ENTITYMAP(n, N, K, T) ZEL_ACCESS_PTRMAP(n, N, K, T)
 #define ZEL_ACCESS_ORDENTITYMAP(n, N, K, T) ZEL_ACCESS_PTRMAP(n, N, K, T)
 
-#define ZEL_MAP_COMMON(n, N, K, Container)                                              \
- public:                                                                                \
-  const Container& n##Map() const { return n##_; }                                      \
-  size_t n##Size() const { return n##_.size(); }                                        \
-  void n##Notify(const K& k) { n##Announce(k); }                                        \
-  void n##NotifyAll() {                                                                 \
-    zelNotify<NotifieeConst>(n##AttrId,                                  \
-                                            [](NotifieeConst* w) { w->on##N##zelImmediate(); }); \
-    zelNotify<NotifieeConst>(n##AttrId, [](NotifieeConst* w) { w->on##N(); }); \
-  }                                                                                     \
-                                                                                        \
- private:                                                                               \
-  void n##Announce(const K& k) {                                                        \
-    zelNotify<NotifieeConst>(n##AttrId,                                  \
-                                            [&k](NotifieeConst* w) { w->on##N(k); });   \
-  }                                                                                     \
+#define ZEL_MAP_COMMON(n, N, K, Container)                                                   \
+ public:                                                                                     \
+  const Container& n##Map() const { return n##_; }                                           \
+  size_t n##Size() const { return n##_.size(); }                                             \
+  void n##Notify(const K& k) { n##Announce(k); }                                             \
+  void n##NotifyAll() {                                                                      \
+    zelNotify<NotifieeConst>(n##AttrId, [](NotifieeConst* w) { w->on##N##zelImmediate(); }); \
+    zelNotify<NotifieeConst>(n##AttrId, [](NotifieeConst* w) { w->on##N(); });               \
+  }                                                                                          \
+                                                                                             \
+ private:                                                                                    \
+  void n##Announce(const K& k) {                                                             \
+    zelNotify<NotifieeConst>(n##AttrId, [&k](NotifieeConst* w) { w->on##N(k); });            \
+  }                                                                                          \
   Container n##_;
 
 // The iterator form of Del and DelAll, in terms of the kind's Del(key): the
 // walk advances past each entry before removing it.
-#define ZEL_MAP_DEL_FORMS(n, K, V, Container)                                            \
-  V n##Del(typename Container::const_iterator it) {                                      \
-    if (it == n##_.end()) return V();                                                    \
-    K k = it->first;                                                                     \
-    return n##Del(k);                                                                    \
-  }                                                                                      \
-  void n##DelAll() {                                                                     \
-    for (auto it = n##_.begin(); it != n##_.end();) {                                    \
-      K k = it->first;                                                                   \
-      ++it;                                                                              \
-      n##Del(k);                                                                         \
-    }                                                                                    \
+#define ZEL_MAP_DEL_FORMS(n, K, V, Container)         \
+  V n##Del(typename Container::const_iterator it) {   \
+    if (it == n##_.end()) return V();                 \
+    K k = it->first;                                  \
+    return n##Del(k);                                 \
+  }                                                   \
+  void n##DelAll() {                                  \
+    for (auto it = n##_.begin(); it != n##_.end();) { \
+      K k = it->first;                                \
+      ++it;                                           \
+      n##Del(k);                                      \
+    }                                                 \
   }
 
 // ---- VALUEMAP --------------------------------------------------------------
-#define ZEL_VALUEMAP_IMPL(n, N, K, V, Tmpl)                                              \
- public:                                                                                 \
-  using N##Map = ::Zel::Tmpl<K, V>;                                                      \
+#define ZEL_VALUEMAP_IMPL(n, N, K, V, Tmpl) \
+ public:                                    \
+  using N##Map = ::Zel::Tmpl<K, V>;         \
   ZEL_VALUEMAP_BODY(n, N, K, V, N##Map)
 #define ZEL_VALUEMAP_BODY(n, N, K, V, Container)                                         \
   ZEL_MAP_COMMON(n, N, K, Container)                                                     \
@@ -417,113 +423,113 @@ const Notifier* asNotifier(const P& p) {
 #define ZEL_MEMBER_ORDVALUEMAP(n, N, K, V) ZEL_VALUEMAP_IMPL(n, N, K, V, RbTreeMap)
 
 // ---- PTRMAP / ENTITYMAP ------------------------------------------------------
-#define ZEL_PTRMAP_COMMON(n, N, K, T, Container, Owned)                                         \
-  ZEL_MAP_COMMON(n, N, K, Container)                                                     \
-                                                                                         \
- public:                                                                                 \
-  ::Zel::Ptr<T> n(const K& k) const {                                                    \
-    const ::Zel::Ptr<T>* v = n##_.lookup(k);                                             \
-    return v ? *v : ::Zel::Ptr<T>();                                                     \
-  }                                                                                      \
-  bool n##Has(const K& k) const { return n##_.contains(k); }                             \
-  ::Zel::Ptr<T> n##Del(const K& k) {                                                     \
-    auto old = n##_.erase(k);                                                            \
-    if (!old) return ::Zel::Ptr<T>();                                                    \
-    if constexpr (Owned) ::Zel::zelOrphan(old->ptr());                                   \
-    n##Announce(k);                                                                      \
-    return std::move(*old);                                                              \
-  }                                                                                      \
-  ZEL_MAP_DEL_FORMS(n, K, ::Zel::Ptr<T>, Container)                                      \
-                                                                                         \
+#define ZEL_PTRMAP_COMMON(n, N, K, T, Container, Owned)      \
+  ZEL_MAP_COMMON(n, N, K, Container)                         \
+                                                             \
+ public:                                                     \
+  ::Zel::Ptr<T> n(const K& k) const {                        \
+    const ::Zel::Ptr<T>* v = n##_.lookup(k);                 \
+    return v ? *v : ::Zel::Ptr<T>();                         \
+  }                                                          \
+  bool n##Has(const K& k) const { return n##_.contains(k); } \
+  ::Zel::Ptr<T> n##Del(const K& k) {                         \
+    auto old = n##_.erase(k);                                \
+    if (!old) return ::Zel::Ptr<T>();                        \
+    if constexpr (Owned) ::Zel::zelOrphan(old->ptr());       \
+    n##Announce(k);                                          \
+    return std::move(*old);                                  \
+  }                                                          \
+  ZEL_MAP_DEL_FORMS(n, K, ::Zel::Ptr<T>, Container)          \
+                                                             \
  private:
 
-#define ZEL_ENTITYMAP_IMPL(n, N, K, T, Tmpl)                                             \
- public:                                                                                 \
-  using N##Map = ::Zel::Tmpl<K, ::Zel::Ptr<T>>;                                          \
+#define ZEL_ENTITYMAP_IMPL(n, N, K, T, Tmpl)    \
+ public:                                        \
+  using N##Map = ::Zel::Tmpl<K, ::Zel::Ptr<T>>; \
   ZEL_ENTITYMAP_BODY(n, N, K, T, N##Map)
-#define ZEL_ENTITYMAP_BODY(n, N, K, T, Container)                                        \
-  ZEL_PTRMAP_COMMON(n, N, K, T, Container, true)                                         \
-                                                                                         \
- public:                                                                                 \
-  /* Returns the member, creating it from (key, args...) when absent; a member */        \
-  /* created with other args raises name-in-use (T::zelCheckCtorArgs). */                \
-  template <class... A>                                                                  \
-  ::Zel::Ptr<T> n##Is(const K& k, const A&... args) {                                    \
-    if (::Zel::Ptr<T>* cur = n##_.lookup(k)) {                                           \
+#define ZEL_ENTITYMAP_BODY(n, N, K, T, Container)                                          \
+  ZEL_PTRMAP_COMMON(n, N, K, T, Container, true)                                           \
+                                                                                           \
+ public:                                                                                   \
+  /* Returns the member, creating it from (key, args...) when absent; a member */          \
+  /* created with other args raises name-in-use (T::zelCheckCtorArgs). */                  \
+  template <class... A>                                                                    \
+  ::Zel::Ptr<T> n##Is(const K& k, const A&... args) {                                      \
+    if (::Zel::Ptr<T>* cur = n##_.lookup(k)) {                                             \
       if constexpr (sizeof...(A) > 0) ::Zel::MemberTraits<T>::checkInputs(**cur, args...); \
-      return *cur;                                                                       \
-    }                                                                                    \
-    ::Zel::Ptr<T> m(new T(k, args...));                                                  \
-    ::Zel::zelAdopt(this, m.ptr(), n##AttrId);                                           \
-    n##_.insert_or_assign(k, m);                                                         \
-    n##Announce(k);                                                                      \
-    return m;                                                                            \
-  }                                                                                      \
-                                                                                         \
+      return *cur;                                                                         \
+    }                                                                                      \
+    ::Zel::Ptr<T> m(new T(k, args...));                                                    \
+    ::Zel::zelAdopt(this, m.ptr(), n##AttrId);                                             \
+    n##_.insert_or_assign(k, m);                                                           \
+    n##Announce(k);                                                                        \
+    return m;                                                                              \
+  }                                                                                        \
+                                                                                           \
  private:
 #define ZEL_MEMBER_ENTITYMAP(n, N, K, T) ZEL_ENTITYMAP_IMPL(n, N, K, T, HashMap)
 #define ZEL_MEMBER_ORDENTITYMAP(n, N, K, T) ZEL_ENTITYMAP_IMPL(n, N, K, T, RbTreeMap)
 
-#define ZEL_PTRMAP_IMPL(n, N, K, T, Tmpl)                                                \
- public:                                                                                 \
-  using N##Map = ::Zel::Tmpl<K, ::Zel::Ptr<T>>;                                          \
+#define ZEL_PTRMAP_IMPL(n, N, K, T, Tmpl)       \
+ public:                                        \
+  using N##Map = ::Zel::Tmpl<K, ::Zel::Ptr<T>>; \
   ZEL_PTRMAP_BODY(n, N, K, T, N##Map)
-#define ZEL_PTRMAP_BODY(n, N, K, T, Container)                                           \
-  ZEL_PTRMAP_COMMON(n, N, K, T, Container, false)                                        \
-                                                                                         \
- public:                                                                                 \
-  /* Stores the handle (a null one included); announces when it changed. */             \
-  void n##Is(const K& k, const ::Zel::Ptr<T>& v) {                                       \
-    if (::Zel::Ptr<T>* cur = n##_.lookup(k)) {                                           \
-      if (*cur == v) return;                                                             \
-      *cur = v;                                                                          \
-    } else {                                                                             \
-      n##_.insert_or_assign(k, v);                                                       \
-    }                                                                                    \
-    n##Announce(k);                                                                      \
-  }                                                                                      \
-                                                                                         \
+#define ZEL_PTRMAP_BODY(n, N, K, T, Container)                              \
+  ZEL_PTRMAP_COMMON(n, N, K, T, Container, false)                           \
+                                                                            \
+ public:                                                                    \
+  /* Stores the handle (a null one included); announces when it changed. */ \
+  void n##Is(const K& k, const ::Zel::Ptr<T>& v) {                          \
+    if (::Zel::Ptr<T>* cur = n##_.lookup(k)) {                              \
+      if (*cur == v) return;                                                \
+      *cur = v;                                                             \
+    } else {                                                                \
+      n##_.insert_or_assign(k, v);                                          \
+    }                                                                       \
+    n##Announce(k);                                                         \
+  }                                                                         \
+                                                                            \
  private:
 #define ZEL_MEMBER_PTRMAP(n, N, K, T) ZEL_PTRMAP_IMPL(n, N, K, T, HashMap)
 #define ZEL_MEMBER_ORDPTRMAP(n, N, K, T) ZEL_PTRMAP_IMPL(n, N, K, T, RbTreeMap)
 
 // ---- KEYED / KEYEDSM -----------------------------------------------------------
-#define ZEL_KEYED_IMPL(n, N, K, T, SwitchNotifications)                                 \
- public:                                                                                 \
-  using N##Map = ::Zel::HashMap<K, ::Zel::Ptr<T>>;                                       \
-  ZEL_MAP_COMMON(n, N, K, N##Map)                                                        \
-                                                                                         \
- public:                                                                                 \
-  ::Zel::Ptr<T> n(const K& k) const {                                                    \
-    const ::Zel::Ptr<T>* v = n##_.lookup(k);                                             \
-    return v ? *v : ::Zel::Ptr<T>();                                                     \
-  }                                                                                      \
-  template <class... A>                                                                  \
-  ::Zel::Ptr<T> new##N(const K& k, const A&... args) {                                   \
-    return ::Zel::MemberTraits<T>::create(k, args...);                                   \
-  }                                                                                      \
-  template <class... A>                                                                  \
-  ::Zel::Ptr<T> n##Is(const K& k, const A&... args) {                                    \
-    if (::Zel::Ptr<T>* cur = n##_.lookup(k)) {                                           \
-      if constexpr (sizeof...(A) > 0) ::Zel::MemberTraits<T>::checkInputs(**cur, args...); \
-      return *cur;                                                                       \
-    }                                                                                    \
-    ::Zel::Ptr<T> m = new##N(k, args...);                                                \
-    if (!m) ::Zel::throwRangeException("null ValidPtr");                                 \
-    n##_.insert_or_assign(k, m);                                                         \
-    n##Announce(k);                                                                      \
-    if constexpr (SwitchNotifications) ::Zel::MemberTraits<T>::notificationActiveIs(*m, true); \
-    return m;                                                                            \
-  }                                                                                      \
-  ::Zel::Ptr<T> n##Del(const K& k) {                                                     \
-    auto old = n##_.erase(k);                                                            \
-    if (!old) return ::Zel::Ptr<T>();                                                    \
-    n##Announce(k);                                                                      \
+#define ZEL_KEYED_IMPL(n, N, K, T, SwitchNotifications)                                            \
+ public:                                                                                           \
+  using N##Map = ::Zel::HashMap<K, ::Zel::Ptr<T>>;                                                 \
+  ZEL_MAP_COMMON(n, N, K, N##Map)                                                                  \
+                                                                                                   \
+ public:                                                                                           \
+  ::Zel::Ptr<T> n(const K& k) const {                                                              \
+    const ::Zel::Ptr<T>* v = n##_.lookup(k);                                                       \
+    return v ? *v : ::Zel::Ptr<T>();                                                               \
+  }                                                                                                \
+  template <class... A>                                                                            \
+  ::Zel::Ptr<T> new##N(const K& k, const A&... args) {                                             \
+    return ::Zel::MemberTraits<T>::create(k, args...);                                             \
+  }                                                                                                \
+  template <class... A>                                                                            \
+  ::Zel::Ptr<T> n##Is(const K& k, const A&... args) {                                              \
+    if (::Zel::Ptr<T>* cur = n##_.lookup(k)) {                                                     \
+      if constexpr (sizeof...(A) > 0) ::Zel::MemberTraits<T>::checkInputs(**cur, args...);         \
+      return *cur;                                                                                 \
+    }                                                                                              \
+    ::Zel::Ptr<T> m = new##N(k, args...);                                                          \
+    if (!m) ::Zel::throwRangeException("null ValidPtr");                                           \
+    n##_.insert_or_assign(k, m);                                                                   \
+    n##Announce(k);                                                                                \
+    if constexpr (SwitchNotifications) ::Zel::MemberTraits<T>::notificationActiveIs(*m, true);     \
+    return m;                                                                                      \
+  }                                                                                                \
+  ::Zel::Ptr<T> n##Del(const K& k) {                                                               \
+    auto old = n##_.erase(k);                                                                      \
+    if (!old) return ::Zel::Ptr<T>();                                                              \
+    n##Announce(k);                                                                                \
     if constexpr (SwitchNotifications) ::Zel::MemberTraits<T>::notificationActiveIs(**old, false); \
-    return std::move(*old);                                                              \
-  }                                                                                      \
-  ZEL_MAP_DEL_FORMS(n, K, ::Zel::Ptr<T>, N##Map)                                         \
-                                                                                         \
+    return std::move(*old);                                                                        \
+  }                                                                                                \
+  ZEL_MAP_DEL_FORMS(n, K, ::Zel::Ptr<T>, N##Map)                                                   \
+                                                                                                   \
  private:
 #define ZEL_MEMBER_KEYED(n, N, K, T) ZEL_KEYED_IMPL(n, N, K, T, false)
 #define ZEL_MEMBER_KEYEDSM(n, N, K, T) ZEL_KEYED_IMPL(n, N, K, T, true)

@@ -24,7 +24,8 @@ class RbTreeMap {
   class IteratorT {
    public:
     using Map = std::conditional_t<Const, const RbTreeMap, RbTreeMap>;
-    using TreeIt = std::conditional_t<Const, typename Tree::const_iterator, typename Tree::iterator>;
+    using TreeIt =
+        std::conditional_t<Const, typename Tree::const_iterator, typename Tree::iterator>;
     using Ref = std::conditional_t<Const, const std::pair<const K, V>&, std::pair<const K, V>&>;
     using iterator_category = std::forward_iterator_tag;
     using difference_type = std::ptrdiff_t;
@@ -92,7 +93,9 @@ class RbTreeMap {
   iterator find(const K& k) { return iterator(this, tree_.find(k)); }
   const_iterator find(const K& k) const { return const_iterator(this, tree_.find(k)); }
   iterator lower_bound(const K& k) { return iterator(this, tree_.lower_bound(k)); }
-  const_iterator lower_bound(const K& k) const { return const_iterator(this, tree_.lower_bound(k)); }
+  const_iterator lower_bound(const K& k) const {
+    return const_iterator(this, tree_.lower_bound(k));
+  }
   bool contains(const K& k) const { return tree_.count(k) != 0; }
   size_t count(const K& k) const { return tree_.count(k); }
 

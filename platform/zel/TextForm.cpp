@@ -12,11 +12,21 @@ String8 quoteText(std::string_view text) {
   out += '\'';
   for (unsigned char c : text) {
     switch (c) {
-      case '\'': out += "\\'"; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
+      case '\'':
+        out += "\\'";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
       default:
         if (c < 0x20 || c == 0x7f) {
           char buf[8];
@@ -52,8 +62,8 @@ String8 valueToStrepOfRawPtr(const void* p) {
 }
 
 void StrepReader::skipBlanks() {
-  while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t' ||
-                                 text_[pos_] == '\n' || text_[pos_] == '\r')) {
+  while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\n' ||
+                                 text_[pos_] == '\r')) {
     ++pos_;
   }
 }
@@ -102,9 +112,15 @@ String8 StrepReader::needString() {
     if (pos_ >= text_.size()) fail("unterminated escape");
     char e = text_[pos_++];
     switch (e) {
-      case 'n': out += '\n'; break;
-      case 't': out += '\t'; break;
-      case 'r': out += '\r'; break;
+      case 'n':
+        out += '\n';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case 'r':
+        out += '\r';
+        break;
       case 'x': {
         if (pos_ + 2 > text_.size()) fail("short hex escape");
         unsigned v = 0;
@@ -114,7 +130,8 @@ String8 StrepReader::needString() {
         pos_ += 2;
         break;
       }
-      default: out += e;
+      default:
+        out += e;
     }
   }
   if (pos_ >= text_.size()) fail("unterminated text");

@@ -12,8 +12,8 @@
 // "junk at column %lld deserializing %s" (a DeserializeException).
 
 #include <charconv>
-#include <limits>
 #include <cstdint>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -126,8 +126,7 @@ std::vector<T> sequenceToValue(std::string_view text) {
 }
 
 // Re-raises a deserialising failure of one attribute with the attribute named.
-[[noreturn]] void rethrowFromDeserializeAttr(const std::string& attrName,
-                                             const std::exception& e);
+[[noreturn]] void rethrowFromDeserializeAttr(const std::string& attrName, const std::exception& e);
 
 long long parseSignedToken(StrepReader& r);
 unsigned long long parseUnsignedToken(StrepReader& r);
@@ -187,10 +186,14 @@ bool enumFromText(std::string_view text, E* out) {
 template <class T>
 struct StrepParse {
   static const char* name() {
-    if constexpr (std::is_same_v<T, bool>) return "bool";
-    else if constexpr (std::is_integral_v<T>) return std::is_signed_v<T> ? "int" : "unsigned";
-    else if constexpr (std::is_floating_point_v<T>) return "double";
-    else return "value";
+    if constexpr (std::is_same_v<T, bool>)
+      return "bool";
+    else if constexpr (std::is_integral_v<T>)
+      return std::is_signed_v<T> ? "int" : "unsigned";
+    else if constexpr (std::is_floating_point_v<T>)
+      return "double";
+    else
+      return "value";
   }
   static T read(StrepReader& r) {
     if constexpr (std::is_same_v<T, bool>) {

@@ -45,8 +45,8 @@ std::vector<FacilityRule> parseSetting(const std::string& setting) {
     size_t end = setting.find(',', start);
     // A comma may separate levels too ("Acl/0,8-9"): a part without '/' adds
     // levels to the previous rule.
-    std::string part = setting.substr(start, end == std::string::npos ? std::string::npos
-                                                                        : end - start);
+    std::string part =
+        setting.substr(start, end == std::string::npos ? std::string::npos : end - start);
     size_t slash = part.find('/');
     if (slash != std::string::npos) {
       rules.push_back({part.substr(0, slash), parseLevels(part.substr(slash + 1))});

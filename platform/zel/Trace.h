@@ -84,13 +84,12 @@ class TraceCapture : public TraceSink {
 
 // ZEL_TRACE("Acl", 8, "Vantor", "text " << value): the stream expression is
 // evaluated only when the level is on.
-#define ZEL_TRACE(facilityName, level, source, streamExpr)                              \
-  do {                                                                                  \
-    static ::Zel::TraceFacility& zelTraceFacility_ = ::Zel::traceFacility(facilityName); \
-    if (zelTraceFacility_.enabled(level)) {                                             \
-      std::ostringstream zelTraceOs_;                                                   \
-      zelTraceOs_ << streamExpr;                                                        \
-      ::Zel::traceWrite(zelTraceFacility_, level, source, __LINE__, __func__,           \
-                        zelTraceOs_.str());                                             \
-    }                                                                                   \
+#define ZEL_TRACE(facilityName, level, source, streamExpr)                                        \
+  do {                                                                                            \
+    static ::Zel::TraceFacility& zelTraceFacility_ = ::Zel::traceFacility(facilityName);          \
+    if (zelTraceFacility_.enabled(level)) {                                                       \
+      std::ostringstream zelTraceOs_;                                                             \
+      zelTraceOs_ << streamExpr;                                                                  \
+      ::Zel::traceWrite(zelTraceFacility_, level, source, __LINE__, __func__, zelTraceOs_.str()); \
+    }                                                                                             \
   } while (0)

@@ -92,8 +92,7 @@ const std::any& TypeRegistry::needCallable(const Name& type, const Name& fnName,
   if (!e->functions.contains(fnName)) {
     throwRangeException("type " + type + " has no function " + fnName);
   }
-  throwRangeException("function " + fnName + " of type " + type +
-                      " takes other arguments");
+  throwRangeException("function " + fnName + " of type " + type + " takes other arguments");
 }
 
 const TypeRegistry::Entry& TypeRegistry::needType(const Name& type) const {

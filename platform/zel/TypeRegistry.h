@@ -113,10 +113,8 @@ class TypeRegistry {
   };
 
   void callableIs(const Name& type, const Name& fnName, std::type_index sig, std::any fn);
-  const std::any* findCallable(const Name& type, const Name& fnName,
-                               std::type_index sig) const;
-  const std::any& needCallable(const Name& type, const Name& fnName,
-                               std::type_index sig) const;
+  const std::any* findCallable(const Name& type, const Name& fnName, std::type_index sig) const;
+  const std::any& needCallable(const Name& type, const Name& fnName, std::type_index sig) const;
   const Entry& needType(const Name& type) const;
   const AttrAccess& needAttr(const Notifier& obj, const Name& attr) const;
 
@@ -160,19 +158,18 @@ LoadRegistration registerFactory(const char* type, Fn fn) {
 template <class Fn>
 LoadRegistration registerFunction(const char* type, const char* fnName, Fn fn) {
   typeRegistry().functionIs(Name(type), Name(fnName), std::function(fn));
-  return LoadRegistration(
-      [t = Name(type), f = Name(fnName)] { typeRegistry().functionDel(t, f); });
+  return LoadRegistration([t = Name(type), f = Name(fnName)] { typeRegistry().functionDel(t, f); });
 }
 
 }  // namespace Zel
 
 #define ZEL_REGISTRATION_CAT2_(a, b) a##b
 #define ZEL_REGISTRATION_CAT_(a, b) ZEL_REGISTRATION_CAT2_(a, b)
-#define ZEL_LOAD_REGISTRATION_(expr)                                                  \
-  namespace {                                                                         \
-  [[maybe_unused]] const ::Zel::LoadRegistration ZEL_REGISTRATION_CAT_(               \
-      zelLoadRegistration_, __COUNTER__) = expr;                                      \
-  }                                                                                   \
+#define ZEL_LOAD_REGISTRATION_(expr)                                                         \
+  namespace {                                                                                \
+  [[maybe_unused]] const ::Zel::LoadRegistration ZEL_REGISTRATION_CAT_(zelLoadRegistration_, \
+                                                                       __COUNTER__) = expr;  \
+  }                                                                                          \
   static_assert(true)
 
 #define ZEL_REGISTER_TYPE(Class) ZEL_LOAD_REGISTRATION_(::Zel::registerType<Class>())

@@ -62,15 +62,15 @@ void EntityManager::doComplete() {
   for (const Mount& m : mounts_) {
     Zel::Ptr<Zel::Entity> e = store_->getEntity(m.path);
     if (!e) {
-      ZEL_TRACE("Zorbel", 0, "Zorbel", "mount of " << m.path << " (" << m.type
-                                                   << "): nothing at that path");
+      ZEL_TRACE("Zorbel", 0, "Zorbel",
+                "mount of " << m.path << " (" << m.type << "): nothing at that path");
       ++status.absent;
       continue;
     }
     if (m.type != e->fwkType()) {
-      ZEL_TRACE("Zorbel", 0, "Zorbel", "mount of " << m.path << " (" << m.type
-                                                   << "): the entity there is a "
-                                                   << e->fwkType());
+      ZEL_TRACE(
+          "Zorbel", 0, "Zorbel",
+          "mount of " << m.path << " (" << m.type << "): the entity there is a " << e->fwkType());
       ++status.absent;
       continue;
     }

@@ -9,8 +9,9 @@ bool Mount::doMount(const Zel::String8& path, const Zel::String8& type, const Mo
   Zel::Ptr<Zel::Entity> e = entityManager_ ? entityManager_->store()->getEntity(path) : nullptr;
   if (!e || type != e->fwkType()) {
     ZEL_TRACE("Zorbel", 0, "ZelBrenno",
-              "shared-memory mount of " << path << " (" << type << "): "
-                                        << (e ? "the entity there is another type" : "nothing at that path"));
+              "shared-memory mount of "
+                  << path << " (" << type
+                  << "): " << (e ? "the entity there is another type" : "nothing at that path"));
     return false;
   }
   return true;

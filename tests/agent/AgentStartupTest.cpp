@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
-
 #include <sys/socket.h>
 
 #include <algorithm>
 #include <utility>
 
-#include "support/AgentFixture.h"
 #include "agentbase/Cell.h"
 #include "iptables/RestoreTexts.h"
+#include "support/AgentFixture.h"
 
 namespace VantorTest {
 namespace {
@@ -100,8 +99,8 @@ TEST_F(AgentStartup, BuildsThePerTypeObjectsAndTheActiveRole) {
   EXPECT_EQ(agent->pamManIngress()->sockRcvBuf(), 20000u);
   EXPECT_TRUE(agent->pluginContext());
   // Each family's first text for the default VRF is its start-up reset.
-  for (auto [aclType, family] : {std::pair{0, Vantor::RestoreFamily::ipv4},
-                                 std::pair{1, Vantor::RestoreFamily::ipv6}}) {
+  for (auto [aclType, family] :
+       {std::pair{0, Vantor::RestoreFamily::ipv4}, std::pair{1, Vantor::RestoreFamily::ipv6}}) {
     SCOPED_TRACE(aclType);
     const auto all = writes();
     auto first = std::find_if(all.begin(), all.end(), [aclType = aclType](const auto& w) {
@@ -144,8 +143,7 @@ struct RedundancyCase {
   uint32_t mode;
   bool slave;
 };
-class RedundancyRule : public AgentFixture,
-                       public ::testing::WithParamInterface<RedundancyCase> {};
+class RedundancyRule : public AgentFixture, public ::testing::WithParamInterface<RedundancyCase> {};
 
 TEST_P(RedundancyRule, StandbyOnlyUnderProtocolThreeWithoutModeFive) {
   redundancy->protocolIs(GetParam().protocol);
@@ -170,7 +168,8 @@ TEST_F(AgentStartup, MissingMountedEntityLeavesDependentsUncreated) {
   EXPECT_EQ(agent->aclConfigSmSize(), 0u);
   EXPECT_EQ(agent->aclTypeIptablesSize(), 0u);
   EXPECT_TRUE(trace->contains("mounted member config is absent", 0));
-  EXPECT_TRUE(trace->contains("mount of ip/status (Ip::Status): the entity there is a Zel::Dir", 0));
+  EXPECT_TRUE(
+      trace->contains("mount of ip/status (Ip::Status): the entity there is a Zel::Dir", 0));
 }
 
 TEST_F(AgentStartup, PhysicalHardwareFromTheCommandLine) {
@@ -234,8 +233,8 @@ TEST_F(AgentStartup, MemberFamiliesAnnounceOnlyOnChange) {
         << e.what();
   }
   EXPECT_EQ(agent->aclPluginFilterTableSm(key), sm);
-  EXPECT_EQ(agent->aclPluginFilterTableSmDel(Acl::FilterTableAclKey(Acl::AclType::ip,
-                                                                    L3::VrfName("nope"))),
+  EXPECT_EQ(agent->aclPluginFilterTableSmDel(
+                Acl::FilterTableAclKey(Acl::AclType::ip, L3::VrfName("nope"))),
             nullptr);
   auto removed = agent->aclPluginFilterTableSmDel(key);
   EXPECT_EQ(removed, sm);

@@ -21,15 +21,30 @@
 
 namespace {
 
-const char* const kTypes[] = {
-      "Vantor::DpAclLoggingPamSm::ZelIntfPam", "Vantor::Marker", "Vantor::IpAclCpData",
-      "Vantor::IpAclCpChainStatus", "Vantor::IpAclCpStatus", "Vantor::IpAclTypeCpStatus",
-      "Vantor::AclCpCounterPollingSm", "Vantor::AclTypeCpCounterPollingSm",
-      "Vantor::DataSourceType", "Vantor::StatusKey", "Vantor::AclStatusDpSm",
-      "Vantor::AclStatusAllSm", "Vantor::CpAclPluginRules", "Vantor::Iptables",
-      "Vantor::AclTypeIptables", "Vantor::DpAclLoggingPamSm", "Vantor::DpAclLoggingDesiredSm",
-      "Vantor::AclConfigSm", "Vantor::LoggingSm", "Vantor::SsoSm", "Vantor::VrfStatusLocalSm",
-      "Vantor::AclPluginFilterTableSm", "Vantor::Agent", "Vantor::VrfNameList"};
+const char* const kTypes[] = {"Vantor::DpAclLoggingPamSm::ZelIntfPam",
+                              "Vantor::Marker",
+                              "Vantor::IpAclCpData",
+                              "Vantor::IpAclCpChainStatus",
+                              "Vantor::IpAclCpStatus",
+                              "Vantor::IpAclTypeCpStatus",
+                              "Vantor::AclCpCounterPollingSm",
+                              "Vantor::AclTypeCpCounterPollingSm",
+                              "Vantor::DataSourceType",
+                              "Vantor::StatusKey",
+                              "Vantor::AclStatusDpSm",
+                              "Vantor::AclStatusAllSm",
+                              "Vantor::CpAclPluginRules",
+                              "Vantor::Iptables",
+                              "Vantor::AclTypeIptables",
+                              "Vantor::DpAclLoggingPamSm",
+                              "Vantor::DpAclLoggingDesiredSm",
+                              "Vantor::AclConfigSm",
+                              "Vantor::LoggingSm",
+                              "Vantor::SsoSm",
+                              "Vantor::VrfStatusLocalSm",
+                              "Vantor::AclPluginFilterTableSm",
+                              "Vantor::Agent",
+                              "Vantor::VrfNameList"};
 
 // The positions of the library's types in the registry's order.
 std::vector<size_t> typePositions() {
@@ -81,7 +96,8 @@ TEST(LibraryLoad, StateMachinesOfferTheirInputsByName) {
   using Names = std::vector<Zel::Name>;
   const std::vector<std::pair<const char*, Names>> cases = {
       {"Vantor::AclCpCounterPollingSm",
-       {"ipAclCpStatus", "aclTypeStatus", "aclTypeConfig", "cpConfig", "clock", "aclType", "agent"}},
+       {"ipAclCpStatus", "aclTypeStatus", "aclTypeConfig", "cpConfig", "clock", "aclType",
+        "agent"}},
       {"Vantor::AclStatusAllSm", {"config", "status", "statusDpDir", "statusCp"}},
       {"Vantor::DpAclLoggingPamSm", {"pamCollection", "config", "intfConfig"}},
       {"Vantor::DpAclLoggingDesiredSm",
@@ -109,8 +125,7 @@ TEST(LibraryLoad, ExportedFactoriesAreRegisteredWithTheirSignatures) {
   EXPECT_TRUE(factoryOf("Vantor::AclConfigSm", &Vantor::aclConfigSmFactory));
   EXPECT_TRUE(factoryOf("Vantor::AclStatusAllSm", &Vantor::aclStatusAllSmFactory));
   EXPECT_TRUE(factoryOf("Vantor::AclCpCounterPollingSm", &Vantor::aclCpCounterPollingSmFactory));
-  EXPECT_TRUE(
-      factoryOf("Vantor::AclPluginFilterTableSm", &Vantor::aclPluginFilterTableSmFactory));
+  EXPECT_TRUE(factoryOf("Vantor::AclPluginFilterTableSm", &Vantor::aclPluginFilterTableSmFactory));
   EXPECT_TRUE(factoryOf("Vantor::DpAclLoggingDesiredSm", &Vantor::dpAclLoggingDesiredSmFactory));
   EXPECT_TRUE(factoryOf("Vantor::DpAclLoggingPamSm", &Vantor::dpAclLoggingPamSmFactory));
   EXPECT_TRUE(factoryOf("Vantor::LoggingSm", &Vantor::loggingSmFactory));

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -40,17 +39,15 @@ TEST_P(ProbeTest, FindsTheValueOfTheFirstPlatformWord) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cmdlines, ProbeTest,
-    ::testing::Values(
-        ProbeCase{"ro quiet platform=qulo console=ttyS0\n", "qulo"},
-        // The last word carries the file's line feed: cut at all white space,
-        // so a virtual platform is not taken for physical hardware.
-        ProbeCase{"ro quiet platform=qulo\n", "qulo"},
-        ProbeCase{"ro\tplatform=qulo\r\n", "qulo"},
-        ProbeCase{"ro xplatform=crow quiet\n", "crow"},
-        ProbeCase{"platform=crow platform=qulo\n", "crow"},
-        ProbeCase{"ro platform= quiet\n", ""},
-        ProbeCase{"ro quiet\n", ""},
-        ProbeCase{"", ""}));
+    ::testing::Values(ProbeCase{"ro quiet platform=qulo console=ttyS0\n", "qulo"},
+                      // The last word carries the file's line feed: cut at all white space,
+                      // so a virtual platform is not taken for physical hardware.
+                      ProbeCase{"ro quiet platform=qulo\n", "qulo"},
+                      ProbeCase{"ro\tplatform=qulo\r\n", "qulo"},
+                      ProbeCase{"ro xplatform=crow quiet\n", "crow"},
+                      ProbeCase{"platform=crow platform=qulo\n", "crow"},
+                      ProbeCase{"ro platform= quiet\n", ""}, ProbeCase{"ro quiet\n", ""},
+                      ProbeCase{"", ""}));
 
 TEST(ProbeMissingFile, FindsNothing) {
   EXPECT_EQ(Vantor::probePhysicalHardware("/nonexistent/cmdline"), "");

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/AgentFixture.h"
 #include "model/IpAclCpStatus.h"
+#include "support/AgentFixture.h"
 
 namespace VantorTest {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "support/AgentFixture.h"
 #include "iptables/Iptables.h"
+#include "support/AgentFixture.h"
 
 namespace VantorTest {
 namespace {
@@ -92,7 +92,8 @@ TEST_F(PluginFilterTable, RuleTextsThatCouldAddLinesAreRefused) {
   const size_t before = writes().size();
   const Acl::IptablesRuleKey rk("plug", 1);
   rules->chain(Acl::IptablesChainType::INPUT)
-      ->iptablesRuleIs(rk, Acl::IptablesRule(rk, "-j ACCEPT\nCOMMIT\n*nat\n-A POSTROUTING -j ACCEPT\n"));
+      ->iptablesRuleIs(
+          rk, Acl::IptablesRule(rk, "-j ACCEPT\nCOMMIT\n*nat\n-A POSTROUTING -j ACCEPT\n"));
   EXPECT_TRUE(trace->contains("refused: not one rule line", 0));
   EXPECT_EQ(writes().size(), before);
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "support/AgentFixture.h"
 #include "acl/AclSubConfig.h"
 #include "interface/AllIntfStatusDir.h"
 #include "iptables/Iptables.h"
+#include "support/AgentFixture.h"
 
 namespace VantorTest {
 namespace {
@@ -47,7 +47,8 @@ class ConfigSm : public AgentFixture {
     uint32_t seq = 10;
     for (uint64_t id : ruleIds) {
       sub->ruleBySequenceIs(seq, Acl::UniqueId(id));
-      sub->ipRuleByIdIs(Acl::UniqueId(id), Acl::IpRuleConfig(Acl::permit(), false, Acl::IpFilter()));
+      sub->ipRuleByIdIs(Acl::UniqueId(id),
+                        Acl::IpRuleConfig(Acl::permit(), false, Acl::IpFilter()));
       seq += 10;
     }
     acl->currCfgIs(sub);
@@ -70,7 +71,9 @@ class ConfigSm : public AgentFixture {
   size_t rebuilds(const std::string& vrf = "default") {
     size_t n = 0;
     for (const auto& w : writes()) {
-      if (w.aclType == int(Acl::ip()) && w.vrfName == vrf && w.text.find("-F INPUT") != std::string::npos) ++n;
+      if (w.aclType == int(Acl::ip()) && w.vrfName == vrf &&
+          w.text.find("-F INPUT") != std::string::npos)
+        ++n;
     }
     return n;
   }
@@ -226,9 +229,11 @@ TEST_F(ConfigSm, AServiceChangeRebuildsThatServiceOnce) {
   startAgent();
   trace->clear();
   service->portIs(2222);
-  EXPECT_EQ(trace->count("void Vantor::Iptables::doApplyServiceAcl(const Zel::Name&) service ssh"), 1u);
+  EXPECT_EQ(trace->count("void Vantor::Iptables::doApplyServiceAcl(const Zel::Name&) service ssh"),
+            1u);
   cp()->serviceAclDel(L3::VrfName("default"));
-  EXPECT_EQ(trace->count("void Vantor::Iptables::doApplyServiceAcl(const Zel::Name&) service ssh"), 2u);
+  EXPECT_EQ(trace->count("void Vantor::Iptables::doApplyServiceAcl(const Zel::Name&) service ssh"),
+            2u);
 }
 
 TEST(CpAclMarkPool, StartsFromTheStoredMarksAndHandsOutInOrder) {

@@ -120,8 +120,8 @@ TEST(IptablesTableWalk, MalformedTablesAreRefusedWhole) {
     IptablesTableBuilder b = filterTable(L);
     c.spoil(b);
     // The walk may look only at the size it is told, so hand it exactly that.
-    std::vector<uint8_t> exact(b.bytes().begin(),
-                               b.bytes().begin() + std::min<size_t>(b.bytes().size(), b.info().size));
+    std::vector<uint8_t> exact(
+        b.bytes().begin(), b.bytes().begin() + std::min<size_t>(b.bytes().size(), b.info().size));
     const auto r = Vantor::walkIptablesTable(b.info(), exact, L);
     EXPECT_EQ(r.error, TableWalkError::malformed);
     EXPECT_TRUE(r.counters.empty());
@@ -133,7 +133,8 @@ TEST(IptablesTableWalk, MalformedTablesAreRefusedWhole) {
 TEST(IptablesTableWalk, GarbageEndsWithAVerdict) {
   std::mt19937 random(20261226);
   for (int round = 0; round < 2000; ++round) {
-    IptablesTableBuilder b = filterTable(round % 2 ? Vantor::kIpv6EntryLayout : Vantor::kIpv4EntryLayout);
+    IptablesTableBuilder b =
+        filterTable(round % 2 ? Vantor::kIpv6EntryLayout : Vantor::kIpv4EntryLayout);
     std::vector<uint8_t>& bytes = b.bytes();
     const int flips = 1 + static_cast<int>(random() % 8);
     for (int i = 0; i < flips; ++i) bytes[random() % bytes.size()] = static_cast<uint8_t>(random());

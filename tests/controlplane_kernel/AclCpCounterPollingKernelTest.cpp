@@ -2,7 +2,6 @@
 // add exactly the kernel's rises into the rule statuses.
 
 #include <gtest/gtest.h>
-
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>

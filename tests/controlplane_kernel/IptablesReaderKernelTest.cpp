@@ -2,12 +2,11 @@
 // loaded into a fresh namespace, packets sent over its loopback hit known
 // rules, and the counts read by chain and position match the save tool's.
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "controlplane/Ip6tablesReader.h"

@@ -17,15 +17,13 @@ void loadCountedChain(const TestNetns& ns, IpFamily family) {
   const bool v4 = family == IpFamily::ipv4;
   const std::string chain = kCountedChain;
   const std::string text = std::string("*filter\n:INPUT ACCEPT [0:0]\n:FORWARD DROP [0:0]\n") +
-                           ":OUTPUT ACCEPT [0:0]\n:" + chain + " - [0:0]\n" +
-                           "-A INPUT -i lo -j " + chain + "\n" +
-                           "-A " + chain + " -p " + (v4 ? "icmp" : "ipv6-icmp") + " -j ACCEPT\n" +
-                           "-A " + chain + " -p udp --dport 9 -j ACCEPT\n" +
-                           "-A " + chain + " -p udp --dport 7 -j ACCEPT\n" +
-                           "-A " + chain + " -p tcp -j ACCEPT\nCOMMIT\n";
-  const RunResult r =
-      runIn(ns.name(), {systemTool(v4 ? "iptables-legacy-restore" : "ip6tables-legacy-restore")},
-            text);
+                           ":OUTPUT ACCEPT [0:0]\n:" + chain + " - [0:0]\n" + "-A INPUT -i lo -j " +
+                           chain + "\n" + "-A " + chain + " -p " + (v4 ? "icmp" : "ipv6-icmp") +
+                           " -j ACCEPT\n" + "-A " + chain + " -p udp --dport 9 -j ACCEPT\n" +
+                           "-A " + chain + " -p udp --dport 7 -j ACCEPT\n" + "-A " + chain +
+                           " -p tcp -j ACCEPT\nCOMMIT\n";
+  const RunResult r = runIn(
+      ns.name(), {systemTool(v4 ? "iptables-legacy-restore" : "ip6tables-legacy-restore")}, text);
   if (r.exitStatus != 0) throw std::runtime_error("restore failed: " + r.err);
 }
 

@@ -8,8 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -246,7 +246,8 @@ const std::vector<Reload>& reloads() {
        {"ipv4 default"},
        true,
        {{"ipv4 default", ":", "ipoutdefault_egress-web"}},
-       {{"ipv4 default", ":", "ipoutdefault_egress-red"}, {"ipv4 default", "-A FORWARD -o et1_4.100", ""}},
+       {{"ipv4 default", ":", "ipoutdefault_egress-red"},
+        {"ipv4 default", "-A FORWARD -o et1_4.100", ""}},
        nullptr},
       {"the ACL of the service ssh changed to snmp-acl",
        [](json& s) {

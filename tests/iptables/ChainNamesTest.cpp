@@ -192,8 +192,8 @@ TEST(ChainNames, LongNamesKeepTheCounterOfTheirBase) {
 TEST(ChainNames, JumpTargetsAreTheRuleRenderersNames) {
   Acl::IpFilter filter;
   auto jump = [&](Acl::AclAction action, Acl::AclTarget target, const std::string& chain) {
-    const AclUtils::RuleTextResult r = AclUtils::ruleText(
-        Acl::IpRuleConfig(action, true, filter), "", Acl::in(), true, target, chain, "");
+    const AclUtils::RuleTextResult r = AclUtils::ruleText(Acl::IpRuleConfig(action, true, filter),
+                                                          "", Acl::in(), true, target, chain, "");
     EXPECT_TRUE(r.ok) << r.error;
     return r.text.substr(r.text.find(" -j ") + 4);
   };
@@ -202,7 +202,8 @@ TEST(ChainNames, JumpTargetsAreTheRuleRenderersNames) {
       const std::string chain = Vantor::conciseAclChainName(n, acl);
       EXPECT_EQ(jump(Acl::permit(), Acl::cp(), chain), Vantor::serviceLogEntryChainName(chain));
       EXPECT_EQ(jump(Acl::deny(), Acl::cp(), chain), Vantor::denyLogChainName(chain));
-      for (const std::string service : {"ssh", "service-name-16b", "averyveryverylongservicename01"}) {
+      for (const std::string service :
+           {"ssh", "service-name-16b", "averyveryverylongservicename01"}) {
         const std::string serviceChain = Vantor::serviceChainName(service, chain);
         EXPECT_EQ(jump(Acl::permit(), Acl::service(), serviceChain),
                   Vantor::servicePermitLogChainName(service, chain));

@@ -33,8 +33,7 @@ struct CompileFixture {
   }
   ~CompileFixture() { Zel::logConfigIs(nullptr); }
   std::string compile(const std::string& acl, Acl::AclTarget target,
-                      const std::string& logOptions = "",
-                      Acl::AclDirection direction = Acl::in()) {
+                      const std::string& logOptions = "", Acl::AclDirection direction = Acl::in()) {
     return programmer->doCompileRules(fx.typeConfig->acl(Zel::Name(acl)), "", direction, target,
                                       "C", logOptions);
   }
@@ -96,8 +95,7 @@ TEST(IptablesCompile, LogFlagFollowsTheSwitch) {
 TEST(IptablesCompile, Ipv4DataPlanePermitsNeverLog) {
   CompileFixture c(true);
   c.fx.ipAclIs("a", {ipRule(Acl::permit(), true, "10.0.0.0/8")});
-  EXPECT_EQ(c.compile("a", Acl::dp(), kLogOptions, Acl::out()),
-            "-A C -s 10.0.0.0/8 -j ACCEPT\n");
+  EXPECT_EQ(c.compile("a", Acl::dp(), kLogOptions, Acl::out()), "-A C -s 10.0.0.0/8 -j ACCEPT\n");
 }
 
 TEST(IptablesCompile, RulesThatCannotStandAreLeftOutWithoutRecord) {

@@ -110,8 +110,7 @@ TEST(IptablesCpAcl, ActiveSupervisorRecordsTheVrfsOfEachAcl) {
   fx.cpStatus->cpAclStatus(Zel::Name("unconfigured"))->vrfIs(L3::VrfName("default"), true);
   fx.programmer();
   EXPECT_TRUE(fx.cpStatus->cpAclStatus(Zel::Name("a"))->vrfHas(L3::VrfName("default")));
-  EXPECT_FALSE(
-      fx.cpStatus->cpAclStatus(Zel::Name("unconfigured"))->vrfHas(L3::VrfName("default")));
+  EXPECT_FALSE(fx.cpStatus->cpAclStatus(Zel::Name("unconfigured"))->vrfHas(L3::VrfName("default")));
 }
 
 TEST(IptablesCpAcl, StandbyWritesTheSameTextAndRecordsNoVrf) {

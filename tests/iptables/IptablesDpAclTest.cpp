@@ -92,8 +92,8 @@ TEST(IptablesDpAcl, StatusWithoutDeviceFallsBackToTheNamingRule) {
 
 TEST(IptablesDpAcl, Ipv4LogsDeniedPacketsToNflog) {
   IptablesFixture fx;
-  fx.ipAclIs("out", {ipRule(Acl::permit(), true, "10.0.0.0/8"),
-                     ipRule(Acl::deny(), true, "10.1.0.0/16")});
+  fx.ipAclIs("out",
+             {ipRule(Acl::permit(), true, "10.0.0.0/8"), ipRule(Acl::deny(), true, "10.1.0.0/16")});
   fx.intfIs("Ethernet1", "et1");
   fx.egressAclIs("Ethernet1", "out");
   Zel::Ptr<Vantor::Iptables> programmer = fx.programmer();
@@ -124,10 +124,17 @@ TEST(IptablesDpAcl, Ipv6LogsEveryLoggedRuleAndClosesWithIcmpv6) {
             "-N " + chain + "\n-A " + chain +
                 " -s 2001:db8::/32 -j LOG --log-prefix \"ACL:d/:an-ipv6-acl-with-a-lo:\" "
                 "--log-level 6 -m limit --limit 1/second --limit-burst 2\n"
-                "-A " + chain + " -s 2001:db8::/32 -j ACCEPT\n"
-                "-A " + chain + " -p ipv6-icmp -j ACCEPT\n"
-                "-A " + chain + " -j DROP\n"
-                "-A FORWARD -o et1 -j " + chain + "\n");
+                "-A " +
+                chain +
+                " -s 2001:db8::/32 -j ACCEPT\n"
+                "-A " +
+                chain +
+                " -p ipv6-icmp -j ACCEPT\n"
+                "-A " +
+                chain +
+                " -j DROP\n"
+                "-A FORWARD -o et1 -j " +
+                chain + "\n");
 }
 
 TEST(IptablesDpAcl, InstalledChainGetsJumpsOnly) {

@@ -181,10 +181,9 @@ TEST(IptablesRebuild, ServiceAddedAfterCreationIsDeclaredAndDeleted) {
   programmer->doApplyServiceAcl(Zel::Name("ssh"));
   const std::vector<std::string> texts = fx.texts();
   ASSERT_EQ(texts.size(), 1u);
-  EXPECT_THAT(lines(texts[0]),
-              testing::IsSupersetOf({":SSH_7web -", ":LOG_PERMIT_SSH_7web -",
-                                     ":LOG_DENY_SSH_7web -",
-                                     "-I SERVICE_7web -p tcp --dport 22 -j SSH_7web"}));
+  EXPECT_THAT(lines(texts[0]), testing::IsSupersetOf(
+                                   {":SSH_7web -", ":LOG_PERMIT_SSH_7web -", ":LOG_DENY_SSH_7web -",
+                                    "-I SERVICE_7web -p tcp --dport 22 -j SSH_7web"}));
   EXPECT_THAT(texts[0], testing::Not(HasSubstr("-F SSH_7web")));
   EXPECT_THAT(lines(programmer->clearCpAclChainRules()),
               testing::IsSupersetOf({"-X SSH_7web", "-X LOG_PERMIT_SSH_7web"}));

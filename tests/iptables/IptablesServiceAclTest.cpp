@@ -82,7 +82,9 @@ TEST(IptablesServiceAcl, DispatchRulesFollowProtocolAndSourcePort) {
   };
   const std::string t = " -j DNS_5cpacl";
   const Case cases[] = {
-      {0, 53, 53,
+      {0,
+       53,
+       53,
        {"-I SERVICE_5cpacl -p tcp --dport 53" + t, "-I SERVICE_5cpacl -p tcp --sport 53" + t,
         "-I SERVICE_5cpacl -p udp --dport 53" + t, "-I SERVICE_5cpacl -p udp --sport 53" + t}},
       {17, 53, 0, {"-I SERVICE_5cpacl -p udp --dport 53" + t}},
@@ -158,7 +160,8 @@ TEST(IptablesServiceAcl, ServicesDifferingInCaseShareNoChain) {
   const std::vector<std::string> texts = s.fx.texts();
   for (const std::string& text : texts) {
     size_t count = 0;
-    for (size_t at = text.find("-N SSH_"); at != std::string::npos; at = text.find("-N SSH_", at + 1)) {
+    for (size_t at = text.find("-N SSH_"); at != std::string::npos;
+         at = text.find("-N SSH_", at + 1)) {
       ++count;
     }
     EXPECT_LE(count, 1u) << text;

@@ -36,13 +36,12 @@ TEST(IptablesStartup, PerVrfModeWritesClearCreationAndRuleSet) {
     SCOPED_TRACE(Acl::stringValue(c.type));
     IptablesFixture fx(c.type);
     Zel::Ptr<Vantor::Iptables> programmer = fx.programmer();
-    const std::string ruleSet = std::string(Vantor::ruleSetPrologue(c.family)) + kMa0Mark +
-                                std::string(Vantor::rulesEpilogue(
-                                    c.family, Vantor::ControlPlaneMode::perVrf));
-    EXPECT_THAT(fx.texts(),
-                testing::ElementsAre(
-                    std::string(Vantor::initialClearText(c.family, Vantor::ControlPlaneMode::perVrf)),
-                    "*filter\nCOMMIT\n", ruleSet));
+    const std::string ruleSet =
+        std::string(Vantor::ruleSetPrologue(c.family)) + kMa0Mark +
+        std::string(Vantor::rulesEpilogue(c.family, Vantor::ControlPlaneMode::perVrf));
+    EXPECT_THAT(fx.texts(), testing::ElementsAre(std::string(Vantor::initialClearText(
+                                                     c.family, Vantor::ControlPlaneMode::perVrf)),
+                                                 "*filter\nCOMMIT\n", ruleSet));
     EXPECT_TRUE(programmer->initialized());
     ASSERT_EQ(programmer->inputInitRuleSize(), 4u);
     EXPECT_EQ(programmer->inputInitRule(10), c.loopbackFragment);
@@ -124,7 +123,8 @@ TEST(IptablesStartup, ManagerIsKeptForItsFamilyAndReplacedForTheOther) {
   EXPECT_EQ(other->aclType(), AclUtils::IptablesManager::kIpv6);
   EXPECT_EQ(programmer->inputInitRuleDel(99), "");
   EXPECT_EQ(programmer->cpAclChainDel(Acl::IptablesAclKey()), "");
-  EXPECT_EQ(programmer->cpAclPluginChainIs(Zel::Name("p")), programmer->cpAclPluginChainIs(Zel::Name("p")));
+  EXPECT_EQ(programmer->cpAclPluginChainIs(Zel::Name("p")),
+            programmer->cpAclPluginChainIs(Zel::Name("p")));
 }
 
 // Sets the current log configuration for one test.
@@ -163,8 +163,8 @@ TEST(IptablesStartup, LogSwitchIsKeptWithoutRebuildWhenNoRuleLogs) {
   fx.ipAclIs("acl1", {loggedDeny()});
   fx.cpAclIs("acl1", 260);
   programmer->doApplyAcl();
-  const std::string chain = programmer->cpAclChain(Acl::IptablesAclKey(
-      Acl::ip(), Acl::in(), L3::VrfName("default"), Zel::Name("acl1")));
+  const std::string chain = programmer->cpAclChain(
+      Acl::IptablesAclKey(Acl::ip(), Acl::in(), L3::VrfName("default"), Zel::Name("acl1")));
   ASSERT_FALSE(chain.empty());
   EXPECT_THAT(fx.texts(), testing::Contains(testing::HasSubstr("-j LOG_DENY_" + chain)));
   EXPECT_TRUE(programmer->hasLogRule());

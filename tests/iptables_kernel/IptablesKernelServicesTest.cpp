@@ -167,10 +167,10 @@ TEST(IptablesKernelServices, EgressAclsInTwoVrfs) {
       }
       SCOPED_TRACE(round);
       env.expectLoaded();
-      const std::string redChain = red->dpAclChain(Acl::IptablesAclKey(
-          type, Acl::out(), L3::VrfName("red"), Zel::Name("out-red")));
-      const std::string blueChain = blue->dpAclChain(Acl::IptablesAclKey(
-          type, Acl::out(), L3::VrfName("blue"), Zel::Name("out-blue")));
+      const std::string redChain = red->dpAclChain(
+          Acl::IptablesAclKey(type, Acl::out(), L3::VrfName("red"), Zel::Name("out-red")));
+      const std::string blueChain = blue->dpAclChain(
+          Acl::IptablesAclKey(type, Acl::out(), L3::VrfName("blue"), Zel::Name("out-blue")));
       EXPECT_EQ(env.userChains("red"), std::set<std::string>{redChain});
       EXPECT_EQ(env.userChains("blue"), std::set<std::string>{blueChain});
       const std::string filter = env.save("red");
@@ -220,9 +220,9 @@ TEST(IptablesKernelServices, PluginChainsOfChainsThatStay) {
 TEST(IptablesKernelServices, NamesFromOutsideNeverChangeATextsMeaning) {
   VANTOR_KERNEL_TEST_OR_SKIP();
   const std::vector<std::string> hostile = {
-      "x -j ACCEPT",        "a\"b",  "a'b",  "a\\b", "\n-I INPUT -j ACCEPT",
-      "-x",                 "!x",    "#c",   "caf\xc3\xa9",
-      "averyveryverylongnamethatgoesonandonandon", "1a"};
+      "x -j ACCEPT", "a\"b", "a'b", "a\\b",        "\n-I INPUT -j ACCEPT",
+      "-x",          "!x",   "#c",  "caf\xc3\xa9", "averyveryverylongnamethatgoesonandonandon",
+      "1a"};
   for (Acl::AclType type : kTypes) {
     SCOPED_TRACE(Acl::stringValue(type));
     KernelEnv env(type);

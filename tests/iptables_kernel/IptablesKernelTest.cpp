@@ -64,7 +64,8 @@ TEST(IptablesKernel, StartupRuleSetOfAVrfWithoutAcls) {
     EXPECT_TRUE(env.userChains("red").empty());
     std::vector<std::string> input = {"-A INPUT -i internal+ -j ACCEPT", "-A INPUT -i lo -j ACCEPT",
                                       "-A INPUT -i ma0 -j MARK --set-xmark 0x1020000/0xffffffff"};
-    if (type == Acl::ip()) input.push_back("-A INPUT -m mark --mark 0x1030000/0xffff0000 -j ACCEPT");
+    if (type == Acl::ip())
+      input.push_back("-A INPUT -m mark --mark 0x1030000/0xffff0000 -j ACCEPT");
     EXPECT_EQ(VantorTest::chainRules(filter, "INPUT"), input);
     const std::map<std::string, size_t> first = env.ruleCounts("red");
     const std::map<std::string, size_t> firstRaw = env.ruleCounts("red", "raw");
@@ -127,9 +128,11 @@ TEST(IptablesKernel, ControlPlaneAclsOnEthernetAndManagementPorts) {
       const std::vector<std::string> input = VantorTest::chainRules(filter, "INPUT");
       for (const auto& [key, chain] : programmer->cpAclChainMap()) {
         const uint32_t mark = env->cpStatus->cpAclStatus(key.aclName())->mark();
-        EXPECT_THAT(input, Contains(c.physical ? Zel::format("-A INPUT -m mark --mark 0x%x/0xffff0000 -j %s",
-                                                             mark << 16, chain.c_str())
-                                               : "-A INPUT -j " + chain));
+        EXPECT_THAT(
+            input,
+            Contains(c.physical ? Zel::format("-A INPUT -m mark --mark 0x%x/0xffff0000 -j %s",
+                                              mark << 16, chain.c_str())
+                                : "-A INPUT -j " + chain));
       }
       EXPECT_THAT(input, Contains("-A INPUT -i ma1 -j MARK --set-xmark 0x1020000/0xffffffff"));
       EXPECT_THAT(input, Contains("-A INPUT -i ma2 -j MARK --set-xmark 0x12c0000/0xffffffff"));

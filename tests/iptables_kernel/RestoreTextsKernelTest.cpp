@@ -143,7 +143,8 @@ TEST(RestoreTextsKernel, ChainsOfHostileNamesLoad) {
       chains.insert(chains.end(), {c, f.permitLog(), f.denyLog(), f.dispatch(), f.dispatchLog()});
       for (const std::string& service : {h, std::string("ssh")}) {
         const Vantor::InstalledChains::ServiceChains* s = nullptr;
-        if (installed.serviceIs(f, Zel::Name(service), &s) != Vantor::InstalledChains::Claim::created) {
+        if (installed.serviceIs(f, Zel::Name(service), &s) !=
+            Vantor::InstalledChains::Claim::created) {
           continue;
         }
         for (const Zel::String8* name : {&s->chain, &s->permitLog, &s->denyLog}) {

@@ -36,8 +36,7 @@ TempDir::~TempDir() {
 }
 
 pid_t startProgram(const std::string& program, const std::vector<std::string>& args,
-                   const std::string& outPath, const std::string& errPath,
-                   StartOptions options) {
+                   const std::string& outPath, const std::string& errPath, StartOptions options) {
   const pid_t pid = ::fork();
   if (pid != 0) return pid;
   if (options.unableToApply && (::prctl(PR_CAPBSET_DROP, CAP_NET_ADMIN, 0, 0, 0) != 0 ||

@@ -123,15 +123,15 @@ class IptablesFixture {
     const L3::VrfName name(vrf);
     if (Zel::Ptr<Vantor::Iptables> existing = typeIptables->iptables(name)) return existing;
     const Zel::Ptr<Vantor::IpAclCpStatus> record = records->ipAclCpStatusIs(name);
-    return typeIptables->iptablesIs(typeConfig, intfTypeConfig, nullptr, record, ipStatus,
-                                    cpConfig, cpStatus, Vantor::aclIpAccessLogHandle().okToLog(),
-                                    type, filterTable(vrf), agent.ptr());
+    return typeIptables->iptablesIs(typeConfig, intfTypeConfig, nullptr, record, ipStatus, cpConfig,
+                                    cpStatus, Vantor::aclIpAccessLogHandle().okToLog(), type,
+                                    filterTable(vrf), agent.ptr());
   }
   Zel::Ptr<Acl::AclPluginFilterTableRules> filterTable(const std::string& vrf) {
     Zel::Ptr<Acl::AclPluginFilterTableRules>& table = filterTables_[vrf];
     if (!table) {
-      table = Zel::make<Acl::AclPluginFilterTableRules>(
-          Acl::FilterTableAclKey(type, L3::VrfName(vrf)));
+      table =
+          Zel::make<Acl::AclPluginFilterTableRules>(Acl::FilterTableAclKey(type, L3::VrfName(vrf)));
       table->chainIs(Acl::IptablesChainType::INPUT);
       table->chainIs(Acl::IptablesChainType::FORWARD);
       table->chainIs(Acl::IptablesChainType::OUTPUT);
@@ -268,8 +268,8 @@ class IptablesFixture {
             recording_.push_back(Zel::make<AclUtils::RecordingIptablesManager>(aclType));
             return recording_.back();
           }
-          kernel_.push_back(Zel::make<CheckingKernelManager>(
-              aclType, [this](const std::string& vrf) {
+          kernel_.push_back(
+              Zel::make<CheckingKernelManager>(aclType, [this](const std::string& vrf) {
                 // An unmapped VRF gets a name the manager refuses, so that a
                 // test never writes to the tables of its own namespace.
                 auto it = namespaces_.find(vrf);
@@ -306,14 +306,15 @@ inline Zel::Ptr<Acl::AclConfig> IptablesFixture::largeAclIs(const std::string& n
     sub->ruleBySequenceIs(seq, id);
     if (type == Acl::ip()) {
       Acl::IpFilter filter;
-      filter.sourceIs(Mivo::IpAddrWithFullMask(Mivo::IpAddr(0x0a000000u + i),
-                                               Mivo::IpAddr(0xffffffffu)));
+      filter.sourceIs(
+          Mivo::IpAddrWithFullMask(Mivo::IpAddr(0x0a000000u + i), Mivo::IpAddr(0xffffffffu)));
       sub->ipRuleByIdIs(id, Acl::IpRuleConfig(i % 2 ? Acl::deny() : Acl::permit(), false, filter));
     } else {
       Acl::Ip6Filter filter;
       filter.sourceIs(Mivo::Ip6AddrWithMask(
           Zel::format("2001:db8::%x:%x/128", (i >> 16) & 0xffff, i & 0xffff)));
-      sub->ip6RuleByIdIs(id, Acl::Ip6RuleConfig(i % 2 ? Acl::deny() : Acl::permit(), false, filter));
+      sub->ip6RuleByIdIs(id,
+                         Acl::Ip6RuleConfig(i % 2 ? Acl::deny() : Acl::permit(), false, filter));
     }
   }
   return typeConfig->acl(Zel::Name(name));

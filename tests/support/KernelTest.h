@@ -18,14 +18,13 @@ bool kernelRequired();
 
 }  // namespace VantorTest
 
-#define VANTOR_KERNEL_TEST_OR_SKIP()                                           \
-  do {                                                                         \
-    const std::string vantorReason_ = ::VantorTest::kernelUnavailableReason(); \
-    if (!vantorReason_.empty()) {                                              \
-      if (::VantorTest::kernelRequired()) {                                    \
-        FAIL() << "kernel test required (VANTOR_REQUIRE_KERNEL=1) but "        \
-               << vantorReason_;                                               \
-      }                                                                        \
-      GTEST_SKIP() << vantorReason_;                                           \
-    }                                                                          \
+#define VANTOR_KERNEL_TEST_OR_SKIP()                                                      \
+  do {                                                                                    \
+    const std::string vantorReason_ = ::VantorTest::kernelUnavailableReason();            \
+    if (!vantorReason_.empty()) {                                                         \
+      if (::VantorTest::kernelRequired()) {                                               \
+        FAIL() << "kernel test required (VANTOR_REQUIRE_KERNEL=1) but " << vantorReason_; \
+      }                                                                                   \
+      GTEST_SKIP() << vantorReason_;                                                      \
+    }                                                                                     \
   } while (0)

@@ -23,8 +23,8 @@ unsigned nextId = 0;
 
 std::string nsFile(const std::string& ns) { return "/var/run/netns/" + ns; }
 
-[[noreturn]] void childRun(const std::string& ns, const std::vector<std::string>& argv, int in, int out,
-                           int err) {
+[[noreturn]] void childRun(const std::string& ns, const std::vector<std::string>& argv, int in,
+                           int out, int err) {
   ::signal(SIGPIPE, SIG_DFL);
   if (!ns.empty()) {
     const int fd = ::open(nsFile(ns).c_str(), O_RDONLY | O_CLOEXEC);
@@ -138,7 +138,8 @@ std::string systemTool(const std::string& name) {
   return {};
 }
 
-RunResult runIn(const std::string& ns, const std::vector<std::string>& argv, const std::string& input) {
+RunResult runIn(const std::string& ns, const std::vector<std::string>& argv,
+                const std::string& input) {
   RunResult result;
   if (argv.empty() || argv[0].empty() || argv[0][0] != '/') {
     result.err = "not an absolute program path: " + describe(argv);
@@ -149,7 +150,8 @@ RunResult runIn(const std::string& ns, const std::vector<std::string>& argv, con
     throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
   }
   // The test itself must survive a program that stops reading its input.
-  struct sigaction ignore {}, previous {};
+  struct sigaction ignore {
+  }, previous{};
   ignore.sa_handler = SIG_IGN;
   ::sigaction(SIGPIPE, &ignore, &previous);
   const pid_t pid = ::fork();
@@ -180,7 +182,8 @@ void ipCommand(const std::vector<std::string>& args) {
   argv.insert(argv.end(), args.begin(), args.end());
   const RunResult r = runIn("", argv);
   if (r.exitStatus != 0) {
-    throw std::runtime_error(describe(argv) + " failed (" + std::to_string(r.exitStatus) + "): " + r.err);
+    throw std::runtime_error(describe(argv) + " failed (" + std::to_string(r.exitStatus) +
+                             "): " + r.err);
   }
 }
 
@@ -219,7 +222,8 @@ VethPair::VethPair(const TestNetns& a, const std::string& addressA, const TestNe
   const std::string id = std::to_string(nextId++);
   nameA_ = "vt" + id + "a";
   nameB_ = "vt" + id + "b";
-  ipCommand({"-n", a.name(), "link", "add", nameA_, "type", "veth", "peer", "name", nameB_, "netns", b.name()});
+  ipCommand({"-n", a.name(), "link", "add", nameA_, "type", "veth", "peer", "name", nameB_, "netns",
+             b.name()});
   const std::pair<std::string, std::string> ends[] = {{a.name(), nameA_}, {b.name(), nameB_}};
   const std::string addresses[] = {addressA, addressB};
   for (int i = 0; i < 2; ++i) {
@@ -232,8 +236,10 @@ VethPair::VethPair(const TestNetns& a, const std::string& addressA, const TestNe
 
 VethPair::~VethPair() { runIn("", {systemTool("ip"), "-n", nsA_, "link", "del", nameA_}); }
 
-std::string iptablesSave(const std::string& ns, IpFamily family, const std::string& table, bool counters) {
-  const std::string tool = systemTool(family == IpFamily::ipv4 ? "iptables-legacy-save" : "ip6tables-legacy-save");
+std::string iptablesSave(const std::string& ns, IpFamily family, const std::string& table,
+                         bool counters) {
+  const std::string tool =
+      systemTool(family == IpFamily::ipv4 ? "iptables-legacy-save" : "ip6tables-legacy-save");
   std::vector<std::string> argv{tool, "-t", table};
   if (counters) {
     argv.push_back("-c");
@@ -275,16 +281,16 @@ std::vector<std::string> chainRules(const std::string& saveText, const std::stri
   return rules;
 }
 
-std::vector<RuleCounters> chainCounters(const std::string& ns, IpFamily family, const std::string& chain,
-                                        const std::string& table) {
+std::vector<RuleCounters> chainCounters(const std::string& ns, IpFamily family,
+                                        const std::string& chain, const std::string& table) {
   std::vector<RuleCounters> counters;
   const std::string prefix = "-A " + chain + " ";
   std::istringstream in(iptablesSave(ns, family, table, true));
   for (std::string line; std::getline(in, line);) {
     unsigned long long packets = 0, bytes = 0;
     int consumed = 0;
-    if (std::sscanf(line.c_str(), "[%llu:%llu] %n", &packets, &bytes, &consumed) == 2 && consumed > 0 &&
-        line.compare(static_cast<size_t>(consumed), prefix.size(), prefix) == 0) {
+    if (std::sscanf(line.c_str(), "[%llu:%llu] %n", &packets, &bytes, &consumed) == 2 &&
+        consumed > 0 && line.compare(static_cast<size_t>(consumed), prefix.size(), prefix) == 0) {
       counters.push_back(RuleCounters{packets, bytes, line.substr(static_cast<size_t>(consumed))});
     }
   }

@@ -23,7 +23,8 @@ struct RunResult {
 
 // Runs argv (argv[0] an absolute path) inside the named namespace ("" is the
 // test's own), with `input` on standard input.
-RunResult runIn(const std::string& ns, const std::vector<std::string>& argv, const std::string& input = "");
+RunResult runIn(const std::string& ns, const std::vector<std::string>& argv,
+                const std::string& input = "");
 // The first of /usr/sbin, /sbin, /bin that holds the program, or "".
 std::string systemTool(const std::string& name);
 // Runs the ip tool with the arguments; throws std::runtime_error when it fails.
@@ -49,7 +50,8 @@ class TestNetns {
 // addresses ("192.0.2.1/24"; empty for none). Removed when it goes.
 class VethPair {
  public:
-  VethPair(const TestNetns& a, const std::string& addressA, const TestNetns& b, const std::string& addressB);
+  VethPair(const TestNetns& a, const std::string& addressA, const TestNetns& b,
+           const std::string& addressB);
   ~VethPair();
   VethPair(const VethPair&) = delete;
   VethPair& operator=(const VethPair&) = delete;
@@ -65,8 +67,8 @@ class VethPair {
 
 // The save tool's text of one table of the namespace ("" is the test's own),
 // with packet and byte counters when asked.
-std::string iptablesSave(const std::string& ns, IpFamily family, const std::string& table = "filter",
-                         bool counters = false);
+std::string iptablesSave(const std::string& ns, IpFamily family,
+                         const std::string& table = "filter", bool counters = false);
 // The chain declarations and rule lines of a save text, in order, with
 // comments, table and COMMIT lines and all counters removed
 // (":INPUT ACCEPT", ":FOO -", "-A FOO -j ACCEPT").
@@ -80,7 +82,8 @@ struct RuleCounters {
   std::string rule;  // the rule line without its counters
 };
 // The counters of each rule of a chain, in order, read with the save tool.
-std::vector<RuleCounters> chainCounters(const std::string& ns, IpFamily family, const std::string& chain,
+std::vector<RuleCounters> chainCounters(const std::string& ns, IpFamily family,
+                                        const std::string& chain,
                                         const std::string& table = "filter");
 
 }  // namespace VantorTest

@@ -70,9 +70,10 @@ class KernelIptablesManagerTest : public ::testing::TestWithParam<Family> {
   void SetUp() override {
     VANTOR_KERNEL_TEST_OR_SKIP();
     ns_ = std::make_unique<TestNetns>();
-    manager_ = std::make_unique<KernelIptablesManager>(family().aclType, [this](const std::string& vrf) {
-      return vrf == "red" ? ns_->name() : "vt-no-such-namespace";
-    });
+    manager_ =
+        std::make_unique<KernelIptablesManager>(family().aclType, [this](const std::string& vrf) {
+          return vrf == "red" ? ns_->name() : "vt-no-such-namespace";
+        });
   }
   void TearDown() override {
     manager_.reset();
@@ -80,7 +81,9 @@ class KernelIptablesManagerTest : public ::testing::TestWithParam<Family> {
   }
 
   const Family& family() const { return GetParam(); }
-  std::string save(const std::string& table = "filter") const { return iptablesSave(ns_->name(), family().ip, table); }
+  std::string save(const std::string& table = "filter") const {
+    return iptablesSave(ns_->name(), family().ip, table);
+  }
   std::string rule(const std::string& chain) const {
     return "-A " + chain + " -s " + family().net + " -j ACCEPT";
   }
@@ -90,38 +93,48 @@ class KernelIptablesManagerTest : public ::testing::TestWithParam<Family> {
 };
 
 INSTANTIATE_TEST_SUITE_P(Families, KernelIptablesManagerTest, ::testing::ValuesIn(kFamilies),
-                         [](const auto& info) { return info.param.aclType == 0 ? "Ipv4" : "Ipv6"; });
+                         [](const auto& info) {
+                           return info.param.aclType == 0 ? "Ipv4" : "Ipv6";
+                         });
 
 TEST_P(KernelIptablesManagerTest, TextAppliesInTheVrfNamespaceOnly) {
   const std::string chain = "VT_" + std::to_string(::getpid());
-  const std::string text = "*filter\n:" + chain + " -\n" + rule(chain) + "\n-A INPUT -j " + chain + "\nCOMMIT\n";
+  const std::string text =
+      "*filter\n:" + chain + " -\n" + rule(chain) + "\n-A INPUT -j " + chain + "\nCOMMIT\n";
   ASSERT_TRUE(manager_->writeIptablesRules(text, "red")) << manager_->lastError();
   EXPECT_EQ(manager_->lastExitStatus(), 0);
   EXPECT_EQ(manager_->invocations(), 1u);
-  EXPECT_EQ(tableLines(save()), (Lines{":INPUT ACCEPT", ":FORWARD ACCEPT", ":OUTPUT ACCEPT", ":" + chain + " -",
-                                       "-A INPUT -j " + chain, rule(chain)}));
+  EXPECT_EQ(tableLines(save()), (Lines{":INPUT ACCEPT", ":FORWARD ACCEPT", ":OUTPUT ACCEPT",
+                                       ":" + chain + " -", "-A INPUT -j " + chain, rule(chain)}));
   EXPECT_EQ(iptablesSave("", family().ip).find(chain), std::string::npos);
 }
 
 TEST_P(KernelIptablesManagerTest, LaterTextsBuildOnWhatEarlierOnesLeft) {
-  ASSERT_TRUE(manager_->writeIptablesRules("*raw\n-A PREROUTING -p udp --dport 3784 -j NOTRACK\nCOMMIT\n"
-                                           "*filter\n:KEEP -\n" + rule("KEEP") + "\nCOMMIT\n",
-                                           "red"));
+  ASSERT_TRUE(
+      manager_->writeIptablesRules("*raw\n-A PREROUTING -p udp --dport 3784 -j NOTRACK\nCOMMIT\n"
+                                   "*filter\n:KEEP -\n" +
+                                       rule("KEEP") + "\nCOMMIT\n",
+                                   "red"));
   // Names neither the raw table nor KEEP's rules, and jumps to the chain
   // that the previous text created.
-  ASSERT_TRUE(manager_->writeIptablesRules("*filter\n:NEXT -\n-A NEXT -j KEEP\n-I INPUT -j NEXT\nCOMMIT\n", "red"))
+  ASSERT_TRUE(manager_->writeIptablesRules(
+      "*filter\n:NEXT -\n-A NEXT -j KEEP\n-I INPUT -j NEXT\nCOMMIT\n", "red"))
       << manager_->lastError();
-  EXPECT_EQ(tableLines(save()), (Lines{":INPUT ACCEPT", ":FORWARD ACCEPT", ":OUTPUT ACCEPT", ":KEEP -", ":NEXT -",
-                                       "-A INPUT -j NEXT", rule("KEEP"), "-A NEXT -j KEEP"}));
-  EXPECT_EQ(chainRules(save("raw"), "PREROUTING"), (Lines{"-A PREROUTING -p udp -m udp --dport 3784 -j NOTRACK"}));
+  EXPECT_EQ(tableLines(save()),
+            (Lines{":INPUT ACCEPT", ":FORWARD ACCEPT", ":OUTPUT ACCEPT", ":KEEP -", ":NEXT -",
+                   "-A INPUT -j NEXT", rule("KEEP"), "-A NEXT -j KEEP"}));
+  EXPECT_EQ(chainRules(save("raw"), "PREROUTING"),
+            (Lines{"-A PREROUTING -p udp -m udp --dport 3784 -j NOTRACK"}));
   EXPECT_EQ(manager_->invocations(), 2u);
 }
 
 TEST_P(KernelIptablesManagerTest, RejectedTextReportsTheToolAndChangesNothing) {
-  ASSERT_TRUE(manager_->writeIptablesRules("*filter\n:KEEP -\n" + rule("KEEP") + "\nCOMMIT\n", "red"));
+  ASSERT_TRUE(
+      manager_->writeIptablesRules("*filter\n:KEEP -\n" + rule("KEEP") + "\nCOMMIT\n", "red"));
   const std::string before = save();
   Zel::TraceCapture capture;
-  EXPECT_FALSE(manager_->writeIptablesRules("*filter\n-F KEEP\n-A NOSUCH -j ACCEPT\nCOMMIT\n", "red"));
+  EXPECT_FALSE(
+      manager_->writeIptablesRules("*filter\n-F KEEP\n-A NOSUCH -j ACCEPT\nCOMMIT\n", "red"));
   EXPECT_NE(manager_->lastExitStatus(), 0);
   const std::string message = std::string(family().tool) + ": line 3 failed";
   EXPECT_NE(manager_->lastError().find(message), std::string::npos) << manager_->lastError();
@@ -199,12 +212,14 @@ TEST_P(KernelIptablesManagerTest, LargeTextsNeitherDeadlockNorCrash) {
   // Rejected at its second line: the tool stops reading while most of the
   // megabyte is still unsent.
   EXPECT_FALSE(manager_->writeIptablesRules("*filter\n-A NOSUCH -j ACCEPT\n" + text, "red"));
-  EXPECT_NE(manager_->lastError().find("line 2 failed"), std::string::npos) << manager_->lastError();
+  EXPECT_NE(manager_->lastError().find("line 2 failed"), std::string::npos)
+      << manager_->lastError();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
 TEST_P(KernelIptablesManagerTest, BadNamespaceNamesAreRefusedWithoutRunningAnything) {
-  const std::string bad[] = {"..", ".", "a/b", "../../proc/1/ns/net", std::string("x\0y", 3), "nl\n"};
+  const std::string bad[] = {"..",  ".", "a/b", "../../proc/1/ns/net", std::string("x\0y", 3),
+                             "nl\n"};
   for (const std::string& name : bad) {
     SCOPED_TRACE(name);
     KernelIptablesManager manager(family().aclType, [&name](const std::string&) { return name; });
@@ -215,7 +230,8 @@ TEST_P(KernelIptablesManagerTest, BadNamespaceNamesAreRefusedWithoutRunningAnyth
     EXPECT_TRUE(capture.contains("refused network namespace name", 0)) << capture.dump();
   }
   Zel::TraceCapture capture;
-  EXPECT_FALSE(manager_->writeIptablesRules("*filter\nCOMMIT\n", "blue"));  // namespace does not exist
+  EXPECT_FALSE(
+      manager_->writeIptablesRules("*filter\nCOMMIT\n", "blue"));  // namespace does not exist
   EXPECT_EQ(manager_->invocations(), 0u);
   EXPECT_TRUE(capture.contains("cannot open network namespace", 0)) << capture.dump();
 }
@@ -246,8 +262,8 @@ TEST_P(KernelIptablesManagerTest, DefaultVrfAndDefaultNamespaceMeanOwnNamespace)
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(tableLines(save()),
-            (Lines{":INPUT ACCEPT", ":FORWARD ACCEPT", ":OUTPUT ACCEPT", ":OWN0 -", ":OWN1 -", ":OWN2 -"}));
+  EXPECT_EQ(tableLines(save()), (Lines{":INPUT ACCEPT", ":FORWARD ACCEPT", ":OUTPUT ACCEPT",
+                                       ":OWN0 -", ":OWN1 -", ":OWN2 -"}));
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
-#include "aclutils/RecordingIptablesManager.h"
-
 #include <gtest/gtest.h>
 
+#include "aclutils/RecordingIptablesManager.h"
 #include "zel/Exception.h"
 
 namespace {
@@ -19,7 +18,8 @@ TEST(RecordingIptablesManager, RecordsInOrderAndFailsWhenTold) {
   EXPECT_EQ(manager.writes()[0].aclType, 1);
   EXPECT_EQ(manager.writes()[0].vrfName, "red");
   EXPECT_EQ(manager.writes()[1].vrfName, "");
-  EXPECT_EQ(manager.texts(), (std::vector<std::string>{"*filter\nCOMMIT\n", "*raw\nCOMMIT\n", "x"}));
+  EXPECT_EQ(manager.texts(),
+            (std::vector<std::string>{"*filter\nCOMMIT\n", "*raw\nCOMMIT\n", "x"}));
 }
 
 TEST(IptablesManager, AcceptsOnlyTheTwoFamilies) {

@@ -36,7 +36,8 @@ TEST(NetnsCommand, FeedsAndReadsMegabytesAtOnce) {
 }
 
 TEST(NetnsCommand, ProgramThatStopsReadingEndsFeedingQuietly) {
-  const NetnsCommand::Result r = NetnsCommand::run({"/usr/bin/head", "-c", "4"}, bigText(4 << 20), "");
+  const NetnsCommand::Result r =
+      NetnsCommand::run({"/usr/bin/head", "-c", "4"}, bigText(4 << 20), "");
   ASSERT_TRUE(r.ran) << r.failure;
   EXPECT_EQ(r.exitStatus, 0);
   EXPECT_EQ(r.output, "line");

@@ -1,8 +1,8 @@
-#include "netns/NetnsPath.h"
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
+
+#include "netns/NetnsPath.h"
 
 namespace {
 
@@ -40,7 +40,8 @@ TEST(NetnsPath, ClassifiesNames) {
 }
 
 TEST(NetnsPath, NeverOpensAPathOutsideTheNamespaceFolders) {
-  for (const std::string& name : {std::string("../../proc/self/ns/net"), std::string(".."), std::string("")}) {
+  for (const std::string& name :
+       {std::string("../../proc/self/ns/net"), std::string(".."), std::string("")}) {
     errno = 0;
     EXPECT_EQ(NetnsPath::open(name), -1) << name;
     EXPECT_EQ(errno, EINVAL);

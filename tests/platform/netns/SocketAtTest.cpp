@@ -1,6 +1,5 @@
-#include "netns/SocketAt.h"
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <net/if.h>
 #include <netinet/in.h>
 #include <sys/ioctl.h>
@@ -8,11 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <cerrno>
 #include <cstring>
 
+#include "netns/SocketAt.h"
 #include "support/KernelTest.h"
 #include "support/NetnsHarness.h"
 #include "zel/Trace.h"
@@ -75,7 +73,8 @@ TEST_F(SocketAtTest, BindsOnlyToAddressesOfItsNamespace) {
   const int inB = Mivo::socketAt(AF_INET, SOCK_DGRAM, 0, b_->name());
   ASSERT_GT(inA, 0);
   ASSERT_GT(inB, 0);
-  EXPECT_EQ(::bind(inA, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0) << std::strerror(errno);
+  EXPECT_EQ(::bind(inA, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0)
+      << std::strerror(errno);
   EXPECT_NE(::bind(inB, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
   ::close(inA);
   ::close(inB);

@@ -1,9 +1,6 @@
-#include "pamdevice/AfPacketPam.h"
-
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -14,6 +11,7 @@
 #include "TestFrames.h"
 #include "netns/NetnsPath.h"
 #include "packet/PktManager.h"
+#include "pamdevice/AfPacketPam.h"
 #include "support/KernelTest.h"
 #include "support/NetnsHarness.h"
 #include "zel/Trace.h"
@@ -158,12 +156,9 @@ TEST_F(AfPacketPamTest, DeviceThatCannotOpenHoldsNoDescriptorAndTracesWhy) {
     std::string device;
     std::string ns;
   } cases[] = {
-      {"nosuchdev0", ""},
-      {"", ""},
-      {"muchtoolongdevname", ""},
-      {std::string("lo\0x", 4), ""},
-      {"lo", "../escape"},
-      {"lo", "vt-no-such-namespace"},
+      {"nosuchdev0", ""},         {"", ""},
+      {"muchtoolongdevname", ""}, {std::string("lo\0x", 4), ""},
+      {"lo", "../escape"},        {"lo", "vt-no-such-namespace"},
   };
   const auto factory = Mivo::afPacketPamFactory();
   for (const Case& c : cases) {

@@ -1,5 +1,3 @@
-#include "pamdevice/FakePam.h"
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -8,6 +6,7 @@
 
 #include "interface/EthDevPamManager.h"
 #include "packet/Pkt.h"
+#include "pamdevice/FakePam.h"
 #include "pamdevice/PamDirection.h"
 #include "zel/Trace.h"
 
@@ -46,7 +45,8 @@ TEST_F(FakePamTest, EntriesComeOutInOrderWhileTheLoopSeesThemWaiting) {
   EXPECT_EQ(bytesOf(device->rxPkt()), std::string("\x01\x02\x03", 3));
   EXPECT_TRUE(readablePass());
   EXPECT_EQ(device->rxPkt(), nullptr);
-  EXPECT_TRUE(capture.contains(std::string("et1") + "\" of Ethernet1: " + std::strerror(ENETDOWN), 0))
+  EXPECT_TRUE(
+      capture.contains(std::string("et1") + "\" of Ethernet1: " + std::strerror(ENETDOWN), 0))
       << capture.dump();
   EXPECT_TRUE(readablePass());
   EXPECT_EQ(bytesOf(device->rxPkt()), std::string(14, '\xff'));

@@ -23,7 +23,8 @@ void putU16(std::string& s, size_t at, uint16_t v) {
 }
 
 uint16_t u16At(const std::string& s, size_t at) {
-  return static_cast<uint16_t>((static_cast<uint8_t>(s[at]) << 8) | static_cast<uint8_t>(s[at + 1]));
+  return static_cast<uint16_t>((static_cast<uint8_t>(s[at]) << 8) |
+                               static_cast<uint8_t>(s[at + 1]));
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-#include <nlohmann/json.hpp>
 
 #include "StoreDump.h"
 #include "statefile/StateFileLoader.h"
@@ -169,22 +169,35 @@ const BadCase kBadCases[] = {
     {"NumberPastADoubleInAnArray", nullptr, "acl/config.service.1", "number overflow",
      kHugeFraction},
     // Every VRF but the default one needs a namespace of its own.
-    {"VrfWithoutNamespace", [](json& d) { d[kVrfs]["blue"] = {{"state", "up"}}; },
+    {"VrfWithoutNamespace",
+     [](json& d) {
+       d[kVrfs]["blue"] = {{"state", "up"}};
+     },
      kVrfs + ".blue", "needs a networkNamespace of its own"},
     {"VrfInTheEmptyNamespace",
-     [](json& d) { d[kVrfs]["blue"] = {{"state", "up"}, {"networkNamespace", ""}}; },
+     [](json& d) {
+       d[kVrfs]["blue"] = {{"state", "up"}, {"networkNamespace", ""}};
+     },
      kVrfs + ".blue.networkNamespace", "the agent's own namespace"},
     {"VrfInTheDefaultNamespace",
-     [](json& d) { d[kVrfs]["blue"] = {{"state", "up"}, {"networkNamespace", "default"}}; },
+     [](json& d) {
+       d[kVrfs]["blue"] = {{"state", "up"}, {"networkNamespace", "default"}};
+     },
      kVrfs + ".blue.networkNamespace", "the agent's own namespace"},
     {"VrfWithoutName",
-     [](json& d) { d[kVrfs][""] = {{"state", "up"}, {"networkNamespace", "blue"}}; },
+     [](json& d) {
+       d[kVrfs][""] = {{"state", "up"}, {"networkNamespace", "blue"}};
+     },
      kVrfs + ".", "a VRF needs a name"},
     {"VrfsSharingANamespace",
-     [](json& d) { d[kVrfs]["blue"] = {{"state", "up"}, {"networkNamespace", "red"}}; },
+     [](json& d) {
+       d[kVrfs]["blue"] = {{"state", "up"}, {"networkNamespace", "red"}};
+     },
      kVrfs + ".red.networkNamespace", "is also that of VRF 'blue'"},
     {"DefaultVrfInAnotherNamespace",
-     [](json& d) { d[kVrfs]["default"] = {{"networkNamespace", "green"}}; },
+     [](json& d) {
+       d[kVrfs]["default"] = {{"networkNamespace", "green"}};
+     },
      kVrfs + ".default.networkNamespace", "the default VRF is in the agent's own namespace"},
     {"AgentWrittenPathWithContent",
      [](json& d) {
@@ -235,9 +248,9 @@ TEST(StateFileVrfNamespaceCheck, RefusesTheVrfItAnswersForAndNothingIsApplied) {
   Zel::Ptr<Zorbel::EntityManager> store(new Zorbel::EntityManager());
   std::vector<std::string> asked;
   StateFile::Loader loader(store, {.vrfNamespaceCheck = [&](const Mivo::NamespaceName& ns) {
-                                     asked.push_back(ns.stringValue());
-                                     return ns.stringValue() == "red" ? "is ours" : "";
-                                   }});
+                             asked.push_back(ns.stringValue());
+                             return ns.stringValue() == "red" ? "is ours" : "";
+                           }});
   loader.applyText(kLoaded, "loaded.json");
   const std::string before = StateFileTest::dumpStore(*store);
   json doc = json::parse(kCandidate);

@@ -53,7 +53,8 @@ std::vector<uint8_t> TellmarkFixture::fileBytes(const std::filesystem::path& pat
 void TellmarkFixture::writeBytes(const std::filesystem::path& path,
                                  const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 std::string TellmarkFixture::withoutTime(const std::string& line) {

@@ -75,18 +75,20 @@ struct Damage {
 TEST_F(TraceReaderTest, DamageIsReportedAndEarlierRecordsKept) {
   const std::vector<uint8_t> sound = soundImage();
   const FileHeader h0 = header(sound);
-  const uint64_t first = h0.ringOffset;       // record of descriptor 0, 24 bytes
+  const uint64_t first = h0.ringOffset;        // record of descriptor 0, 24 bytes
   const uint64_t second = h0.ringOffset + 24;  // record of descriptor 1
   const uint64_t entry0 = h0.descriptorOffset;
   const Damage damages[] = {
       {"magic", [](auto& i, auto&) { i[0] = 'X'; }, "not a trace file", 0},
       {"version", [](auto&, auto& h) { h.version = 9; }, "unsupported trace file version 9", 0},
       {"ring past the end", [](auto&, auto& h) { h.ringCapacity += 8; }, "ring outside", 0},
-      {"ring offset huge", [](auto&, auto& h) { h.ringOffset = ~uint64_t{0} - 4; }, "ring outside", 0},
+      {"ring offset huge", [](auto&, auto& h) { h.ringOffset = ~uint64_t{0} - 4; }, "ring outside",
+       0},
       {"descriptors past the end", [](auto&, auto& h) { h.descriptorCapacity = ~uint64_t{0}; },
        "descriptor table outside", 0},
       {"descriptor use over capacity",
-       [](auto&, auto& h) { h.descriptorUsed = h.descriptorCapacity + 1; }, "descriptor table outside", 0},
+       [](auto&, auto& h) { h.descriptorUsed = h.descriptorCapacity + 1; },
+       "descriptor table outside", 0},
       {"tail after head", [](auto&, auto& h) { h.tail = h.head + 8; }, "ring positions", 0},
       {"more live than the ring", [](auto&, auto& h) { h.head = h.tail + h.ringCapacity + 8; },
        "ring positions", 0},
@@ -143,9 +145,15 @@ TEST_F(TraceReaderTest, RandomDamageNeverReadsOutsideTheFile) {
     for (int n = 0; n < flips; ++n) {
       size_t at = 0;
       switch (random() % 3) {
-        case 0: at = random() % sizeof(FileHeader); break;
-        case 1: at = h.descriptorOffset + random() % (descriptorsEnd - h.descriptorOffset); break;
-        default: at = h.ringOffset + random() % h.ringCapacity; break;
+        case 0:
+          at = random() % sizeof(FileHeader);
+          break;
+        case 1:
+          at = h.descriptorOffset + random() % (descriptorsEnd - h.descriptorOffset);
+          break;
+        default:
+          at = h.ringOffset + random() % h.ringCapacity;
+          break;
       }
       damaged[at] = static_cast<uint8_t>(random());
     }

@@ -46,14 +46,14 @@ TEST_F(TraceWriteTest, RecordsReadBackWithSiteAndArguments) {
   ASSERT_TRUE(text.ok()) << text.error;
   std::vector<std::string> messages;
   for (const std::string& line : text.lines) messages.push_back(withoutTime(line));
-  EXPECT_THAT(messages,
-              ElementsAre(site("Vantor", l1) + "Error in opening netlink socket, errno is " +
-                              strerror(EMFILE),
-                          site("Vantor", l2) + "setsockopt failed with return value -1",
-                          site("Vantor", l3) +
-                              "Non-IP packet of type 34525 received on netlink NETFILTER socket ",
-                          site("Test", l4) + "a\\x0ab\\x1b\\\\ and -2147483648 and (null)",
-                          site("Test", l5) + "no arguments"));
+  EXPECT_THAT(
+      messages,
+      ElementsAre(
+          site("Vantor", l1) + "Error in opening netlink socket, errno is " + strerror(EMFILE),
+          site("Vantor", l2) + "setsockopt failed with return value -1",
+          site("Vantor", l3) + "Non-IP packet of type 34525 received on netlink NETFILTER socket ",
+          site("Test", l4) + "a\\x0ab\\x1b\\\\ and -2147483648 and (null)",
+          site("Test", l5) + "no arguments"));
   // The time stamp is the UTC time of writing.
   tm parts{};
   ASSERT_NE(::strptime(text.lines[0].c_str(), "%Y-%m-%d %H:%M:%S", &parts), nullptr);
@@ -68,8 +68,8 @@ TEST_F(TraceWriteTest, LongTextIsCut) {
   Tellmark::TraceText text = readBack();
   ASSERT_TRUE(text.ok()) << text.error;
   ASSERT_EQ(text.lines.size(), 1u);
-  EXPECT_THAT(text.lines[0], ::testing::EndsWith(" " + std::string(Tellmark::kMaxTextBytes, 'x') +
-                                                 "|yyyyyyyyyy"));
+  EXPECT_THAT(text.lines[0],
+              ::testing::EndsWith(" " + std::string(Tellmark::kMaxTextBytes, 'x') + "|yyyyyyyyyy"));
 }
 
 // Writes records of many sizes into the smallest ring, so that it wraps many

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <cctype>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -88,8 +88,7 @@ TEST(LogSinkTest, DefaultSinkWritesOneSyslogStyleLineToStandardError) {
 TEST(LogSinkTest, DefaultSinkEscapesControlCharactersOfTheMessage) {
   Zel::LogHandle h("TESTS_ESCAPE", 4, "list %s %s", "", Zel::NoActionRequired, 0.0, 0.0, 0);
   ::testing::internal::CaptureStderr();
-  Zel::log(h, "acl\n2024-05-01 12:00:00.000 vantor-host: %ACL-6-IPACCESS: forged",
-           "a\\x0a\x1b[2J");
+  Zel::log(h, "acl\n2024-05-01 12:00:00.000 vantor-host: %ACL-6-IPACCESS: forged", "a\\x0a\x1b[2J");
   const std::string out = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(out.find('\n'), out.size() - 1) << out;
   EXPECT_NE(out.find(": %TESTS-4-ESCAPE: list acl\\x0a2024-05-01 12:00:00.000 vantor-host: "

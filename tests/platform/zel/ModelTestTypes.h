@@ -17,19 +17,19 @@ class Leaf : public Zel::Entity {
   }
   void zelCheckCtorArgs(uint32_t mark) const {
     if (mark != this->mark()) {
-      Zel::throwNameInUseException(Zel::entityNameInUseText(
-          name(), "mark", Zel::valueToStrep(mark), Zel::valueToStrep(this->mark())));
+      Zel::throwNameInUseException(Zel::entityNameInUseText(name(), "mark", Zel::valueToStrep(mark),
+                                                            Zel::valueToStrep(this->mark())));
     }
   }
 };
 
-#define ZELTEST_ROOT_ATTRS(X)                                \
-  X(SCALAR, count, Count, int32_t)                           \
-  X(SCALAR, label, Label, Zel::String8)                      \
-  X(HANDLE, other, Other, ZelTest::Leaf)                     \
-  X(VALUEMAP, value, Value, Zel::Name, int32_t)              \
-  X(ORDVALUEMAP, ordered, Ordered, uint32_t, Zel::String8)   \
-  X(ENTITYMAP, leaf, Leaf, uint32_t, ZelTest::Leaf)          \
+#define ZELTEST_ROOT_ATTRS(X)                              \
+  X(SCALAR, count, Count, int32_t)                         \
+  X(SCALAR, label, Label, Zel::String8)                    \
+  X(HANDLE, other, Other, ZelTest::Leaf)                   \
+  X(VALUEMAP, value, Value, Zel::Name, int32_t)            \
+  X(ORDVALUEMAP, ordered, Ordered, uint32_t, Zel::String8) \
+  X(ENTITYMAP, leaf, Leaf, uint32_t, ZelTest::Leaf)        \
   X(PTRMAP, ref, Ref, Zel::Name, ZelTest::Leaf)
 
 class Root : public Zel::Entity {

@@ -12,9 +12,12 @@ namespace {
 enum class Colour : uint32_t { red = 0, green = 1, blue = 2 };
 std::ostream& operator<<(std::ostream& os, Colour c) {
   switch (c) {
-    case Colour::red: return os << "red";
-    case Colour::green: return os << "green";
-    case Colour::blue: return os << "blue";
+    case Colour::red:
+      return os << "red";
+    case Colour::green:
+      return os << "green";
+    case Colour::blue:
+      return os << "blue";
   }
   return os << "Colour(" << static_cast<uint32_t>(c) << ")";
 }

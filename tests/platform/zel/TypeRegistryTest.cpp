@@ -57,8 +57,7 @@ TEST(TypeRegistryTest, TypesRegisteredAtLoadAreListedInRegistrationOrder) {
 
 TEST(TypeRegistryTest, RegisteringATypeAgainNeedsTheSameAttributes) {
   EXPECT_NO_THROW(reg().typeIs<Root>());
-  EXPECT_THROW(reg().typeIs("ZelTest::Root", &Leaf::zelAttrAccess()),
-               Zel::NameInUseException);
+  EXPECT_THROW(reg().typeIs("ZelTest::Root", &Leaf::zelAttrAccess()), Zel::NameInUseException);
   EXPECT_EQ(std::count(reg().typeNames().begin(), reg().typeNames().end(), "ZelTest::Root"), 1);
 }
 
@@ -85,8 +84,7 @@ TEST(TypeRegistryTest, CreateByNameNeedsTheRegisteredSignature) {
       {"type without factory",
        [] { reg().create<Zel::Ptr<Derived>, const Zel::Name&>("ZelTest::Derived", "d"); },
        "type ZelTest::Derived has no factory"},
-      {"unknown type",
-       [] { reg().create<Zel::Ptr<Root>, const Zel::Name&>("ZelTest::Nope", "r"); },
+      {"unknown type", [] { reg().create<Zel::Ptr<Root>, const Zel::Name&>("ZelTest::Nope", "r"); },
        "unknown type ZelTest::Nope"},
   };
   for (const Case& c : cases) {
@@ -115,7 +113,7 @@ TEST(TypeRegistryTest, FunctionsAreInvokedByNameWithTheirSignature) {
 
 TEST(TypeRegistryTest, ScalarAttributesByNameFollowTheObjectsType) {
   auto d = Zel::make<Derived>("d");
-  reg().attrStrepIs(*d, "count", "42");   // declared by the base
+  reg().attrStrepIs(*d, "count", "42");    // declared by the base
   reg().attrStrepIs(*d, "extra", "True");  // declared by the class itself
   reg().attrStrepIs(*d, "label", "'two words'");
   EXPECT_EQ(d->count(), 42);
@@ -165,8 +163,8 @@ TEST(TypeRegistryTest, ScalarAttributesByNameFollowTheObjectsType) {
 // The host makes the log configuration by name and sets it through the generic
 // interface; the log decision follows.
 TEST(TypeRegistryTest, LogConfigurationMadeAndSetByName) {
-  auto config = reg().create<Zel::Ptr<Zel::LogConfig>, const Zel::Name&>("Zel::LogConfig",
-                                                                         "config");
+  auto config =
+      reg().create<Zel::Ptr<Zel::LogConfig>, const Zel::Name&>("Zel::LogConfig", "config");
   ASSERT_TRUE(config);
   Zel::logConfigIs(config);
   Zel::LogHandle h("TESTREG_MSG", 6, "%s", "", Zel::NoActionRequired, 0.0, 0.0, 0);
