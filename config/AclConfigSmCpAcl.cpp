@@ -111,16 +111,21 @@ bool AclConfigSm::updateCpAcl(const Mivo::IntfId& intfId, const Zel::Name& aclNa
     }
   }
   if (target) target->intfIs(intfId, true);
-
-  if (cur.empty()) {
-    if (!target) return changed;
-    ACL_TRACE(8, "Adding ACL " << aclName << " for interface " << intfId);
-    cpStatus()->intfToMarkIs(intfId, Acl::IntfMark(mark, aclName));
+  // A management port is marked by the programmers' rules, an Ethernet port
+  // by the mark command.
+  const auto markPort = [&] {
     if (mgmt) {
       changed = true;
     } else {
       updateIntfMark(intfId, mark);
     }
+  };
+
+  if (cur.empty()) {
+    if (!target) return changed;
+    ACL_TRACE(8, "Adding ACL " << aclName << " for interface " << intfId);
+    cpStatus()->intfToMarkIs(intfId, Acl::IntfMark(mark, aclName));
+    markPort();
     return changed;
   }
   if (cur.aclName() == aclName) {
@@ -128,11 +133,7 @@ bool AclConfigSm::updateCpAcl(const Mivo::IntfId& intfId, const Zel::Name& aclNa
     // afresh above, or a mark changed while the agent was down).
     if (target && (newStatus || cur.mark() != mark)) {
       cpStatus()->intfToMarkIs(intfId, Acl::IntfMark(mark, aclName));
-      if (mgmt) {
-        changed = true;
-      } else {
-        updateIntfMark(intfId, mark);
-      }
+      markPort();
     }
     return changed;
   }
@@ -144,11 +145,7 @@ bool AclConfigSm::updateCpAcl(const Mivo::IntfId& intfId, const Zel::Name& aclNa
   } else {
     cpStatus()->intfToMarkDel(intfId);
   }
-  if (mgmt) {
-    changed = true;
-  } else {
-    updateIntfMark(intfId, mark);
-  }
+  markPort();
   return changed;
 }
 
