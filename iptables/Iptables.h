@@ -51,6 +51,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "acl/AclConfig.h"
@@ -166,6 +167,10 @@ class Iptables : public Zel::Notifier {
   Zel::String8 doAddCpAclPluginChain(const Zel::Name& pluginName, const Zel::String8& cpAclChain);
   Zel::String8 createAclPluginChain(const Zel::String8& pluginName);
   void doUpdateBaseLoc();
+  // Global mode: the plug-in INPUT rules of the table as "-A INPUT" lines of
+  // a whole rule set, recorded as placed so that later changes replace them
+  // and baseLoc counts them.
+  void appendGlobalPluginInputRules(std::string& text);
 
   // ---- global mode (IptablesGlobal.cpp) ----
   void initializeServiceAcls();
@@ -240,6 +245,9 @@ class Iptables : public Zel::Notifier {
   std::vector<std::string> pending_;
   int batchDepth_ = 0;
   bool kernelStateUnknown_ = false;
+  // Global mode: the service chains declared in the kernel so far; a service
+  // configured later is declared before its first text flushes or fills it.
+  std::unordered_set<std::string> globalServiceChains_;
 };
 
 }  // namespace Vantor
