@@ -12,16 +12,17 @@
 
 namespace VantorTest {
 
-nlohmann::json labWithRed(const std::string& redNamespace) {
+nlohmann::json labWithRed(const std::string& redNamespace, const std::string& example) {
   nlohmann::json state =
-      nlohmann::json::parse(slurp(std::string(VANTOR_SOURCE_DIR) + "/examples/lab.json"));
+      nlohmann::json::parse(slurp(std::string(VANTOR_SOURCE_DIR) + "/examples/" + example));
   state["cell/1/ip/vrf/status/local"]["red"]["networkNamespace"] = redNamespace;
   return state;
 }
 
-std::string labWithRedIn(const TempDir& dir, const std::string& redNamespace) {
+std::string labWithRedIn(const TempDir& dir, const std::string& redNamespace,
+                         const std::string& example) {
   const std::string path = dir.file("state.json");
-  std::ofstream(path) << labWithRed(redNamespace).dump();
+  std::ofstream(path) << labWithRed(redNamespace, example).dump();
   return path;
 }
 

@@ -14,10 +14,12 @@
 
 namespace VantorTest {
 
-// The lab switch with the VRF red in the given namespace.
-nlohmann::json labWithRed(const std::string& redNamespace);
+// The lab switch (or another example of examples/) with the VRF red in the
+// given namespace.
+nlohmann::json labWithRed(const std::string& redNamespace, const std::string& example = "lab.json");
 // The same, as the file "state.json" in `dir`; returns its path.
-std::string labWithRedIn(const TempDir& dir, const std::string& redNamespace);
+std::string labWithRedIn(const TempDir& dir, const std::string& redNamespace,
+                         const std::string& example = "lab.json");
 
 // The rule sets of both families of a namespace ("" is the test's own).
 std::vector<std::string> bothFamilies(const std::string& ns);
