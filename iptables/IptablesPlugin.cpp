@@ -3,6 +3,9 @@
 // (plug-in name + "_" + C), jumped to from the head of C; in global mode its
 // rules stand in INPUT itself.
 
+#include <string>
+#include <string_view>
+
 #include "iptables/ChainNames.h"
 #include "iptables/Iptables.h"
 #include "iptables/IptablesText.h"
@@ -10,7 +13,25 @@
 
 namespace {
 constexpr const char* kTraceSource = "Iptables";
+
+// A plug-in rule text may carry its own line end or not; the line written
+// ends exactly once, or the next line would join it.
+void appendRuleLine(std::string& text, std::string_view head, std::string_view rule) {
+  text += head;
+  text += rule;
+  if (text.back() != '\n') text += '\n';
 }
+
+// Every control-plane chain has one rule per plug-in at its head, and the
+// counter positions of its ACL rules (baseLoc) count them. A plug-in refused a
+// chain gets a rule without match or target there instead of its jump: it
+// lets every packet go on and keeps the positions of the rules after it.
+void appendPositionHolder(std::string& text, std::string_view chain) {
+  text += "-I ";
+  text += chain;
+  text += '\n';
+}
+}  // namespace
 
 namespace Vantor {
 
@@ -42,7 +63,7 @@ Zel::String8 Iptables::createAclPluginChain(const Zel::String8& pluginName) {
   for (const auto& [key, chain] : cpAclChainMap()) {
     ACL_TRACE_SIG(8, "createAclPluginChain", " Adding jump rule to chain " << chain);
     if (installed_.family(chain)) {
-      pluginChainFor(pluginName, chain, text);
+      if (!pluginChainFor(pluginName, chain, text)) appendPositionHolder(text, chain);
     } else {
       const Zel::String8 pluginChain = pluginChainName(pluginName, chain);
       appendText(text, "-N ", pluginChain, "\n-I ", chain, " -j ", pluginChain, "\n");
@@ -100,7 +121,10 @@ Zel::String8 Iptables::doAddCpAclPluginRules(const Zel::String8& chainName) {
     // The chain and its jump come first (made here, or by pluginChainFor when
     // the family lacks it); the refill then flushes and fills it.
     if (installed_.family(chainName)) {
-      if (!pluginChainFor(pluginName, chainName, text)) continue;
+      if (!pluginChainFor(pluginName, chainName, text)) {
+        appendPositionHolder(text, chainName);
+        continue;
+      }
     } else {
       const Zel::String8 pluginChain = pluginChainName(pluginName, chainName);
       appendText(text, "-N ", pluginChain, "\n-I ", chainName, " -j ", pluginChain, "\n");
@@ -121,6 +145,13 @@ void Iptables::handleAclPluginRule(const Acl::IptablesRuleKey& iptablesRuleKey) 
   const uint32_t number = iptablesRuleKey.ruleNumber();
   if (rule && !isSafePluginRuleText(rule->text())) {
     ACL_TRACE(0, "plug-in rule " << iptablesRuleKey << " refused: not one rule line");
+    return;
+  }
+  const Zel::Ptr<CpAclPluginRules> stored = cpAclPluginChain(pluginName);
+  // The same text under the same key is in the kernel already.
+  if (rule && stored && stored->pluginRuleHas(number) &&
+      stored->pluginRule(number) == rule->text()) {
+    ACL_TRACE(8, "Iptables rule " << iptablesRuleKey << " unchanged");
     return;
   }
   std::string text = "*filter\n";
@@ -155,17 +186,36 @@ bool Iptables::handleGlobalPluginRule(const Acl::IptablesRuleKey& key,
   if (rule) {
     ACL_TRACE(8, "Iptables rule added " << key);
     const Zel::Ptr<CpAclPluginRules> rules = cpAclPluginChainIs(key.pluginName());
+    // A changed text replaces the rule in the kernel: left there, the old
+    // one would pile up and shift every counter position after INPUT's head.
+    if (rules->pluginRuleHas(number)) appendRuleLine(text, "-D INPUT ", rules->pluginRule(number));
     rules->pluginRuleIs(number, rule->text());
-    appendText(text, "-I INPUT ", rules->pluginRule(number));
+    appendRuleLine(text, "-I INPUT ", rules->pluginRule(number));
     return true;
   }
   ACL_TRACE(8, "Iptables rule deleted " << key);
   const Zel::Ptr<CpAclPluginRules> rules = cpAclPluginChain(key.pluginName());
   // Nothing was placed for this rule: nothing to take back.
   if (!rules || !rules->pluginRuleHas(number)) return false;
-  appendText(text, "-D INPUT ", rules->pluginRule(number));
+  appendRuleLine(text, "-D INPUT ", rules->pluginRule(number));
   rules->pluginRuleDel(number);
   return true;
+}
+
+void Iptables::appendGlobalPluginInputRules(std::string& text) {
+  // The rule set replaces INPUT whole: what was placed before is gone.
+  cpAclPluginChainDelAll();
+  if (!apftRules_) return;
+  const Zel::Ptr<Acl::IptablesChain> input = apftRules_->chain(Acl::IptablesChainType::INPUT);
+  if (!input) return;
+  for (const auto& [key, rule] : input->iptablesRuleMap()) {
+    if (!isSafePluginRuleText(rule.text())) {
+      ACL_TRACE(0, "plug-in rule " << key << " refused: not one rule line");
+      continue;
+    }
+    cpAclPluginChainIs(key.pluginName())->pluginRuleIs(key.ruleNumber(), rule.text());
+    appendRuleLine(text, "-A INPUT ", rule.text());
+  }
 }
 
 void Iptables::doUpdateBaseLoc() {
@@ -173,9 +223,10 @@ void Iptables::doUpdateBaseLoc() {
   size_t base = inputInitRuleSize();
   if (perVrfMode()) {
     base += cpAclPluginChainSize();
-  } else if (apftRules_) {
-    const Zel::Ptr<Acl::IptablesChain> input = apftRules_->chain(Acl::IptablesChainType::INPUT);
-    if (input) base += input->iptablesRuleSize();
+  } else {
+    // The rules placed in INPUT, not those of the table: a refused one is
+    // not in the kernel.
+    for (const auto& [pluginName, rules] : cpAclPluginChainMap()) base += rules->pluginRuleSize();
   }
   ipAclCpStatus_->baseLocIs(static_cast<uint32_t>(base));
   ACL_TRACE(8, " New baseLoc=" << ipAclCpStatus_->baseLoc());

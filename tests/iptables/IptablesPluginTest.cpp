@@ -1,0 +1,142 @@
+// Plug-in INPUT rules as the programmer writes them when the plug-in rule
+// table changes: per-VRF refills of the plug-in chains, global-mode INPUT
+// lines, and baseLoc after each change.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "iptables/ChainNames.h"
+#include "support/IptablesFixture.h"
+
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+using VantorTest::ChainCounterAt;
+using VantorTest::IptablesFixture;
+
+const Acl::IptablesRuleKey kKey(Zel::Name("p"), 1);
+
+// Writes (or, with no text, removes) the plug-in's INPUT rule the way a
+// plug-in does, then hands the change to the programmer.
+void pluginRuleIs(IptablesFixture& fx, Vantor::Iptables& programmer, const char* text) {
+  const Zel::Ptr<Acl::IptablesChain> input =
+      fx.filterTable("default")->chain(Acl::IptablesChainType::INPUT);
+  if (text) {
+    input->iptablesRuleIs(kKey, Acl::IptablesRule(kKey, text));
+  } else {
+    input->iptablesRuleDel(kKey);
+  }
+  programmer.handleAclPluginRule(kKey);
+  programmer.doUpdateBaseLoc();
+}
+
+TEST(IptablesPlugin, GlobalModeReplacesAChangedRuleAndWritesNothingOtherwise) {
+  struct Step {
+    const char* rule;      // nullptr: the rule is removed
+    std::string expected;  // "": nothing is written
+    uint32_t pluginRules;  // plug-in rules in INPUT afterwards
+  };
+  const Step steps[] = {
+      {"-p udp --dport 7 -j ACCEPT", "*filter\n-I INPUT -p udp --dport 7 -j ACCEPT\nCOMMIT\n", 1},
+      {"-p udp --dport 7 -j ACCEPT", "", 1},
+      {"-p udp --dport 8 -j ACCEPT\n",
+       "*filter\n-D INPUT -p udp --dport 7 -j ACCEPT\n-I INPUT -p udp --dport 8 -j ACCEPT\n"
+       "COMMIT\n",
+       1},
+      {nullptr, "*filter\n-D INPUT -p udp --dport 8 -j ACCEPT\nCOMMIT\n", 0},
+      {nullptr, "", 0},
+  };
+  IptablesFixture fx;
+  fx.perVrfModeIs(false);
+  Zel::Ptr<Vantor::Iptables> programmer = fx.programmer();
+  programmer->doUpdateBaseLoc();
+  const uint32_t base = fx.record()->baseLoc();
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.rule ? step.rule : "(removed)");
+    fx.clearTexts();
+    pluginRuleIs(fx, *programmer, step.rule);
+    const std::vector<std::string> texts = fx.texts();
+    if (step.expected.empty()) {
+      EXPECT_TRUE(texts.empty());
+    } else {
+      ASSERT_EQ(texts.size(), 1u);
+      EXPECT_EQ(texts[0], step.expected);
+    }
+    EXPECT_EQ(fx.record()->baseLoc(), base + step.pluginRules);
+  }
+}
+
+TEST(IptablesPlugin, GlobalModeBaseLocCountsOnlyPlacedRules) {
+  IptablesFixture fx;
+  fx.perVrfModeIs(false);
+  Zel::Ptr<Vantor::Iptables> programmer = fx.programmer();
+  programmer->doUpdateBaseLoc();
+  const uint32_t base = fx.record()->baseLoc();
+  fx.clearTexts();
+  // A text of two lines is refused: it is not in the kernel, so it does not
+  // count ahead of the control-plane rules.
+  pluginRuleIs(fx, *programmer, "-j ACCEPT\n-F INPUT\n");
+  EXPECT_TRUE(fx.texts().empty());
+  EXPECT_EQ(fx.record()->baseLoc(), base);
+}
+
+Acl::IpRuleConfig permitFrom(const char* source) {
+  Acl::IpFilter filter;
+  filter.sourceIs(Mivo::IpAddrWithFullMask(source));
+  return Acl::IpRuleConfig(Acl::permit(), false, filter);
+}
+
+TEST(IptablesPlugin, RefusedPluginChainKeepsItsPlaceAtTheChainHead) {
+  IptablesFixture fx;
+  fx.ipAclIs("a", {permitFrom("10.0.0.0/8")});
+  fx.ipAclIs("ssh-acl", {permitFrom("192.0.2.0/24")});
+  fx.cpAclIs("a", 260);
+  fx.serviceIs("default", "ssh", 6, 22, 0, "ssh-acl");
+  // The plug-in "SSH" would take the chain name of the service's chain.
+  const Acl::IptablesRuleKey ssh(Zel::Name("SSH"), 1);
+  const Acl::IptablesRuleKey other(Zel::Name("q"), 1);
+  const Zel::Ptr<Acl::IptablesChain> input =
+      fx.filterTable("default")->chain(Acl::IptablesChainType::INPUT);
+  input->iptablesRuleIs(ssh, Acl::IptablesRule(ssh, "-p udp --dport 7 -j ACCEPT"));
+  input->iptablesRuleIs(other, Acl::IptablesRule(other, "-p udp --dport 9 -j ACCEPT"));
+  ChainCounterAt counter(3);
+  Zel::Ptr<Vantor::Iptables> programmer = fx.programmer();
+  const std::string text = fx.texts().back();
+  EXPECT_THAT(text, Not(HasSubstr("-j SSH_3a\n-F SSH_3a")));
+  EXPECT_THAT(text, Not(HasSubstr("-I SSH_3a -p udp --dport 7")));
+  // One rule at the head per plug-in, refused or not, as baseLoc counts.
+  EXPECT_THAT(text, HasSubstr("-I 3a\n-N q_3a\n-I 3a -j q_3a\n"));
+  programmer->doUpdateBaseLoc();
+  EXPECT_EQ(fx.record()->baseLoc(), 6u);
+  // A later change of the refused plug-in's rule adds no second holder.
+  fx.clearTexts();
+  input->iptablesRuleIs(ssh, Acl::IptablesRule(ssh, "-p udp --dport 8 -j ACCEPT"));
+  programmer->handleAclPluginRule(ssh);
+  ASSERT_EQ(fx.texts().size(), 1u);
+  EXPECT_THAT(fx.texts()[0], Not(HasSubstr("-I 3a\n")));
+  EXPECT_THAT(fx.texts()[0], Not(HasSubstr("--dport 8")));
+}
+
+TEST(IptablesPlugin, PerVrfModeUnchangedRuleWritesNothing) {
+  IptablesFixture fx;
+  fx.ipAclIs("a", {permitFrom("10.0.0.0/8")});
+  fx.cpAclIs("a", 260);
+  ChainCounterAt counter(3);
+  Zel::Ptr<Vantor::Iptables> programmer = fx.programmer();
+  fx.clearTexts();
+  pluginRuleIs(fx, *programmer, "-p udp --dport 7 -j ACCEPT");
+  ASSERT_EQ(fx.texts().size(), 1u);
+  fx.clearTexts();
+  pluginRuleIs(fx, *programmer, "-p udp --dport 7 -j ACCEPT");
+  EXPECT_TRUE(fx.texts().empty());
+  pluginRuleIs(fx, *programmer, "-p udp --dport 8 -j ACCEPT");
+  ASSERT_EQ(fx.texts().size(), 1u);
+  EXPECT_THAT(fx.texts()[0], HasSubstr("-F p_3a\n-I p_3a -p udp --dport 8 -j ACCEPT\n"));
+  EXPECT_THAT(fx.texts()[0], Not(HasSubstr("--dport 7")));
+}
+
+}  // namespace
