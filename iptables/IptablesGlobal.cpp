@@ -31,21 +31,6 @@ void appendGlobalDispatch(std::string& text, const char* protocol,
                " -j ", target, "\n");
   }
 }
-
-// The plug-in INPUT rules of the table, as "-A INPUT" lines.
-void appendPluginInputLines(std::string& text, const Acl::AclPluginFilterTableRules* rules) {
-  if (!rules) return;
-  const Zel::Ptr<Acl::IptablesChain> input = rules->chain(Acl::IptablesChainType::INPUT);
-  if (!input) return;
-  for (const auto& [key, rule] : input->iptablesRuleMap()) {
-    if (!Vantor::isSafePluginRuleText(rule.text())) {
-      ACL_TRACE(0, "plug-in rule " << key << " refused: not one rule line");
-      continue;
-    }
-    appendText(text, "-A INPUT ", rule.text());
-    if (text.back() != '\n') text += '\n';
-  }
-}
 }  // namespace
 
 namespace Vantor {
@@ -184,7 +169,7 @@ void Iptables::doApplyGlobalCpAcl() {
   text += family == RestoreFamily::ipv4 ? IPV4_LOG_CHAINS : IPV6_LOG_CHAINS;
   text += logChainRules("LOG_PERMIT", "LOG_DENY", aclName);
   text += globalServiceLogEntryRules(aclName);
-  appendPluginInputLines(text, apftRules_.ptr());
+  appendGlobalPluginInputRules(text);
   // The ACL's first rule follows the plug-in and start-up rules.
   doUpdateBaseLoc();
   appendPluginForwardOutputLines(text);

@@ -70,6 +70,22 @@ TEST(IptablesPlugin, GlobalModeReplacesAChangedRuleAndWritesNothingOtherwise) {
   }
 }
 
+TEST(IptablesPlugin, GlobalModeRuleSetRecordsThePluginRulesItPlaces) {
+  IptablesFixture fx;
+  fx.perVrfModeIs(false);
+  const Zel::Ptr<Acl::IptablesChain> input =
+      fx.filterTable("default")->chain(Acl::IptablesChainType::INPUT);
+  input->iptablesRuleIs(kKey, Acl::IptablesRule(kKey, "-p udp --dport 7 -j ACCEPT"));
+  Zel::Ptr<Vantor::Iptables> programmer = fx.programmer();
+  EXPECT_THAT(fx.texts().back(), HasSubstr("-A INPUT -p udp --dport 7 -j ACCEPT\n"));
+  fx.clearTexts();
+  pluginRuleIs(fx, *programmer, "-p udp --dport 8 -j ACCEPT");
+  ASSERT_EQ(fx.texts().size(), 1u);
+  EXPECT_EQ(fx.texts()[0],
+            "*filter\n-D INPUT -p udp --dport 7 -j ACCEPT\n-I INPUT -p udp --dport 8 -j ACCEPT\n"
+            "COMMIT\n");
+}
+
 TEST(IptablesPlugin, GlobalModeBaseLocCountsOnlyPlacedRules) {
   IptablesFixture fx;
   fx.perVrfModeIs(false);
