@@ -164,3 +164,55 @@ TEST(IptablesKernelPlugin, RefusedPluginChainKeepsTheCounterPositions) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(IptablesKernelPlugin, GlobalModeRulesAddedChangedAndRemovedInInput) {
+  VANTOR_KERNEL_TEST_OR_SKIP();
+  KernelEnv env(Acl::ip());
+  env->perVrfModeIs(false);
+  const Acl::IptablesRuleKey key(Zel::Name("plug"), 1);
+  const Zel::Ptr<Acl::IptablesChain> input =
+      env->filterTable("red")->chain(Acl::IptablesChainType::INPUT);
+  input->iptablesRuleIs(key, Acl::IptablesRule(key, "-p udp --dport 7 -j ACCEPT"));
+  Zel::Ptr<Vantor::Iptables> programmer = env->programmer("red");
+  programmer->doUpdateBaseLoc();
+  const uint32_t base = env->record("red")->baseLoc();
+  struct Step {
+    const char* text;
+    const char* expected;  // nullptr: no plug-in rule in INPUT
+  };
+  const Step steps[] = {
+      {"-p udp --dport 8 -j ACCEPT", "-A INPUT -p udp -m udp --dport 8 -j ACCEPT"},
+      {"-p udp --dport 8 -j ACCEPT", "-A INPUT -p udp -m udp --dport 8 -j ACCEPT"},
+      {nullptr, nullptr},
+      {nullptr, nullptr},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.text ? step.text : "(removed)");
+    if (step.text) {
+      input->iptablesRuleIs(key, Acl::IptablesRule(key, step.text));
+    } else {
+      input->iptablesRuleDel(key);
+    }
+    programmer->handleAclPluginRule(key);
+    programmer->doUpdateBaseLoc();
+    env.expectLoaded();
+    std::vector<std::string> plugin;
+    for (const std::string& rule : VantorTest::chainRules(env.save("red"), "INPUT")) {
+      if (rule.find("-p udp -m udp --dport ") != std::string::npos &&
+          rule.find("REJECT") == std::string::npos) {
+        plugin.push_back(rule);
+      }
+    }
+    if (step.expected) {
+      EXPECT_EQ(plugin, std::vector<std::string>{step.expected});
+      EXPECT_EQ(env->record("red")->baseLoc(), base);
+    } else {
+      EXPECT_TRUE(plugin.empty());
+      EXPECT_EQ(env->record("red")->baseLoc(), base - 1);
+    }
+  }
+}
+
+}  // namespace
