@@ -145,7 +145,8 @@ Zel::String8 Iptables::doCompileGlobalServiceAcl(const Zel::Name& service) {
 
 void Iptables::doApplyGlobalCpAcl() {
   const Zel::Ptr<Acl::AclConfig> acl = cpAcl();
-  ACL_TRACE_SIG(8, "doApplyGlobalCpAcl", " cpAcl = " << (acl ? acl->name() : Zel::Name("none")));
+  ACL_TRACE_SIG(8, "void Vantor::Iptables::doApplyGlobalCpAcl()",
+                " cpAcl = " << (acl ? acl->name() : Zel::Name("none")));
   const L3::VrfName vrf = vrfName();
   // The counts gathered under the current rule positions reach the rule
   // statuses before the rules move.
