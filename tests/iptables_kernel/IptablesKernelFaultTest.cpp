@@ -27,23 +27,9 @@ constexpr const char* kGoodForwardRule = "-p udp --dport 9 -j DROP";
 constexpr const char* kRefusedForwardRule = "-m nosuchmatch -j DROP";
 
 void aclIs(VantorTest::IptablesFixture& fx, const std::string& name, int rules) {
-  if (fx.type == Acl::ip()) {
-    std::vector<Acl::IpRuleConfig> list;
-    for (int k = 0; k < rules; ++k) {
-      Acl::IpFilter filter;
-      filter.sourceIs(Mivo::IpAddrWithFullMask(Zel::format("10.%d.%d.0/24", rules, k)));
-      list.emplace_back(k % 2 ? Acl::deny() : Acl::permit(), false, filter);
-    }
-    fx.ipAclIs(name, list);
-    return;
-  }
-  std::vector<Acl::Ip6RuleConfig> list;
-  for (int k = 0; k < rules; ++k) {
-    Acl::Ip6Filter filter;
-    filter.sourceIs(Mivo::Ip6AddrWithMask(Zel::format("2001:db8:%x:%x::/64", rules, k)));
-    list.emplace_back(k % 2 ? Acl::deny() : Acl::permit(), false, filter);
-  }
-  fx.ip6AclIs(name, list);
+  VantorTest::aclOfSourcesIs(
+      fx, name, rules, true, [&](int k) { return Zel::format("10.%d.%d.0/24", rules, k); },
+      [&](int k) { return Zel::format("2001:db8:%x:%x::/64", rules, k); });
 }
 
 // Default and other control-plane ACLs, a service, an egress binding and a

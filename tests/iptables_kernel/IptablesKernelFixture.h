@@ -17,6 +17,32 @@
 
 namespace VantorTest {
 
+// An ACL of `rules` rules, rule k from the source v4(k) or v6(k) of the
+// fixture's family; each rule permits, or with `alternate` every odd one
+// denies.
+template <class V4, class V6>
+void aclOfSourcesIs(IptablesFixture& fx, const std::string& name, int rules, bool alternate, V4 v4,
+                    V6 v6) {
+  const auto action = [&](int k) { return alternate && k % 2 ? Acl::deny() : Acl::permit(); };
+  if (fx.type == Acl::ip()) {
+    std::vector<Acl::IpRuleConfig> list;
+    for (int k = 0; k < rules; ++k) {
+      Acl::IpFilter filter;
+      filter.sourceIs(Mivo::IpAddrWithFullMask(v4(k)));
+      list.emplace_back(action(k), false, filter);
+    }
+    fx.ipAclIs(name, list);
+    return;
+  }
+  std::vector<Acl::Ip6RuleConfig> list;
+  for (int k = 0; k < rules; ++k) {
+    Acl::Ip6Filter filter;
+    filter.sourceIs(Mivo::Ip6AddrWithMask(v6(k)));
+    list.emplace_back(action(k), false, filter);
+  }
+  fx.ip6AclIs(name, list);
+}
+
 class KernelEnv {
  public:
   explicit KernelEnv(Acl::AclType type, const std::vector<std::string>& vrfs = {"red"})

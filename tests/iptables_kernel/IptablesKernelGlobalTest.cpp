@@ -24,23 +24,9 @@ const Acl::AclType kTypes[] = {Acl::ip(), Acl::ipv6()};
 
 // `rules` permit rules, rule k from a source of its own under `base`.
 void sourcesAclIs(VantorTest::IptablesFixture& fx, const std::string& name, int base, int rules) {
-  if (fx.type == Acl::ip()) {
-    std::vector<Acl::IpRuleConfig> list;
-    for (int k = 0; k < rules; ++k) {
-      Acl::IpFilter filter;
-      filter.sourceIs(Mivo::IpAddrWithFullMask(Zel::format("10.%d.%d.0/24", base, k)));
-      list.emplace_back(Acl::permit(), false, filter);
-    }
-    fx.ipAclIs(name, list);
-    return;
-  }
-  std::vector<Acl::Ip6RuleConfig> list;
-  for (int k = 0; k < rules; ++k) {
-    Acl::Ip6Filter filter;
-    filter.sourceIs(Mivo::Ip6AddrWithMask(Zel::format("2001:db8:%x:%x::/64", base, k + 1)));
-    list.emplace_back(Acl::permit(), false, filter);
-  }
-  fx.ip6AclIs(name, list);
+  VantorTest::aclOfSourcesIs(
+      fx, name, rules, false, [&](int k) { return Zel::format("10.%d.%d.0/24", base, k); },
+      [&](int k) { return Zel::format("2001:db8:%x:%x::/64", base, k + 1); });
 }
 
 std::string source(Acl::AclType type, int base, int k) {

@@ -27,23 +27,9 @@ Acl::IptablesAclKey cpKey(Acl::AclType type, const std::string& acl, const std::
 
 // Rules whose sources tell them apart: source k is 10.0.k.0/24 or 2001:db8:k+1::/48.
 void numberedAclIs(VantorTest::IptablesFixture& fx, const std::string& name, int rules) {
-  if (fx.type == Acl::ip()) {
-    std::vector<Acl::IpRuleConfig> list;
-    for (int k = 0; k < rules; ++k) {
-      Acl::IpFilter filter;
-      filter.sourceIs(Mivo::IpAddrWithFullMask(Zel::format("10.0.%d.0/24", k)));
-      list.emplace_back(k % 2 ? Acl::deny() : Acl::permit(), false, filter);
-    }
-    fx.ipAclIs(name, list);
-    return;
-  }
-  std::vector<Acl::Ip6RuleConfig> list;
-  for (int k = 0; k < rules; ++k) {
-    Acl::Ip6Filter filter;
-    filter.sourceIs(Mivo::Ip6AddrWithMask(Zel::format("2001:db8:%x::/48", k + 1)));
-    list.emplace_back(k % 2 ? Acl::deny() : Acl::permit(), false, filter);
-  }
-  fx.ip6AclIs(name, list);
+  VantorTest::aclOfSourcesIs(
+      fx, name, rules, true, [](int k) { return Zel::format("10.0.%d.0/24", k); },
+      [](int k) { return Zel::format("2001:db8:%x::/48", k + 1); });
 }
 
 std::string numberedSource(Acl::AclType type, int k) {
