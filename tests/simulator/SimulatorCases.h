@@ -319,8 +319,9 @@ inline const std::vector<Case>& cases() {
        v4({.protocol = kIcmp, .icmpType = 0, .icmpCode = 0}),
        true},
       {"V4IcmpTypeWithoutIcmp", false, {.icmpType = 8}, v4({}), false, false},
-      {"V4FragmentsNonFirst", false, {.fragments = true}, v4({.fragmentOffset = 100}), true},
-      {"V4FragmentsHead", false, {.fragments = true}, v4({}), false},
+      // The programmer installs no rule for non-first fragments.
+      {"V4FragmentsNonFirst", false, {.fragments = true}, v4({.fragmentOffset = 100}), true, false},
+      {"V4FragmentsHead", false, {.fragments = true}, v4({}), false, false},
       // A non-first fragment has ports 0 here; the kernel never applies port
       // criteria to one.
       {"V4NonFirstFragmentHasPortZero",
