@@ -14,13 +14,15 @@ namespace {
 size_t allocations = 0;
 }  // namespace
 
-void* operator new(size_t size) {
+// Not inlined: the compiler would pair the inlined malloc() and free() with
+// the built-in operators and call them mismatched.
+[[gnu::noinline]] void* operator new(size_t size) {
   ++allocations;
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace VantorTest::Simulator {
 namespace {
@@ -54,16 +56,21 @@ TEST(AclSimulator, MatchingAllocatesNothing) {
   Acl::IpRuleConfig ipOut;
   Acl::Ip6RuleConfig ip6Out;
   Acl::MacRuleConfig macOut;
+  auto matchAll = [&] {
+    size_t matched = 0;
+    for (size_t i = 0; i < packets.size(); ++i) {
+      const Case& c = cases()[i];
+      const Views v(c, packets[i]);
+      matched += c.ipv6 ? Vantor::matchesIp6Acl(v.ip6, v.icmp6, v.tcp, v.udp, ip6, &ip6Out)
+                        : Vantor::matchesIpAcl(v.ip, v.icmp, v.tcp, v.udp, ip, &ipOut);
+    }
+    return matched + Vantor::matchesMacAcl(Mivo::EthHdr::at(frame, sizeof frame),
+                                           Mivo::Eth8021QHdr(), mac, &macOut);
+  };
+  // The first pass meets the trace facility, made once per process.
+  EXPECT_EQ(matchAll(), packets.size());
   const size_t before = allocations;
-  size_t matched = 0;
-  for (size_t i = 0; i < packets.size(); ++i) {
-    const Case& c = cases()[i];
-    const Views v(c, packets[i]);
-    matched += c.ipv6 ? Vantor::matchesIp6Acl(v.ip6, v.icmp6, v.tcp, v.udp, ip6, &ip6Out)
-                      : Vantor::matchesIpAcl(v.ip, v.icmp, v.tcp, v.udp, ip, &ipOut);
-  }
-  matched += Vantor::matchesMacAcl(Mivo::EthHdr::at(frame, sizeof frame), Mivo::Eth8021QHdr(), mac,
-                                   &macOut);
+  const size_t matched = matchAll();
   EXPECT_EQ(allocations - before, 0u);
   EXPECT_EQ(matched, packets.size());
 }

@@ -10,6 +10,7 @@
 // when the protocol says so and the packet is not a non-first fragment.
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,9 @@ struct Case {
   // One kernel rule has the same meaning (see the rule text's header).
   bool kernel = true;
 };
+
+// Test output names a case by its name.
+inline void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 inline void put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
   b[at] = static_cast<uint8_t>(v >> 8);
