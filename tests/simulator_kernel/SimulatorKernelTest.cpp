@@ -6,18 +6,15 @@
 // the software matcher says the rule matches.
 
 #include <linux/if_packet.h>
-#include <net/ethernet.h>
 #include <net/if.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
 #include <thread>
 
-#include "iptables/ChainNames.h"
 #include "netns/SocketAt.h"
 #include "netns/UniqueFd.h"
 #include "simulator/AclSimulator.h"
@@ -74,9 +71,9 @@ class Router {
     Mivo::UniqueFd probe(Mivo::socketAt(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0, ns));
     if (!probe.valid()) throw std::runtime_error("router socket");
     ifIndexOf(probe.get(), link_.nameB(), routerMac_);
-    sender_fd_.reset(Mivo::socketAt(AF_PACKET, SOCK_RAW | SOCK_CLOEXEC, 0, sender_.name()));
-    if (!sender_fd_.valid()) throw std::runtime_error("sender socket");
-    senderIndex_ = ifIndexOf(sender_fd_.get(), link_.nameA(), senderMac_);
+    senderFd_.reset(Mivo::socketAt(AF_PACKET, SOCK_RAW | SOCK_CLOEXEC, 0, sender_.name()));
+    if (!senderFd_.valid()) throw std::runtime_error("sender socket");
+    senderIndex_ = ifIndexOf(senderFd_.get(), link_.nameA(), senderMac_);
 
     fx_->vrfNamespaceIs(kVrf, ns);
     fx_->intfIs("Ethernet1", out_.nameA(), kVrf);
@@ -133,7 +130,7 @@ class Router {
     to.sll_ifindex = senderIndex_;
     to.sll_halen = 6;
     std::memcpy(to.sll_addr, routerMac_, 6);
-    const ssize_t n = ::sendto(sender_fd_.get(), frame.data(), frame.size(), 0,
+    const ssize_t n = ::sendto(senderFd_.get(), frame.data(), frame.size(), 0,
                                reinterpret_cast<const sockaddr*>(&to), sizeof(to));
     EXPECT_EQ(n, static_cast<ssize_t>(frame.size())) << std::strerror(errno);
     Counts now = counts();
@@ -153,7 +150,7 @@ class Router {
   TestNetns sink_;
   VethPair link_;
   VethPair out_;
-  Mivo::UniqueFd sender_fd_;
+  Mivo::UniqueFd senderFd_;
   int senderIndex_ = 0;
   uint8_t routerMac_[6] = {};
   uint8_t senderMac_[6] = {};
@@ -171,7 +168,8 @@ void agreeOnEveryCase(bool ipv6) {
     SCOPED_TRACE(c.name);
     const Zel::Ptr<Acl::AclConfig> acl = router.load(c);
     const std::vector<std::string> lines = router.chainRuleLines();
-    ASSERT_EQ(lines.size(), 1 + closingRules) << "the rule was not rendered: " << lines.front();
+    ASSERT_EQ(lines.size(), 1 + closingRules)
+        << "the rule was not rendered: " << ::testing::PrintToString(lines);
     const std::vector<uint8_t> packet = buildPacket(c);
     const Views v(c, packet);
     Acl::IpRuleConfig rule;
