@@ -54,6 +54,42 @@ TEST_P(SimulatorCase, MatchesAsTheTableSays) {
 INSTANTIATE_TEST_SUITE_P(Table, SimulatorCase, ::testing::ValuesIn(cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A packet cut short anywhere behind its network header is matched on the
+// headers that are whole (views are made only over bytes that are there):
+// a transport header that does not fit is no header, so its ports are 0.
+// Each cut is copied into a buffer of exactly its length, so that a read
+// past it is caught (under the address sanitizer).
+TEST(AclSimulator, PacketsCutShortAreMatchedWithinTheirBytes) {
+  for (const Case& c : cases()) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint8_t> whole = buildPacket(c);
+    const size_t l3 = c.ipv6 ? 40 : 20;
+    for (size_t length = l3; length <= whole.size(); ++length) {
+      const std::vector<uint8_t> cut(whole.begin(), whole.begin() + length);
+      const Views v(c, cut);
+      bool matched = false;
+      if (c.ipv6) {
+        Acl::Ip6RuleConfig out;
+        Zel::Ptr<Acl::AclConfig> acl = emptyAcl(Acl::ipv6());
+        ruleAt(acl, 10, ip6Rule(c.rule));
+        matched = Vantor::matchesIp6Acl(v.ip6, v.icmp6, v.tcp, v.udp, acl, &out);
+      } else {
+        Acl::IpRuleConfig out;
+        Zel::Ptr<Acl::AclConfig> acl = emptyAcl(Acl::ip());
+        ruleAt(acl, 10, ipRule(c.rule));
+        matched = Vantor::matchesIpAcl(v.ip, v.icmp, v.tcp, v.udp, acl, &out);
+      }
+      if (length == whole.size()) {
+        EXPECT_EQ(matched, c.matches);
+      }
+      const bool icmpView = v.icmp || v.icmp6;
+      if (!icmpView && c.rule.icmpType != Acl::IpFilterBase::icmpAny) {
+        EXPECT_FALSE(matched) << length;
+      }
+    }
+  }
+}
+
 const Case kTcpToPort80{"tcp", false, {}, v4({}), true};
 
 Acl::IpRuleConfig ruleWithAction(Acl::AclAction action, const RuleSpec& spec = {}) {
