@@ -11,27 +11,28 @@
 namespace VantorTest::Simulator {
 namespace {
 
-// Matches the case's packet against an ACL holding only the case's rule;
-// `out` gets what the matcher copied out.
-template <class Rule>
-bool matchCase(const Case& c, Rule* out);
-
-template <>
-bool matchCase(const Case& c, Acl::IpRuleConfig* out) {
-  Zel::Ptr<Acl::AclConfig> acl = emptyAcl(Acl::ip());
-  ruleAt(acl, 10, ipRule(c.rule));
-  const std::vector<uint8_t> bytes = buildPacket(c);
+// Matches `bytes` (the case's packet, or a part of it) against an ACL
+// holding only the case's rule; the record of the case's family gets what
+// the matcher copied out.
+bool matchBytes(const Case& c, const std::vector<uint8_t>& bytes, Acl::IpRuleConfig* out,
+                Acl::Ip6RuleConfig* out6) {
   const Views v(c, bytes);
+  Zel::Ptr<Acl::AclConfig> acl = emptyAcl(c.ipv6 ? Acl::ipv6() : Acl::ip());
+  if (c.ipv6) {
+    ruleAt(acl, 10, ip6Rule(c.rule));
+    return Vantor::matchesIp6Acl(v.ip6, v.icmp6, v.tcp, v.udp, acl, out6);
+  }
+  ruleAt(acl, 10, ipRule(c.rule));
   return Vantor::matchesIpAcl(v.ip, v.icmp, v.tcp, v.udp, acl, out);
 }
 
-template <>
+bool matchCase(const Case& c, Acl::IpRuleConfig* out) {
+  Acl::Ip6RuleConfig unused;
+  return matchBytes(c, buildPacket(c), out, &unused);
+}
 bool matchCase(const Case& c, Acl::Ip6RuleConfig* out) {
-  Zel::Ptr<Acl::AclConfig> acl = emptyAcl(Acl::ipv6());
-  ruleAt(acl, 10, ip6Rule(c.rule));
-  const std::vector<uint8_t> bytes = buildPacket(c);
-  const Views v(c, bytes);
-  return Vantor::matchesIp6Acl(v.ip6, v.icmp6, v.tcp, v.udp, acl, out);
+  Acl::IpRuleConfig unused;
+  return matchBytes(c, buildPacket(c), &unused, out);
 }
 
 class SimulatorCase : public ::testing::TestWithParam<Case> {};
@@ -67,18 +68,9 @@ TEST(AclSimulator, PacketsCutShortAreMatchedWithinTheirBytes) {
     for (size_t length = l3; length <= whole.size(); ++length) {
       const std::vector<uint8_t> cut(whole.begin(), whole.begin() + length);
       const Views v(c, cut);
-      bool matched = false;
-      if (c.ipv6) {
-        Acl::Ip6RuleConfig out;
-        Zel::Ptr<Acl::AclConfig> acl = emptyAcl(Acl::ipv6());
-        ruleAt(acl, 10, ip6Rule(c.rule));
-        matched = Vantor::matchesIp6Acl(v.ip6, v.icmp6, v.tcp, v.udp, acl, &out);
-      } else {
-        Acl::IpRuleConfig out;
-        Zel::Ptr<Acl::AclConfig> acl = emptyAcl(Acl::ip());
-        ruleAt(acl, 10, ipRule(c.rule));
-        matched = Vantor::matchesIpAcl(v.ip, v.icmp, v.tcp, v.udp, acl, &out);
-      }
+      Acl::IpRuleConfig out;
+      Acl::Ip6RuleConfig out6;
+      const bool matched = matchBytes(c, cut, &out, &out6);
       if (length == whole.size()) {
         EXPECT_EQ(matched, c.matches);
       }
