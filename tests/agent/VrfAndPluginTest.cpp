@@ -15,6 +15,15 @@ using PluginFilterTable = AgentFixture;
 
 const L3::VrfName kRed("red");
 
+// Whether records holding the texts come in this order.
+bool inOrder(const Zel::TraceCapture& trace, const std::vector<std::string>& texts) {
+  size_t next = 0;
+  for (const auto& r : trace.records()) {
+    if (next < texts.size() && r.text.find(texts[next]) != std::string::npos) ++next;
+  }
+  return next == texts.size();
+}
+
 TEST_F(VrfWatcher, VrfUpBuildsAndDownRemovesItsObjects) {
   auto agent = newAgent();
   start(agent);
@@ -58,6 +67,30 @@ TEST_F(VrfWatcher, InterfaceToVrfMapHoldsOnlyInterfacesOutsideDefault) {
   EXPECT_EQ(agent->ipAclIntfToVrfStatus(Mivo::IntfId("Ethernet1")), kRed);
   ipStatus->ipIntfStatusIs(Mivo::IntfId("Ethernet1"));
   EXPECT_FALSE(agent->ipAclIntfToVrfStatusHas(Mivo::IntfId("Ethernet1")));
+}
+
+// At creation every VRF gets a watcher and those up their objects, before
+// any interface is looked at; a state that is neither up nor down only
+// traces.
+TEST_F(VrfWatcher, CreationHandlesEveryVrfBeforeAnyInterface) {
+  vrfs->vrfIs(kRed)->stateIs(Ip::VrfState::up);
+  vrfs->vrfIs(L3::VrfName("blue"))->stateIs(Ip::VrfState::up);
+  vrfs->vrfIs(L3::VrfName("green"))->stateIs(Ip::VrfState(7));
+  auto ip = ipStatus->ipIntfStatusIs(Mivo::IntfId("Ethernet1"));
+  auto agent = newAgent();
+  start(agent);
+  ASSERT_TRUE(agent->vrfStatusLocalSm());
+  EXPECT_EQ(agent->vrfStatusLocalSm()->vrfStatusLocalSize(), 3u);
+  EXPECT_EQ(agent->vrfStatusLocalSm()->ipIntfStatusSize(), 1u);
+  for (const char* vrf : {"red", "blue"}) {
+    EXPECT_TRUE(agent->aclTypeIptables(Acl::AclType::ipv6)->iptables(L3::VrfName(vrf))) << vrf;
+  }
+  EXPECT_FALSE(agent->aclTypeIptables(Acl::AclType::ip)->iptables(L3::VrfName("green")));
+  EXPECT_EQ(trace->count("ZelVrfStatusLocal::handleState() change to VrfState(7) for green", 8),
+            1u);
+  EXPECT_EQ(trace->count("handleState(Acl::AclType) aclType", 8), 6u);
+  EXPECT_TRUE(inOrder(*trace, {"handleState() change to up for", "handleState() change to up for",
+                               "ZelIpIntfStatus::handleVrfName()"}));
 }
 
 // The VRF's service ACL status entry goes with the VRF on the active
@@ -135,15 +168,6 @@ TEST_F(VrfWatcher, VrfBackUnderANewStatusGetsItsObjectsAnew) {
   }
   EXPECT_NE(agent->aclTypeIptables(Acl::AclType::ip)->iptables(kRed), oldProgrammer);
   EXPECT_EQ(oldPoller->sockfd(), -1);
-}
-
-// Whether records holding the texts come in this order.
-bool inOrder(const Zel::TraceCapture& trace, const std::vector<std::string>& texts) {
-  size_t next = 0;
-  for (const auto& r : trace.records()) {
-    if (next < texts.size() && r.text.find(texts[next]) != std::string::npos) ++next;
-  }
-  return next == texts.size();
 }
 
 // An interface moving between VRFs, as its layer-3 status says. Its
