@@ -112,7 +112,7 @@ class VrfHost {
         agent_.name(),
         std::vector<std::string>{"--state", dir_.file("state.json"), "--status-out",
                                  dir_.file("status.json")},
-        std::vector<std::string>{"VANTOR_TRACE=Acl/0,3,8",
+        std::vector<std::string>{"VANTOR_TRACE=Acl/0,3,8,Zel/0",
                                  "VANTOR_TRACE_FILE=" + dir_.file("trace")},
         dir_);
   }
