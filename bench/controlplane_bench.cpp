@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchNetns.h"
 #include "acl/AclTypeStatus.h"
 #include "controlplane/AclCpCounterPollingSm.h"
 #include "model/IpAclCpStatus.h"
@@ -43,31 +44,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string tool(const char* name) {
-  for (const char* folder : {"/usr/sbin/", "/sbin/", "/bin/"}) {
-    const std::string path = std::string(folder) + name;
-    if (::access(path.c_str(), X_OK) == 0) return path;
-  }
-  return "";
-}
-
-// A network namespace for the life of one benchmark.
-class BenchNetns {
- public:
-  BenchNetns() : name_("vt-cpbench-" + std::to_string(::getpid())) {
-    ok_ = ::geteuid() == 0 && !tool("ip").empty() &&
-          Mivo::NetnsCommand::run({tool("ip"), "netns", "add", name_}, "", "").succeeded();
-  }
-  ~BenchNetns() {
-    if (ok_) Mivo::NetnsCommand::run({tool("ip"), "netns", "delete", name_}, "", "");
-  }
-  bool ok() const { return ok_; }
-  const std::string& name() const { return name_; }
-
- private:
-  std::string name_;
-  bool ok_ = false;
-};
+using VantorBench::BenchNetns;
+using VantorBench::tool;
 
 constexpr const char* kChain = "1cp-bench";
 
@@ -115,7 +93,7 @@ double secondsPer(int times, F&& f) {
 
 void BM_PollAgainstBareRead(benchmark::State& state) {
   const int64_t rules = state.range(0);
-  BenchNetns ns;
+  BenchNetns ns("vt-cpbench");
   const std::string restore = tool("iptables-legacy-restore");
   const std::string list = tool("iptables-legacy");
   if (!ns.ok() || restore.empty() || list.empty()) {
