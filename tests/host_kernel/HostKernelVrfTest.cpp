@@ -80,8 +80,7 @@ std::set<std::string> socketsOf(pid_t pid) {
 std::pair<int, int> rawSocketsIn(const std::string& ns, pid_t pid) {
   const std::set<std::string> own = socketsOf(pid);
   auto count = [&](const char* table) {
-    const RunResult r = runIn(ns, {systemTool("cat").empty() ? "/bin/cat" : systemTool("cat"),
-                                   std::string("/proc/net/") + table});
+    const RunResult r = runIn(ns, {systemTool("cat"), std::string("/proc/net/") + table});
     std::istringstream lines(r.out);
     std::string line;
     std::getline(lines, line);  // the heading
