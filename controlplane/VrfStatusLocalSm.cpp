@@ -1,8 +1,8 @@
 #include "controlplane/VrfStatusLocalSm.h"
 
 #include <sys/socket.h>
-#include <unistd.h>
 
+#include <optional>
 #include <vector>
 
 #include "acl/CpAclTypeStatus.h"
