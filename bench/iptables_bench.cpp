@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchNetns.h"
 #include "aclutils/KernelIptablesManager.h"
 #include "netns/NetnsCommand.h"
 #include "netns/SocketAt.h"
@@ -38,32 +39,8 @@ namespace {
 
 using VantorTest::IptablesFixture;
 
-std::string tool(const char* name) {
-  for (const char* folder : {"/usr/sbin/", "/sbin/", "/bin/"}) {
-    const std::string path = std::string(folder) + name;
-    if (::access(path.c_str(), X_OK) == 0) return path;
-  }
-  return "";
-}
-
-// A network namespace for the life of one benchmark.
-class BenchNetns {
- public:
-  BenchNetns() : name_("vt-bench-" + std::to_string(::getpid())) {
-    const std::string ip = tool("ip");
-    ok_ = ::geteuid() == 0 && !ip.empty() &&
-          Mivo::NetnsCommand::run({ip, "netns", "add", name_}, "", "").succeeded();
-  }
-  ~BenchNetns() {
-    if (ok_) Mivo::NetnsCommand::run({tool("ip"), "netns", "delete", name_}, "", "");
-  }
-  bool ok() const { return ok_; }
-  const std::string& name() const { return name_; }
-
- private:
-  std::string name_;
-  bool ok_ = false;
-};
+using VantorBench::BenchNetns;
+using VantorBench::tool;
 
 // One control-plane ACL of n rules, n / 10 egress bindings with an ACL each.
 void configure(IptablesFixture& fx, int64_t n, const std::string& vrf) {

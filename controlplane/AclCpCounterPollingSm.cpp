@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -116,9 +117,13 @@ void AclCpCounterPollingSm::readVrfCounters(const Zel::Name& chainName, Acl::Acl
   // The k-th rule in key order has its counter at baseLoc + k. New readings
   // are stored after the walk, for the reason given in poll().
   std::vector<std::pair<uint32_t, IpAclCpData>> readings;
+  // The chain is looked up once; a position it lacks goes through the
+  // reader's lookup, which traces it and answers 0.
+  const std::span<const uint64_t> counts = reader_->chainCounts(chainName);
   uint32_t index = baseLoc;
   for (const auto& [key, data] : chain->dataMap()) {
-    const uint64_t fresh = reader_->readCounter(chainName, index);
+    const uint64_t fresh =
+        index < counts.size() ? counts[index] : reader_->readCounter(chainName, index);
     const uint64_t old = data.pkts(vrf);
     ACL_TRACE(9, "Counter " << index << ": " << fresh << " -> " << old);
     ++index;

@@ -8,6 +8,7 @@
 #include <linux/netfilter_ipv6/ip6_tables.h>
 // clang-format on
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -44,11 +45,11 @@ T loadAt(std::span<const uint8_t> bytes, size_t at) {
 
 // The chain name an "ERROR" target carries, cut at its zero or at the end of
 // the entry, whichever comes first.
-std::string errorChainName(std::span<const uint8_t> entry, size_t targetAt) {
+std::string_view errorChainName(std::span<const uint8_t> entry, size_t targetAt) {
   const size_t nameAt = targetAt + kTargetHeader;
   const size_t room = entry.size() > nameAt ? entry.size() - nameAt : 0;
   const char* name = reinterpret_cast<const char*>(entry.data() + nameAt);
-  return std::string(name, strnlen(name, room < kChainNameMax ? room : kChainNameMax));
+  return std::string_view(name, strnlen(name, room < kChainNameMax ? room : kChainNameMax));
 }
 
 bool isErrorTarget(std::span<const uint8_t> entry, size_t targetAt) {
@@ -99,33 +100,20 @@ std::optional<IptablesTableInfo> parseIptablesTableInfo(std::span<const uint8_t>
   return info;
 }
 
-TableWalkResult walkIptablesTable(const IptablesTableInfo& info, std::span<const uint8_t> entries,
-                                  const IptablesEntryLayout& layout) {
-  TableWalkResult result;
-  if (info.size == 0) {
-    result.error = TableWalkError::emptyTable;
-    return result;
-  }
-  if (entries.size() < info.size) {
-    result.error = TableWalkError::malformed;
-    return result;
-  }
+TableWalkError walkIptablesTable(const IptablesTableInfo& info, std::span<const uint8_t> entries,
+                                 const IptablesEntryLayout& layout, TableCountSink& sink) {
+  if (info.size == 0) return TableWalkError::emptyTable;
+  if (entries.size() < info.size) return TableWalkError::malformed;
+  static constexpr std::string_view kHookChains[] = {"", "INPUT", "FORWARD", "OUTPUT", ""};
   const std::span<const uint8_t> table = entries.first(info.size);
-  std::string chain;
+  std::string_view chain;
   size_t offset = 0;
   for (;;) {
     size_t targetAt = 0;
     const std::span<const uint8_t> entry = entryAt(table, offset, layout, targetAt);
-    if (entry.empty()) {
-      result.error = TableWalkError::malformed;
-      result.counters.clear();
-      return result;
-    }
+    if (entry.empty()) return TableWalkError::malformed;
     // A table whose first entry is its last holds no rule at all.
-    if (offset == 0 && entry.size() == table.size()) {
-      result.error = TableWalkError::emptyTable;
-      return result;
-    }
+    if (offset == 0 && entry.size() == table.size()) return TableWalkError::emptyTable;
     bool counted = false;
     if (isErrorTarget(entry, targetAt)) {
       chain = errorChainName(entry, targetAt);
@@ -134,13 +122,14 @@ TableWalkResult walkIptablesTable(const IptablesTableInfo& info, std::span<const
       for (size_t h = 0; h < IptablesTableInfo::kHooks && !hooked; ++h) {
         if (!(info.validHooks & (1u << h)) || info.hookEntry[h] != offset) continue;
         hooked = true;
-        static const char* const kHookChains[] = {"", "INPUT", "FORWARD", "OUTPUT", ""};
         chain = kHookChains[h];
         counted = !chain.empty();
       }
       if (!hooked) counted = !chain.empty();
     }
-    if (counted) result.counters.push_back({chain, loadAt<uint64_t>(entry, layout.packetCountAt)});
+    if (counted && !sink.count(chain, loadAt<uint64_t>(entry, layout.packetCountAt))) {
+      return TableWalkError::malformed;
+    }
     offset += entry.size();
     if (offset >= table.size()) break;
     // The table's closing entry ends exactly at its end and is not visited.
@@ -149,38 +138,69 @@ TableWalkResult walkIptablesTable(const IptablesTableInfo& info, std::span<const
       break;
     }
   }
+  return TableWalkError::none;
+}
+
+TableWalkResult walkIptablesTable(const IptablesTableInfo& info, std::span<const uint8_t> entries,
+                                  const IptablesEntryLayout& layout) {
+  struct Collect : TableCountSink {
+    std::vector<ChainCounter>* out;
+    bool count(std::string_view chainName, uint64_t packets) override {
+      out->push_back({std::string(chainName), packets});
+      return true;
+    }
+  };
+  TableWalkResult result;
+  Collect collect;
+  collect.out = &result.counters;
+  result.error = walkIptablesTable(info, entries, layout, collect);
+  if (result.error != TableWalkError::none) result.counters.clear();
   return result;
 }
 
+bool TableBuffer::reserve(size_t bytes) {
+  if (bytes <= capacity_ && data_) return true;
+  data_.reset();
+  capacity_ = 0;
+  // Default-initialised: a large table is not zero-filled only to be
+  // overwritten by the kernel.
+  data_.reset(new (std::nothrow) uint8_t[bytes == 0 ? 1 : bytes]);
+  if (!data_) return false;
+  capacity_ = bytes;
+  return true;
+}
+
 bool readIptablesTable(int sockfd, const IptablesEntryLayout& layout, IptablesTableInfo& info,
-                       std::vector<uint8_t>& entries, int& error) {
-  for (;;) {
+                       TableBuffer& buffer, std::span<const uint8_t>& entries, int& error,
+                       TableRequest request) {
+  entries = {};
+  for (int attempt = 0; attempt < kTableReadAttempts; ++attempt) {
     uint8_t answer[kInfoSize] = {};
     std::memcpy(answer, kTableName, sizeof(kTableName));
     socklen_t len = sizeof(answer);
-    if (::getsockopt(sockfd, layout.level, layout.getInfo, answer, &len) != 0) {
+    if (request(sockfd, layout.level, layout.getInfo, answer, &len) != 0) {
       error = errno;
       return false;
     }
     const std::optional<IptablesTableInfo> parsed =
-        parseIptablesTableInfo(std::span<const uint8_t>(answer, len));
+        parseIptablesTableInfo(std::span<const uint8_t>(answer, std::min<size_t>(len, kInfoSize)));
     if (!parsed) {
       error = EBADMSG;
       return false;
     }
     info = *parsed;
-    std::vector<uint8_t> buffer;
-    try {
-      buffer.assign(kEntriesHeader + size_t{info.size}, 0);
-    } catch (const std::bad_alloc&) {
+    const size_t total = kEntriesHeader + size_t{info.size};
+    if (!buffer.reserve(total)) {
       error = ENOMEM;
       return false;
     }
-    std::memcpy(buffer.data(), kTableName, sizeof(kTableName));
-    std::memcpy(buffer.data() + kNameLen, &info.size, sizeof(info.size));
-    len = static_cast<socklen_t>(buffer.size());
-    if (::getsockopt(sockfd, layout.level, layout.getEntries, buffer.data(), &len) == 0) {
-      entries.assign(buffer.begin() + kEntriesHeader, buffer.end());
+    uint8_t* head = buffer.data();
+    std::memset(head, 0, kEntriesHeader);
+    std::memcpy(head, kTableName, sizeof(kTableName));
+    std::memcpy(head + kNameLen, &info.size, sizeof(info.size));
+    len = static_cast<socklen_t>(total);
+    if (request(sockfd, layout.level, layout.getEntries, head, &len) == 0) {
+      entries = std::span<const uint8_t>(head + kEntriesHeader, info.size);
       return true;
     }
     const int saved = errno;
@@ -189,6 +209,8 @@ bool readIptablesTable(int sockfd, const IptablesEntryLayout& layout, IptablesTa
       return false;
     }
   }
+  error = EAGAIN;
+  return false;
 }
 
 }  // namespace Vantor

@@ -1,19 +1,41 @@
 #pragma once
 // The VRF watcher.
 //
-// Creates and removes the per-VRF objects of every VRF other than "default"
-// as its local VRF status comes and goes: at state up, per ACL type, the
-// VRF's record of kernel rule positions, its plug-in filter table with the
-// INPUT, FORWARD and OUTPUT chains and their state machine, its programmer
-// (which writes the VRF's first rule set) and, on the active supervisor, its
-// counter poller with a raw socket opened in the VRF's namespace; at state
-// down it removes them in that order (the poller's socket closed). Removing
-// a VRF's programmer writes nothing to the kernel. It also keeps the agent's
-// interface-to-VRF map from the interfaces' IP status: an entry only for an
-// interface outside "default".
+// Gives every VRF other than "default" its per-VRF objects while the VRF is
+// up. It keeps one watcher per entry of the local VRF status collection;
+// each state change of a VRF (and the watcher's creation, or its move to
+// another status object) runs the VRF's handler for ip, then for ipv6:
+//  - at state up (1): the VRF's record of kernel rule positions, its plug-in
+//    filter table with the INPUT, FORWARD and OUTPUT chains and their state
+//    machine, its programmer (which writes the VRF's first rule set) and, on
+//    the active supervisor, its counter poller with a fresh raw socket opened
+//    inside the VRF's namespace (the previous socket closed). Repeated, every
+//    step returns the existing object; only the socket is new.
+//  - at state down (2): the record, the programmer, the plug-in machine and
+//    table, and the poller (its socket closed) go, in that order; on the
+//    active supervisor also the VRF's service ACL status entry. Nothing is
+//    written to the kernel: the VRF's rules stay in its namespace.
+//  - any other state does nothing.
+// A VRF that leaves the collection without going down keeps its objects.
+// When it comes back under a new status object and is up, the programmer
+// made for the old object, the record it filled and the poller reading that
+// record are made anew (the new programmer rewrites the VRF's rule set); the
+// plug-in table keeps what the plug-ins wrote into it.
+//
+// It also follows the IP interfaces (one watcher per IP interface status,
+// and one on the interface's layer-3 status) to keep the agent's
+// interface-to-VRF map: an entry only while the interface is outside
+// "default"; a removed IP interface status leaves its entry. When an
+// interface with an ACL bound moves, the rule sets of its old VRF and then
+// its new VRF are rebuilt (per family, for each family the interface has a
+// binding of), so that its egress jump leaves the old namespace and appears
+// in the new one. At creation every VRF is handled before any interface;
+// interfaces already outside "default" then only fill the map, since every
+// programmer was just built from the same IP status.
+//
+// Single-threaded; runs on the agent's activity loop.
 
-#include <vector>
-
+#include "acl/AclType.h"
 #include "ip/AllVrfStatusLocal.h"
 #include "ip/IpStatus.h"
 #include "zel/HashMap.h"
@@ -33,13 +55,28 @@ class VrfStatusLocalSm : public Zel::StateMachine {
   ZEL_STATE_MACHINE(VrfStatusLocalSm, "Vantor::VrfStatusLocalSm", VANTOR_VRFSTATUSLOCALSM_INPUTS)
   ~VrfStatusLocalSm() override;
 
+  // The start-up sweep: every VRF, then every interface.
   void handleInitialized();
-  void handleVrf(const L3::VrfName& vrfName);
-  void handleState(const L3::VrfName& vrfName);
-  void handleIpIntfStatus(const Mivo::IntfId& intfId);
+  bool initialized() const { return initialized_; }
+
+  // The per-VRF watchers, by VRF name. A null status is refused.
+  void vrfStatusLocalIs(const Zel::Ptr<Ip::VrfStatusLocal>& status);
+  // Drops the VRF's watcher (its objects stay); the status it watched.
+  Zel::Ptr<Ip::VrfStatusLocal> vrfStatusLocalDel(const L3::VrfName& vrfName);
+  void vrfStatusLocalDelAll();
+  size_t vrfStatusLocalSize() const { return vrfStatusLocal_.size(); }
+  // The VRF collection as a whole: a watcher per entry, none for the rest.
+  void handleAllVrfStatusLocal();
+
+  // The per-interface watchers, by interface. A null status is refused.
+  void ipIntfStatusIs(const Zel::Ptr<Ip::IpIntfStatus>& status);
+  Zel::Ptr<Ip::IpIntfStatus> ipIntfStatusDel(const Mivo::IntfId& intfId);
+  void ipIntfStatusDelAll();
+  size_t ipIntfStatusSize() const { return ipIntfStatus_.size(); }
+  void handleAllIpIntfStatus();
 
  protected:
-  // The per-VRF watchers follow the machine's switches.
+  // The per-VRF and per-interface watchers follow the machine's switches.
   void onNotificationActiveIs(bool on) override;
   void onZombieIs(bool mark) override;
 
@@ -49,27 +86,76 @@ class VrfStatusLocalSm : public Zel::StateMachine {
     using Watcher::Watcher;
     void onVrf(const L3::VrfName& vrfName) override;
     void onVrfzelImmediate() override;
+
+   protected:
+    void onNotifierIs() override;
   };
   class ZelVrfStatusLocal : public Zel::Watcher<Ip::VrfStatusLocal, VrfStatusLocalSm> {
    public:
     using Watcher::Watcher;
     void onState() override;
+    void handleState();
+    void handleState(Acl::AclType aclType);
+    void handleDel();
+
+   protected:
+    void onNotifierIs() override;
   };
   class ZelIpStatus : public Zel::Watcher<Ip::Status, VrfStatusLocalSm> {
    public:
     using Watcher::Watcher;
     void onIpIntfStatus(const Mivo::IntfId& intfId) override;
     void onIpIntfStatuszelImmediate() override;
+
+   protected:
+    void onNotifierIs() override;
+  };
+  class ZelIpIntfStatus : public Zel::Watcher<Ip::IpIntfStatus, VrfStatusLocalSm> {
+   public:
+    class ZelL3Status : public Zel::Watcher<L3::Intf::Status, ZelIpIntfStatus> {
+     public:
+      using Watcher::Watcher;
+      void onVrf() override;
+
+     protected:
+      void onNotifierIs() override;
+    };
+
+    using Watcher::Watcher;
+    // A layer-3 status given, replaced or taken away moves the interface
+    // as a change of its VRF does.
+    void onL3Status() override;
+    void hasNotificationActiveIs(bool active) override;
+    void zelDoZombieReactors(bool mark) override;
+    // Points the nested watcher at the interface's layer-3 status (none
+    // without one); runs no handler.
+    void l3StatusIs(const Zel::Ptr<L3::Intf::Status>& l3);
+    void handleVrfName();
+    void handleDel();
+
+   protected:
+    // A new status object under the same interface: its layer-3 status and
+    // VRF are followed at once.
+    void onNotifierIs() override;
+
+   private:
+    Zel::WatcherSlot<ZelL3Status> l3Status_;
   };
 
   VrfStatusLocalSm() = default;
-  // Returns the VRFs whose watcher was created or re-pointed.
-  std::vector<L3::VrfName> doSyncVrfWatchers();
-  void doVrfUp(const Zel::Ptr<Ip::VrfStatusLocal>& status);
-  void doVrfDown(const L3::VrfName& vrfName);
-  void doSyncIntfToVrf();
+  void doVrfUp(Acl::AclType aclType, const Zel::Ptr<Ip::VrfStatusLocal>& status);
+  void doVrfDown(Acl::AclType aclType, const L3::VrfName& vrfName);
+  // Closes the socket of the VRF's poller of the type and removes it.
+  void doPollerDel(Acl::AclType aclType, const L3::VrfName& vrfName);
+  void doIntfVrf(const Ip::IpIntfStatus& status);
+  // Rebuilds the VRF's rule set of the type, when it has a programmer.
+  void doReapply(Acl::AclType aclType, const L3::VrfName& vrfName, const char* what);
 
   Zel::HashMap<L3::VrfName, Zel::Ptr<ZelVrfStatusLocal>> vrfStatusLocal_;
+  Zel::HashMap<Mivo::IntfId, Zel::Ptr<ZelIpIntfStatus>> ipIntfStatus_;
+  bool initialized_ = false;
+  // While the start-up sweep fills the map, moves re-apply nothing.
+  bool sweeping_ = false;
 };
 
 }  // namespace Vantor

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <functional>
 #include <random>
 
@@ -187,9 +188,85 @@ TEST(IptablesReader, FailedLoadLeavesNoCounts) {
     Zel::TraceCapture capture;
     EXPECT_FALSE(reader->updateCounters(-1));
     EXPECT_EQ(reader->error(), EBADF);
-    EXPECT_TRUE(reader->counters().empty());
+    EXPECT_EQ(reader->chainCount(), 0u);
     EXPECT_TRUE(capture.contains("Failed to get counters: Bad file descriptor", 3));
   }
 }
 
 }  // namespace
+
+namespace {
+
+// A socket whose table changes between the two requests of the first
+// `changes` reads; the reads after that answer the table.
+struct ChangingTable {
+  static inline IptablesTableBuilder* table = nullptr;
+  static inline int changes = 0;
+  static inline int infoRequests = 0;
+  static int request(int, int, int option, void* value, socklen_t* len) {
+    auto* bytes = static_cast<uint8_t*>(value);
+    if (option == Vantor::kIpv4EntryLayout.getInfo) {
+      ++infoRequests;
+      std::memcpy(bytes + 32, &table->info().validHooks, 4);
+      std::memcpy(bytes + 36, table->info().hookEntry.data(), 20);
+      std::memcpy(bytes + 80, &table->info().size, 4);
+      return 0;
+    }
+    if (changes > 0) {
+      --changes;
+      errno = EAGAIN;
+      return -1;
+    }
+    std::memcpy(bytes + (*len - table->info().size), table->bytes().data(), table->info().size);
+    return 0;
+  }
+};
+
+class ChangingTableReader : public Vantor::IptablesReader {
+ public:
+  ChangingTableReader() { tableRequestIs(&ChangingTable::request); }
+};
+
+}  // namespace
+
+// The read starts again while the table keeps changing, but not for ever.
+TEST(IptablesReader, TableChangingDuringEveryReadFailsAfterBoundedAttempts) {
+  IptablesTableBuilder b = filterTable(Vantor::kIpv4EntryLayout);
+  ChangingTable::table = &b;
+  for (int changes : {Vantor::kTableReadAttempts - 1, Vantor::kTableReadAttempts + 5}) {
+    SCOPED_TRACE(changes);
+    ChangingTable::changes = changes;
+    ChangingTable::infoRequests = 0;
+    ChangingTableReader reader;
+    Zel::TraceCapture capture;
+    const bool loaded = reader.updateCounters(3);
+    EXPECT_EQ(ChangingTable::infoRequests, Vantor::kTableReadAttempts);
+    if (changes < Vantor::kTableReadAttempts) {
+      ASSERT_TRUE(loaded);
+      EXPECT_THAT(std::vector<uint64_t>(reader.chainCounts("USER").begin(),
+                                        reader.chainCounts("USER").end()),
+                  ElementsAre(1, 2, kBig, 9));
+    } else {
+      EXPECT_FALSE(loaded);
+      EXPECT_EQ(reader.error(), EAGAIN);
+      EXPECT_EQ(reader.chainCount(), 0u);
+      EXPECT_TRUE(capture.contains("The table changed during each of 8 attempts to read it", 3));
+      EXPECT_TRUE(capture.contains("Failed to get counters: Resource temporarily unavailable", 3));
+    }
+  }
+  ChangingTable::table = nullptr;
+}
+
+// A chain that comes back after another one is not one stretch of counts:
+// the table is refused rather than read wrongly.
+TEST(IptablesReader, ChainMetTwiceIsRefused) {
+  IptablesTableBuilder b(Vantor::kIpv4EntryLayout);
+  b.hook(1).rule(1).head("USER").rule(2).head("USER2").rule(3).head("USER").rule(4).close();
+  ChangingTable::table = &b;
+  ChangingTable::changes = 0;
+  ChangingTableReader reader;
+  EXPECT_FALSE(reader.updateCounters(3));
+  EXPECT_EQ(reader.error(), EBADMSG);
+  EXPECT_EQ(reader.chainCount(), 0u);
+  ChangingTable::table = nullptr;
+}

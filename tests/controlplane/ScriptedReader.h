@@ -25,7 +25,7 @@ class ScriptedReader : public Vantor::IptablesReader {
     for (const auto& [chain, values] : *counts_) {
       for (uint64_t v : values) walked.push_back({chain, v});
     }
-    store(std::move(walked), false);
+    store(walked, false);
     return true;
   }
 

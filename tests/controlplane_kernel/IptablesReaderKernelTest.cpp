@@ -44,7 +44,7 @@ TEST(IptablesReaderKernel, CountsMatchTheSaveTool) {
 
     const auto saved = VantorTest::chainCounters(ns.name(), family, VantorTest::kCountedChain);
     ASSERT_EQ(saved.size(), 4u);
-    const auto& counts = reader->counters().at(VantorTest::kCountedChain);
+    const auto& counts = reader->chainCounts(VantorTest::kCountedChain);
     ASSERT_EQ(counts.size(), saved.size() + 1);  // and the chain's closing entry
     for (size_t i = 0; i < saved.size(); ++i) {
       SCOPED_TRACE(saved[i].rule);
@@ -56,10 +56,10 @@ TEST(IptablesReaderKernel, CountsMatchTheSaveTool) {
     // INPUT: its jump and its policy; FORWARD and OUTPUT: their policies.
     const auto input = VantorTest::chainCounters(ns.name(), family, "INPUT");
     ASSERT_EQ(input.size(), 1u);
-    EXPECT_THAT(reader->counters().at("INPUT"), testing::SizeIs(2));
-    EXPECT_EQ(reader->counters().at("INPUT")[0], input[0].packets);
-    EXPECT_THAT(reader->counters().at("FORWARD"), testing::SizeIs(1));
-    EXPECT_THAT(reader->counters().at("OUTPUT"), testing::SizeIs(1));
+    EXPECT_THAT(reader->chainCounts("INPUT"), testing::SizeIs(2));
+    EXPECT_EQ(reader->chainCounts("INPUT")[0], input[0].packets);
+    EXPECT_THAT(reader->chainCounts("FORWARD"), testing::SizeIs(1));
+    EXPECT_THAT(reader->chainCounts("OUTPUT"), testing::SizeIs(1));
   }
 }
 
@@ -78,7 +78,7 @@ TEST(IptablesReaderKernel, RefusedRequestFailsCleanly) {
   ::close(fd);
   EXPECT_FALSE(loaded);
   EXPECT_NE(reader.error(), 0);
-  EXPECT_TRUE(reader.counters().empty());
+  EXPECT_EQ(reader.chainCount(), 0u);
   EXPECT_TRUE(capture.contains("Failed to get counters: ", 3));
 }
 
