@@ -33,7 +33,10 @@
 // in every input present and builds the output once. Created by the agent in
 // its active-role start-up; runs on the activity loop's one thread.
 
+#include <vector>
+
 #include "acl/AclDirection.h"
+#include "acl/AclStatus.h"
 #include "acl/AclType.h"
 #include "acl/Config.h"
 #include "acl/RuleStatus.h"
@@ -49,7 +52,6 @@
 #include "zel/Watcher.h"
 
 namespace Acl {
-class AclStatus;
 class AclTypeStatus;
 class Config;
 class Status;
@@ -148,13 +150,33 @@ class AclStatusAllSm : public Zel::StateMachine {
   AclStatusAllSm() = default;
 
   enum class CapabilityRule { And, Or, Min, MinShown, Mask };
+  // The per-ACL input watchers alive, by (type, ACL name): the inputs whose
+  // counters the merge of one rule walks, without a lookup of the ACL in
+  // each input. Each entry: the input's key and its ACL status watcher.
+  struct Holder {
+    const StatusKey* key;
+    const Acl::AclStatus::NotifieeConst* watcher;
+  };
+  struct AclKey {
+    Acl::AclType type;
+    Zel::Name name;
+    friend bool operator==(const AclKey&, const AclKey&) = default;
+  };
+  struct AclKeyHash {
+    size_t operator()(const AclKey& k) const noexcept {
+      return k.name.hash() ^ static_cast<uint32_t>(k.type);
+    }
+  };
+  void holderIs(Acl::AclType type, const Zel::Name& name, const Holder& holder);
+  void holderDel(Acl::AclType type, const Zel::Name& name,
+                 const Acl::AclStatus::NotifieeConst* watcher);
+
   struct Capability;
   static const Capability kCapabilities[];
   void doCombineCapability(const Capability& capability);
   // The output's per-type status, created when missing.
   Zel::Ptr<Acl::AclTypeStatus> outputTypeStatus(Acl::AclType type) const;
   void doSweepSource(const Zel::String8& name, const Zel::Ptr<Acl::StatusDp>& status);
-  void doRegisterSource(const Zel::String8& name, const Zel::Ptr<Acl::StatusDp>& status);
   // Watches the per-type configurations of cfg, and only those.
   void doSyncAclTypeConfig(const Acl::Config* cfg);
 
@@ -180,7 +202,6 @@ class AclStatusAllSm : public Zel::StateMachine {
   class ZelAclTypeConfig;
   class ZelStatusDpEntry;
   class ZelStatusBase;
-  friend class AclStatusDpSm;
 
   bool initialized_ = false;
   Zel::HashMap<Zel::String8, Zel::PtrConst<Acl::StatusDp>> statusDp_;
@@ -189,6 +210,7 @@ class AclStatusAllSm : public Zel::StateMachine {
   ChildWatchers<Acl::AclType, ZelAclTypeConfig, Acl::AclTypeConfig> aclTypeConfig_;
   ChildWatchers<StatusKey, ZelStatusBase, Acl::StatusBase> statusBase_;
   Zel::HashMap<Zel::Name, Zel::Ptr<AclStatusDpSm>> statusDpSm_;
+  Zel::HashMap<AclKey, std::vector<Holder>, AclKeyHash> holders_;
 };
 
 // The exported factory: the same as AclStatusAllSmIs.

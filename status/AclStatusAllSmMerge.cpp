@@ -2,6 +2,7 @@
 // data-plane sources report, and the rule counters, counter update time and
 // counters-incomplete flag over every input.
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -69,13 +70,34 @@ void AclStatusAllSm::handleDpIntfStatus(const Zel::String8& key, Acl::AclType ty
   }
 }
 
+void AclStatusAllSm::holderIs(Acl::AclType type, const Zel::Name& name, const Holder& holder) {
+  holders_[AclKey{type, name}].push_back(holder);
+}
+
+void AclStatusAllSm::holderDel(Acl::AclType type, const Zel::Name& name,
+                               const Acl::AclStatus::NotifieeConst* watcher) {
+  std::vector<Holder>* held = holders_.lookup(AclKey{type, name});
+  if (!held) return;
+  std::erase_if(*held, [&](const Holder& h) { return h.watcher == watcher; });
+  if (held->empty()) holders_.erase(AclKey{type, name});
+}
+
 void AclStatusAllSm::handleCounterChange(const StatusKey& key, Acl::AclType type,
                                          const Zel::Name& aclName, const Acl::UniqueId& ruleId,
                                          const Acl::RuleStatus& lastReadStatus) {
   ACL_TRACE(9, static_cast<const void*>(this) << "::handleCounterChange( " << type << ", "
                                               << aclName << ", " << ruleId << " )");
-  const Zel::PtrConst<Acl::StatusBase>* input = combinedStatus_.lookup(key);
-  const Acl::AclStatus* acl = input ? heldAcl(**input, type, aclName) : nullptr;
+  // The inputs that hold the ACL are those with a live watcher on it: every
+  // input in combinedStatus has one per ACL it holds while a counter moves.
+  const std::vector<Holder>* held = holders_.lookup(AclKey{type, aclName});
+  if (!held || !combinedStatus_.contains(key)) return;
+  const Acl::AclStatus* acl = nullptr;
+  for (const Holder& h : *held) {
+    if (*h.key == key) {
+      acl = static_cast<const Acl::AclStatus*>(h.watcher->notifierBase());
+      break;
+    }
+  }
   if (!acl) return;
   const Acl::RuleStatus current = acl->ruleStatus(ruleId);
   // Modulo 2^64, read as signed: a count below the last one, or a jump of
@@ -94,10 +116,9 @@ void AclStatusAllSm::handleCounterChange(const StatusKey& key, Acl::AclType type
   const uint64_t newPacketCount = before + static_cast<uint64_t>(packetDiff);
   ACL_TRACE(9, "newPacketCount=" << newPacketCount);
   double time = -std::numeric_limits<double>::infinity();
-  for (const auto& [otherKey, other] : combinedStatus_) {
-    const Acl::AclStatus* held = heldAcl(*other, type, aclName);
-    if (!held) continue;
-    const double t = held->ruleStatus(ruleId).lastChangeTime();
+  for (const Holder& h : *held) {
+    const auto* other = static_cast<const Acl::AclStatus*>(h.watcher->notifierBase());
+    const double t = other ? other->ruleStatus(ruleId).lastChangeTime() : 0.0;
     if (t > time) time = t;
   }
   if (!outAcl) outAcl = out->aclIs(aclName);

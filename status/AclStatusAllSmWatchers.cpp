@@ -310,6 +310,24 @@ AclStatusAllSm::ZelStatusBase::ZelAclTypeStatus::ZelAclStatus::ZelAclStatus(
     const Zel::PtrConst<Acl::AclStatus>& acl, ZelAclTypeStatus* owner)
     : Watcher(Zel::constCast(acl), owner), name_(acl->name()) {
   handleInitialized();
+  heldIs(true);
+}
+
+AclStatusAllSm::ZelStatusBase::ZelAclTypeStatus::ZelAclStatus::~ZelAclStatus() { heldIs(false); }
+
+void AclStatusAllSm::ZelStatusBase::ZelAclTypeStatus::ZelAclStatus::heldIs(bool held) {
+  if (held == held_) return;
+  AclStatusAllSm* sm = machine();
+  if (!sm) {
+    held_ = false;  // the machine is gone, and its index with it
+    return;
+  }
+  held_ = held;
+  if (held) {
+    sm->holderIs(owner()->type(), name_, {&owner()->owner()->key(), this});
+  } else {
+    sm->holderDel(owner()->type(), name_, this);
+  }
 }
 
 void AclStatusAllSm::ZelStatusBase::ZelAclTypeStatus::ZelAclStatus::handleInitialized() {
@@ -362,6 +380,7 @@ void AclStatusAllSm::ZelStatusBase::ZelAclTypeStatus::ZelAclStatus::onNotifierIs
 void AclStatusAllSm::ZelStatusBase::ZelAclTypeStatus::ZelAclStatus::zelDoZombieReactors(bool mark) {
   if (mark == zombie()) return;
   if (notifier()) hasNotificationActiveIs(!mark);
+  heldIs(!mark);
   // The ACL's watcher going (or coming back) is a presence change.
   if (ZelAclTypeStatus* parent = owner()) parent->zel_handleAclStatus(name_);
   zombieIs(mark);

@@ -201,6 +201,7 @@ class AclStatusAllSm::ZelStatusBase::ZelAclTypeStatus::ZelAclStatus
     : public Zel::Watcher<Acl::AclStatus, ZelAclTypeStatus> {
  public:
   ZelAclStatus(const Zel::PtrConst<Acl::AclStatus>& acl, ZelAclTypeStatus* owner);
+  ~ZelAclStatus() override;
 
   Zel::String8 fwkKey() const override { return name_; }
   // The rule statuses last taken into account, per rule.
@@ -218,7 +219,10 @@ class AclStatusAllSm::ZelStatusBase::ZelAclTypeStatus::ZelAclStatus
 
  private:
   AclStatusAllSm* machine() const { return owner() ? owner()->machine() : nullptr; }
+  // Listed in the machine's index of the inputs holding its ACL while alive.
+  void heldIs(bool held);
   const Zel::Name name_;
+  bool held_ = false;
   Zel::HashMap<Acl::UniqueId, Acl::RuleStatus> lastReadStatus_;
 };
 

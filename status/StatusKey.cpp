@@ -27,9 +27,9 @@ StatusKey::StatusKey(DataSourceType source, const Zel::String8& name)
 
 namespace {
 
-// A fixed piece of the text form; a blank in it stands for any run of blanks.
-void needPiece(Zel::StrepReader& r, std::string_view piece) {
-  for (char c : piece) {
+// A fixed text of the text form; a blank in it stands for any run of blanks.
+void needFixed(Zel::StrepReader& r, std::string_view fixed) {
+  for (char c : fixed) {
     if (c == ' ') {
       r.skipBlanks();
     } else {
@@ -45,16 +45,16 @@ void needPiece(Zel::StrepReader& r, std::string_view piece) {
 }  // namespace
 
 StatusKey::StatusKey(Zel::StrepReader& r) {
-  for (std::string_view piece : {" Value", " (", " 'Vantor::StatusKey'", " ,", " **", " {"}) {
-    needPiece(r, piece);
+  for (std::string_view fixed : {" Value", " (", " 'Vantor::StatusKey'", " ,", " **", " {"}) {
+    needFixed(r, fixed);
   }
   for (bool first = true;; first = false) {
     r.skipBlanks();
     if (r.atEnd()) keyRangeFailure("premature end of value type StatusKey");
     if (r.peek() == '}') break;
-    if (!first) needPiece(r, ", ");
+    if (!first) needFixed(r, ", ");
     const Zel::String8 attr = r.needString();
-    needPiece(r, " : ");
+    needFixed(r, " : ");
     try {
       if (attr == "source") {
         source_ = DataSourceTypeInstance(std::string_view(r.needString()));
@@ -68,8 +68,8 @@ StatusKey::StatusKey(Zel::StrepReader& r) {
       Zel::rethrowFromDeserializeAttr(attr, e);
     }
   }
-  needPiece(r, "} ");
-  needPiece(r, ") ");
+  needFixed(r, "} ");
+  needFixed(r, ") ");
   hash_ = name_.hash() ^ static_cast<uint32_t>(source_);
 }
 

@@ -11,7 +11,7 @@
 // Text forms: a DataSourceType prints bare ("dataPlane") on a stream and
 // quoted ('dataPlane') as valueToStrep; a value without a name prints as
 // "DataSourceType(<n>)". A key's text form is
-//   Value('Vantor::StatusKey', ** {'source': 'dataPlane', 'name': 'sand'})
+//   Value('Vantor::StatusKey', ** {'source': 'dataPlane', 'name': 'slot3'})
 // and Zel::strepToValue<StatusKey> reads it back (attributes in either
 // order; an unknown attribute, a text ending inside the list or text after
 // the value raise the framework's range exception).

@@ -18,7 +18,7 @@ constexpr uint64_t kWrapBase = std::numeric_limits<uint64_t>::max() - 9;  // 2^6
 
 TEST(Counters, IncreasesAreAddedAndBackwardsMovesIgnored) {
   StatusFixture f;
-  Zel::Ptr<Acl::StatusDp> dp = f.publish("sand");
+  Zel::Ptr<Acl::StatusDp> dp = f.publish("slot3");
   f.count(dp, "web", 10, 500, 4.0);
   f.start();
   // What the source counted before start-up is the baseline.
@@ -49,7 +49,7 @@ TEST(Counters, IncreasesAreAddedAndBackwardsMovesIgnored) {
 
 TEST(Counters, TheSumWrapsAtTwoToTheSixtyFour) {
   StatusFixture f;
-  Zel::Ptr<Acl::StatusDp> dp = f.publish("sand");
+  Zel::Ptr<Acl::StatusDp> dp = f.publish("slot3");
   f.count(dp, "web", 1, 100);
   f.count(f.out, "web", 1, kWrapBase);
   f.start();
@@ -60,7 +60,7 @@ TEST(Counters, TheSumWrapsAtTwoToTheSixtyFour) {
 
 TEST(Counters, InputsAddUpTimesTakeTheLatestAndUpdateTimesTheEarliest) {
   StatusFixture f;
-  Zel::Ptr<Acl::StatusDp> dp = f.publish("sand");
+  Zel::Ptr<Acl::StatusDp> dp = f.publish("slot3");
   f.count(dp, "web", 1, 0, 1.0);
   f.count(f.cp, "web", 1, 0, 2.0);
   f.acl(dp, "web")->counterUpdateTimeIs(20.0);
@@ -82,7 +82,7 @@ TEST(Counters, InputsAddUpTimesTakeTheLatestAndUpdateTimesTheEarliest) {
 
 TEST(Counters, ARuleThatLeavesSubtractsNothingAndCountsAgainWhenBack) {
   StatusFixture f;
-  Zel::Ptr<Acl::StatusDp> dp = f.publish("sand");
+  Zel::Ptr<Acl::StatusDp> dp = f.publish("slot3");
   f.count(dp, "web", 1, 0);
   f.start();
   f.count(dp, "web", 1, 40);
@@ -109,7 +109,7 @@ TEST(Counters, UpdateTimeFallsBackToTheConfiguredRequestTime) {
 
 TEST(Presence, AnAclStaysWhileAnInputOrTheConfigurationHasIt) {
   StatusFixture f;
-  Zel::Ptr<Acl::StatusDp> dp = f.publish("sand");
+  Zel::Ptr<Acl::StatusDp> dp = f.publish("slot3");
   f.configure("kept");
   f.start();
   Zel::TraceCapture t;
@@ -119,7 +119,7 @@ TEST(Presence, AnAclStaysWhileAnInputOrTheConfigurationHasIt) {
   EXPECT_TRUE(f.outHas("gone"));
   EXPECT_TRUE(
       t.contains("ACL exists in status Value('Vantor::StatusKey', ** {'source': "
-                 "'dataPlane', 'name': 'sand'})",
+                 "'dataPlane', 'name': 'slot3'})",
                  9))
       << t.dump();
   f.count(dp, "kept", 1, 5);
@@ -135,7 +135,7 @@ TEST(Presence, AnAclStaysWhileAnInputOrTheConfigurationHasIt) {
 
 TEST(Presence, ASourceThatLeavesTakesItsOwnAclsButLeavesBindingsAndCounts) {
   StatusFixture f;
-  Zel::Ptr<Acl::StatusDp> dp = f.publish("sand");
+  Zel::Ptr<Acl::StatusDp> dp = f.publish("slot3");
   f.count(dp, "own", 1, 0);
   f.count(dp, "shared", 1, 0);
   f.acl(f.cp, "shared");
@@ -143,11 +143,21 @@ TEST(Presence, ASourceThatLeavesTakesItsOwnAclsButLeavesBindingsAndCounts) {
   f.start();
   EXPECT_TRUE(f.outHas("own"));
   f.count(dp, "shared", 1, 9);
-  f.dir->entityPtrDel("sand");
+  f.dir->entityPtrDel("slot3");
   EXPECT_FALSE(f.outHas("own"));
   EXPECT_EQ(f.outRule("shared", 1)->packetCount(), 9u);
   EXPECT_EQ(f.out->status(Acl::ip())->intf(Acl::in())->intf(Mivo::IntfId("Ethernet1")), "own");
   EXPECT_EQ(f.sm->combinedStatusSize(), 1u);
+  // The inputs that remain still count.
+  f.count(f.cp, "shared", 1, 4);
+  EXPECT_EQ(f.outRule("shared", 1)->packetCount(), 13u);
+  // Its last input dropping it, unconfigured, the ACL leaves the output; back
+  // (empty), it counts again from nothing.
+  f.cp->status(Acl::ip())->aclDel("shared");
+  EXPECT_FALSE(f.outHas("shared"));
+  f.count(f.cp, "shared", 1, 100);
+  f.count(f.cp, "shared", 1, 103);
+  EXPECT_EQ(f.outRule("shared", 1)->packetCount(), 103u);
 }
 
 TEST(Bindings, TheLatestSourceToReportAnInterfaceDecides) {
@@ -179,7 +189,7 @@ TEST(Bindings, TheLatestSourceToReportAnInterfaceDecides) {
 
 TEST(Sources, TheSweepTakesInReadySourcesAndTheControlPlane) {
   StatusFixture f;
-  Zel::Ptr<Acl::StatusDp> dp = f.publish("sand");
+  Zel::Ptr<Acl::StatusDp> dp = f.publish("slot3");
   f.count(dp, "web", 1, 3);
   dp->statusIs(Acl::ip())->intfIs(Acl::in())->intfIs(Mivo::IntfId("Ethernet1"), "web");
   f.dir->entityPtrIs("empty", nullptr);
@@ -222,31 +232,31 @@ TEST(Sources, ASourceNotYetInitializedWaitsAndIsTakenInOnceItIs) {
 TEST(Sources, AReadyStatusReplacingAWaitingOneEndsTheWait) {
   StatusFixture f;
   f.start();
-  Zel::Ptr<Acl::StatusDp> old = f.publish("sand", false);
-  ASSERT_TRUE(f.sm->statusDpSm("sand"));
-  Zel::Ptr<Acl::StatusDp> ready = f.publish("sand", true);
-  EXPECT_FALSE(f.sm->statusDpSm("sand"));
-  EXPECT_EQ(f.sm->statusDp("sand"), ready);
+  Zel::Ptr<Acl::StatusDp> old = f.publish("slot3", false);
+  ASSERT_TRUE(f.sm->statusDpSm("slot3"));
+  Zel::Ptr<Acl::StatusDp> ready = f.publish("slot3", true);
+  EXPECT_FALSE(f.sm->statusDpSm("slot3"));
+  EXPECT_EQ(f.sm->statusDp("slot3"), ready);
   // The replaced status becoming ready later changes nothing.
   old->initializedIs(true);
-  EXPECT_EQ(f.sm->statusDp("sand"), ready);
-  EXPECT_EQ(f.sm->combinedStatus(Vantor::StatusKey(Vantor::DataSourceType::dataPlane, "sand")),
+  EXPECT_EQ(f.sm->statusDp("slot3"), ready);
+  EXPECT_EQ(f.sm->combinedStatus(Vantor::StatusKey(Vantor::DataSourceType::dataPlane, "slot3")),
             ready);
 }
 
 TEST(Sources, AWaitingStatusReplacedByAnotherWaitingOneWaitsForTheNewOne) {
   StatusFixture f;
   f.start();
-  Zel::Ptr<Acl::StatusDp> first = f.publish("sand", false);
+  Zel::Ptr<Acl::StatusDp> first = f.publish("slot3", false);
   Zel::TraceCapture t;
-  Zel::Ptr<Acl::StatusDp> second = f.publish("sand", false);
+  Zel::Ptr<Acl::StatusDp> second = f.publish("slot3", false);
   EXPECT_FALSE(t.contains("Reinstantiating")) << t.dump();
-  ASSERT_TRUE(f.sm->statusDpSm("sand"));
-  EXPECT_EQ(f.sm->statusDpSm("sand")->statusDp(), second);
+  ASSERT_TRUE(f.sm->statusDpSm("slot3"));
+  EXPECT_EQ(f.sm->statusDpSm("slot3")->statusDp(), second);
   first->initializedIs(true);
-  EXPECT_FALSE(f.sm->statusDp("sand"));
+  EXPECT_FALSE(f.sm->statusDp("slot3"));
   second->initializedIs(true);
-  EXPECT_EQ(f.sm->statusDp("sand"), second);
+  EXPECT_EQ(f.sm->statusDp("slot3"), second);
   // Asked directly for another status under the name, the collection refuses.
   Zel::Ptr<Acl::StatusDp> third = f.source("x", false);
   f.sm->statusDpSmIs(third, f.sm.ptr());
@@ -255,15 +265,15 @@ TEST(Sources, AWaitingStatusReplacedByAnotherWaitingOneWaitsForTheNewOne) {
 
 TEST(Sources, ARegisteredSourceKeepsItsStatusWhileANewOneWaits) {
   StatusFixture f;
-  Zel::Ptr<Acl::StatusDp> current = f.publish("sand");
+  Zel::Ptr<Acl::StatusDp> current = f.publish("slot3");
   f.count(current, "web", 1, 0);
   f.start();
-  Zel::Ptr<Acl::StatusDp> next = f.publish("sand", false);
-  EXPECT_EQ(f.sm->statusDp("sand"), current);
+  Zel::Ptr<Acl::StatusDp> next = f.publish("slot3", false);
+  EXPECT_EQ(f.sm->statusDp("slot3"), current);
   f.count(next, "web", 1, 4);
   next->initializedIs(true);
-  EXPECT_EQ(f.sm->statusDp("sand"), next);
-  EXPECT_EQ(f.sm->statusBase(Vantor::StatusKey(Vantor::DataSourceType::dataPlane, "sand")), next);
+  EXPECT_EQ(f.sm->statusDp("slot3"), next);
+  EXPECT_EQ(f.sm->statusBase(Vantor::StatusKey(Vantor::DataSourceType::dataPlane, "slot3")), next);
   // The ACL's watcher was re-pointed and kept its last-read counts (0).
   f.count(next, "web", 1, 6);
   EXPECT_EQ(f.outRule("web", 1)->packetCount(), 6u);
@@ -271,14 +281,14 @@ TEST(Sources, ARegisteredSourceKeepsItsStatusWhileANewOneWaits) {
 
 TEST(Sources, NothingReachesTheMachineOnceItIsDropped) {
   StatusFixture f;
-  Zel::Ptr<Acl::StatusDp> dp = f.publish("sand");
+  Zel::Ptr<Acl::StatusDp> dp = f.publish("slot3");
   f.count(dp, "web", 1, 0);
   f.publish("late", false);
   f.start();
   f.sm = nullptr;
   f.count(dp, "web", 1, 5);
   dp->status(Acl::ip())->aclDel("web");
-  f.dir->entityPtrDel("sand");
+  f.dir->entityPtrDel("slot3");
   EXPECT_EQ(f.outRule("web", 1)->packetCount(), 0u);
 }
 
