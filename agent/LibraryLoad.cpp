@@ -28,6 +28,8 @@
 #include "model/IpAclCpChainStatus.h"
 #include "model/IpAclCpStatus.h"
 #include "status/AclStatusAllSm.h"
+#include "status/AclStatusAllSmFunctions.h"
+#include "status/AclStatusDpSm.h"
 #include "zel/TypeRegistry.h"
 
 namespace {
@@ -61,7 +63,7 @@ void registerTypes(Registrations& r) {
   r.add(Zel::registerType<Vantor::AclTypeCpCounterPollingSm>());
   r.add(Zel::registerTypeName("Vantor::DataSourceType"));
   r.add(Zel::registerTypeName("Vantor::StatusKey"));
-  r.add(Zel::registerTypeName("Vantor::AclStatusDpSm"));
+  r.add(Zel::registerType<Vantor::AclStatusDpSm>());
   r.add(Zel::registerType<Vantor::AclStatusAllSm>());
   r.add(Zel::registerType<Vantor::CpAclPluginRules>());
   r.add(Zel::registerType<Vantor::Iptables>());
@@ -87,6 +89,7 @@ void registerFactories(Registrations& r) {
   r.add(registerFactory(Vantor::Agent::zelTypeName, Vantor::agentFactory));
   r.add(registerFactory(Vantor::AclConfigSm::zelTypeName, Vantor::aclConfigSmFactory));
   r.add(registerFactory(Vantor::AclStatusAllSm::zelTypeName, Vantor::aclStatusAllSmFactory));
+  r.add(registerFactory(Vantor::AclStatusDpSm::zelTypeName, Vantor::aclStatusDpSmFactory));
   r.add(registerFactory(Vantor::AclCpCounterPollingSm::zelTypeName,
                         Vantor::aclCpCounterPollingSmFactory));
   r.add(registerFactory(Vantor::AclPluginFilterTableSm::zelTypeName,
@@ -184,6 +187,8 @@ void defineTypesAndSchema() {
     registerFactories(registrations);
     registerAgentFunctions(registrations);
     registerProgrammerFunctions(registrations);
+    Vantor::registerAclStatusAllSmFunctions(
+        [](Zel::LoadRegistration&& fn) { registrations.add(std::move(fn)); });
     return true;
   }();
   (void)defined;

@@ -16,6 +16,7 @@
 #include "model/IpAclCpChainStatus.h"
 #include "model/IpAclCpStatus.h"
 #include "status/AclStatusAllSm.h"
+#include "status/AclStatusDpSm.h"
 #include "zel/LogHandle.h"
 #include "zel/TypeRegistry.h"
 
@@ -99,6 +100,7 @@ TEST(LibraryLoad, StateMachinesOfferTheirInputsByName) {
        {"ipAclCpStatus", "aclTypeStatus", "aclTypeConfig", "cpConfig", "clock", "aclType",
         "agent"}},
       {"Vantor::AclStatusAllSm", {"config", "status", "statusDpDir", "statusCp"}},
+      {"Vantor::AclStatusDpSm", {"statusDp", "statusAllSm"}},
       {"Vantor::DpAclLoggingPamSm", {"pamCollection", "config", "intfConfig"}},
       {"Vantor::DpAclLoggingDesiredSm",
        {"intfConfig", "desiredIngressIntfDir", "desiredEgressIntfDir"}},
@@ -124,6 +126,7 @@ TEST(LibraryLoad, ExportedFactoriesAreRegisteredWithTheirSignatures) {
   EXPECT_TRUE(factoryOf("Vantor::Agent", &Vantor::agentFactory));
   EXPECT_TRUE(factoryOf("Vantor::AclConfigSm", &Vantor::aclConfigSmFactory));
   EXPECT_TRUE(factoryOf("Vantor::AclStatusAllSm", &Vantor::aclStatusAllSmFactory));
+  EXPECT_TRUE(factoryOf("Vantor::AclStatusDpSm", &Vantor::aclStatusDpSmFactory));
   EXPECT_TRUE(factoryOf("Vantor::AclCpCounterPollingSm", &Vantor::aclCpCounterPollingSmFactory));
   EXPECT_TRUE(factoryOf("Vantor::AclPluginFilterTableSm", &Vantor::aclPluginFilterTableSmFactory));
   EXPECT_TRUE(factoryOf("Vantor::DpAclLoggingDesiredSm", &Vantor::dpAclLoggingDesiredSmFactory));
@@ -147,6 +150,18 @@ TEST(LibraryLoad, EveryProgrammerFunctionIsInvocableByName) {
         "doAddServiceAclChains", "serviceChainRules", "doCompileServiceAcl", "doApplyServiceAcl",
         "doApplyServiceAclAll", "doApplyGlobalAcl", "doInitialClear", "handleLogConfigChanged",
         "doUpdateBaseLoc", "handleAclPluginRule"}) {
+    EXPECT_NE(std::find(names.begin(), names.end(), Zel::Name(fn)), names.end()) << fn;
+  }
+}
+
+TEST(LibraryLoad, TheCombinedStatusHandlersAreInvocableByName) {
+  const auto names = Zel::typeRegistry().functionNames(Zel::Name("Vantor::AclStatusAllSm"));
+  EXPECT_EQ(names.size(), 60u);
+  for (const char* fn :
+       {"handleDpAclSupported", "handleIpLenFilter", "handleDpAclTcpFlagSupported",
+        "handleDIMaxOffsets", "handleDpIntfStatus", "handleCounterChange", "handleStatusChange",
+        "handleCounterUpdateTime", "handleCountersIncomplete", "handleStatus", "handleInitialized",
+        "hasNotificationActiveIs", "zelDoZombieReactors"}) {
     EXPECT_NE(std::find(names.begin(), names.end(), Zel::Name(fn)), names.end()) << fn;
   }
 }

@@ -74,8 +74,8 @@ TEST(HostDryRun, PrintsEveryRestoreTextOfTheLabSwitchsStartUp) {
   EXPECT_EQ(status["statusCp"]["_type"], "Acl::Status");
   // Values with a JSON type have it; the others keep the model's text form.
   const nlohmann::json& all = status["acl/status/all"];
-  EXPECT_EQ(all["dpAclSupported"], false);
-  EXPECT_EQ(all["dpAclPayloadMaxL2Index"], 0);
+  EXPECT_EQ(all["dpAclSupported"], true);
+  EXPECT_EQ(all["dpAclPayloadMaxL2Index"], 32);
   EXPECT_EQ(status["statusCp"]["status"]["ipv6"]["type"], "ipv6");
 }
 

@@ -1,0 +1,295 @@
+// The combined-status machine driven as the system drives it: the inputs
+// change through the model and the combined status and traces are checked.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+
+#include "tests/status/StatusFixture.h"
+
+namespace {
+
+using VantorTest::StatusFixture;
+
+constexpr uint64_t kWrapBase = std::numeric_limits<uint64_t>::max() - 9;  // 2^64 - 10
+
+// ---- counters ------------------------------------------------------------------
+
+TEST(Counters, IncreasesAreAddedAndBackwardsMovesIgnored) {
+  StatusFixture f;
+  Zel::Ptr<Acl::StatusDp> dp = f.publish("slot3");
+  f.count(dp, "web", 10, 500, 4.0);
+  f.start();
+  // What the source counted before start-up is the baseline.
+  ASSERT_TRUE(f.outRule("web", 10));
+  EXPECT_EQ(f.outRule("web", 10)->packetCount(), 0u);
+  EXPECT_EQ(f.outRule("web", 10)->lastChangeTime(), 4.0);
+
+  Zel::TraceCapture t;
+  struct Step {
+    uint64_t input;
+    uint64_t combined;
+    bool backwards;
+  };
+  const Step steps[] = {{520, 20, false}, {10, 20, true},
+                        {25, 35, false},  {25 + (uint64_t(1) << 63), 35, true},
+                        {30, 35, true},   {31, 36, false}};
+  for (const Step& s : steps) {
+    t.clear();
+    f.count(dp, "web", 10, s.input, 5.0);
+    EXPECT_EQ(f.outRule("web", 10)->packetCount(), s.combined) << s.input;
+    EXPECT_EQ(t.contains("Counter has moved backwards, ignoring value", 3), s.backwards) << s.input;
+  }
+  t.clear();
+  f.count(dp, "web", 10, 41);
+  EXPECT_TRUE(t.contains("packetDiff=10", 9)) << t.dump();
+  EXPECT_TRUE(t.contains("newPacketCount=46", 9));
+}
+
+TEST(Counters, TheSumWrapsAtTwoToTheSixtyFour) {
+  StatusFixture f;
+  Zel::Ptr<Acl::StatusDp> dp = f.publish("slot3");
+  f.count(dp, "web", 1, 100);
+  f.count(f.out, "web", 1, kWrapBase);
+  f.start();
+  EXPECT_EQ(f.outRule("web", 1)->packetCount(), kWrapBase);
+  f.count(dp, "web", 1, 120);
+  EXPECT_EQ(f.outRule("web", 1)->packetCount(), 10u);
+}
+
+TEST(Counters, InputsAddUpTimesTakeTheLatestAndUpdateTimesTheEarliest) {
+  StatusFixture f;
+  Zel::Ptr<Acl::StatusDp> dp = f.publish("slot3");
+  f.count(dp, "web", 1, 0, 1.0);
+  f.count(f.cp, "web", 1, 0, 2.0);
+  f.acl(dp, "web")->counterUpdateTimeIs(20.0);
+  f.acl(f.cp, "web")->counterUpdateTimeIs(10.0);
+  f.start();
+  f.count(dp, "web", 1, 7, 9.0);
+  f.count(f.cp, "web", 1, 5, 3.0);
+  EXPECT_EQ(*f.outRule("web", 1), Acl::RuleStatus(12, 9.0));
+  f.acl(dp, "web")->counterUpdateTimeIs(30.0);
+  Zel::Ptr<Acl::AclStatus> out = f.out->status(Acl::ip())->acl("web");
+  EXPECT_EQ(out->counterUpdateTime(), 10.0);
+
+  // Incomplete when any input says so.
+  f.acl(dp, "web")->countersIncompleteIs(true);
+  EXPECT_TRUE(out->countersIncomplete());
+  f.acl(dp, "web")->countersIncompleteIs(false);
+  EXPECT_FALSE(out->countersIncomplete());
+}
+
+TEST(Counters, ARuleThatLeavesSubtractsNothingAndCountsAgainWhenBack) {
+  StatusFixture f;
+  Zel::Ptr<Acl::StatusDp> dp = f.publish("slot3");
+  f.count(dp, "web", 1, 0);
+  f.start();
+  f.count(dp, "web", 1, 40);
+  f.acl(dp, "web")->ruleStatusDel(Acl::UniqueId(1));
+  EXPECT_EQ(f.outRule("web", 1)->packetCount(), 40u);
+  f.count(dp, "web", 1, 7);
+  EXPECT_EQ(f.outRule("web", 1)->packetCount(), 47u);
+}
+
+TEST(Counters, UpdateTimeFallsBackToTheConfiguredRequestTime) {
+  StatusFixture f;
+  f.configure("cfgOnly", 42.0);
+  f.start();
+  // Configured only: no presence, but a request for counters creates it.
+  f.config->config(Acl::ip())->acl("cfgOnly")->counterUpdateRequestTimeIs(43.0);
+  ASSERT_TRUE(f.outHas("cfgOnly"));
+  EXPECT_EQ(f.out->status(Acl::ip())->acl("cfgOnly")->counterUpdateTime(), 43.0);
+  // An input reporting no time (infinity) leaves the request time in charge.
+  f.acl(f.cp, "cfgOnly")->counterUpdateTimeIs(std::numeric_limits<double>::infinity());
+  EXPECT_EQ(f.out->status(Acl::ip())->acl("cfgOnly")->counterUpdateTime(), 43.0);
+}
+
+// ---- presence and bindings ---------------------------------------------------------
+
+TEST(Presence, AnAclStaysWhileAnInputOrTheConfigurationHasIt) {
+  StatusFixture f;
+  Zel::Ptr<Acl::StatusDp> dp = f.publish("slot3");
+  f.configure("kept");
+  f.start();
+  Zel::TraceCapture t;
+  f.acl(dp, "kept");
+  f.acl(dp, "gone");
+  EXPECT_TRUE(f.outHas("kept"));
+  EXPECT_TRUE(f.outHas("gone"));
+  EXPECT_TRUE(
+      t.contains("ACL exists in status Value('Vantor::StatusKey', ** {'source': "
+                 "'dataPlane', 'name': 'slot3'})",
+                 9))
+      << t.dump();
+  f.count(dp, "kept", 1, 5);
+  t.clear();
+  dp->status(Acl::ip())->aclDel("kept");
+  dp->status(Acl::ip())->aclDel("gone");
+  EXPECT_TRUE(f.outHas("kept"));
+  EXPECT_EQ(t.count("ACL removed from input status, but still exists in config", 9), 2u);
+  EXPECT_FALSE(f.outHas("gone"));
+  f.config->config(Acl::ip())->aclDel("kept");
+  EXPECT_FALSE(f.outHas("kept"));
+}
+
+TEST(Presence, ASourceThatLeavesTakesItsOwnAclsButLeavesBindingsAndCounts) {
+  StatusFixture f;
+  Zel::Ptr<Acl::StatusDp> dp = f.publish("slot3");
+  f.count(dp, "own", 1, 0);
+  f.count(dp, "shared", 1, 0);
+  f.acl(f.cp, "shared");
+  dp->statusIs(Acl::ip())->intfIs(Acl::in())->intfIs(Mivo::IntfId("Ethernet1"), "own");
+  f.start();
+  EXPECT_TRUE(f.outHas("own"));
+  f.count(dp, "shared", 1, 9);
+  f.dir->entityPtrDel("slot3");
+  EXPECT_FALSE(f.outHas("own"));
+  EXPECT_EQ(f.outRule("shared", 1)->packetCount(), 9u);
+  EXPECT_EQ(f.out->status(Acl::ip())->intf(Acl::in())->intf(Mivo::IntfId("Ethernet1")), "own");
+  EXPECT_EQ(f.sm->combinedStatusSize(), 1u);
+  // The inputs that remain still count.
+  f.count(f.cp, "shared", 1, 4);
+  EXPECT_EQ(f.outRule("shared", 1)->packetCount(), 13u);
+  // Its last input dropping it, unconfigured, the ACL leaves the output; back
+  // (empty), it counts again from nothing.
+  f.cp->status(Acl::ip())->aclDel("shared");
+  EXPECT_FALSE(f.outHas("shared"));
+  f.count(f.cp, "shared", 1, 100);
+  f.count(f.cp, "shared", 1, 103);
+  EXPECT_EQ(f.outRule("shared", 1)->packetCount(), 103u);
+}
+
+TEST(Bindings, TheLatestSourceToReportAnInterfaceDecides) {
+  StatusFixture f;
+  Zel::Ptr<Acl::StatusDp> a = f.publish("a");
+  Zel::Ptr<Acl::StatusDp> b = f.publish("b");
+  a->statusIs(Acl::ip())->intfIs(Acl::out());
+  b->statusIs(Acl::ip())->intfIs(Acl::out());
+  f.cp->statusIs(Acl::ip())->intfIs(Acl::out());
+  f.start();
+  const Mivo::IntfId eth("Ethernet2");
+  auto outBinding = [&] {
+    Zel::Ptr<Acl::AclIntf> t = f.out->status(Acl::ip())->intf(Acl::out());
+    return t && t->intfHas(eth) ? std::string(t->intf(eth)) : std::string("-");
+  };
+  Zel::TraceCapture t;
+  a->status(Acl::ip())->intf(Acl::out())->intfIs(eth, "A");
+  EXPECT_TRUE(t.contains("ip ACL A added to Ethernet2(out)", 8)) << t.dump();
+  b->status(Acl::ip())->intf(Acl::out())->intfIs(eth, "B");
+  EXPECT_EQ(outBinding(), "B");
+  a->status(Acl::ip())->intf(Acl::out())->intfDel(eth);
+  EXPECT_EQ(outBinding(), "-");
+  // The control plane's bindings never reach the output.
+  f.cp->status(Acl::ip())->intf(Acl::out())->intfIs(eth, "C");
+  EXPECT_EQ(outBinding(), "-");
+}
+
+// ---- start-up sweep and sources ------------------------------------------------------
+
+TEST(Sources, TheSweepTakesInReadySourcesAndTheControlPlane) {
+  StatusFixture f;
+  Zel::Ptr<Acl::StatusDp> dp = f.publish("slot3");
+  f.count(dp, "web", 1, 3);
+  dp->statusIs(Acl::ip())->intfIs(Acl::in())->intfIs(Mivo::IntfId("Ethernet1"), "web");
+  f.dir->entityPtrIs("empty", nullptr);
+  f.acl(f.cp, "cpOnly");
+  f.acl(f.out, "already")->countersIncompleteIs(true);
+  Zel::TraceCapture t;
+  f.start();
+  EXPECT_TRUE(t.contains("Adding existing ACL web to output ", 8));
+  EXPECT_TRUE(t.contains("status/dp/empty is None", 0));
+  EXPECT_TRUE(f.outHas("web"));
+  EXPECT_TRUE(f.outHas("cpOnly"));
+  EXPECT_TRUE(f.outHas("already"));
+  EXPECT_EQ(f.out->status(Acl::ip())->intf(Acl::in())->intf(Mivo::IntfId("Ethernet1")), "web");
+  EXPECT_EQ(f.sm->combinedStatusSize(), 2u);
+  EXPECT_TRUE(f.sm->combinedStatus(Vantor::controlPlaneKey()));
+}
+
+TEST(Sources, ASourceNotYetInitializedWaitsAndIsTakenInOnceItIs) {
+  StatusFixture f;
+  Zel::Ptr<Acl::StatusDp> late = f.publish("late", false);
+  Zel::TraceCapture t;
+  f.start();
+  EXPECT_TRUE(t.contains("status/dp/late not initialized, delaying", 0));
+  ASSERT_TRUE(f.sm->statusDpSm("late"));
+  EXPECT_FALSE(f.sm->statusDp("late"));
+  f.count(late, "web", 1, 5);
+  late->initializedIs(true);
+  EXPECT_TRUE(t.contains("AclStatusDpSm::handleStatusDpInitialized( late )", 0));
+  EXPECT_FALSE(f.sm->statusDpSm("late"));
+  EXPECT_EQ(f.sm->statusDp("late"), late);
+  // Taken in as it is: nothing of it reaches the output until it changes.
+  EXPECT_FALSE(f.outHas("web"));
+  f.count(late, "web", 1, 8);
+  EXPECT_EQ(f.outRule("web", 1)->packetCount(), 3u);
+  // Registered, its flag is no longer followed.
+  late->initializedIs(false);
+  EXPECT_EQ(f.sm->statusDp("late"), late);
+}
+
+TEST(Sources, AReadyStatusReplacingAWaitingOneEndsTheWait) {
+  StatusFixture f;
+  f.start();
+  Zel::Ptr<Acl::StatusDp> old = f.publish("slot3", false);
+  ASSERT_TRUE(f.sm->statusDpSm("slot3"));
+  Zel::Ptr<Acl::StatusDp> ready = f.publish("slot3", true);
+  EXPECT_FALSE(f.sm->statusDpSm("slot3"));
+  EXPECT_EQ(f.sm->statusDp("slot3"), ready);
+  // The replaced status becoming ready later changes nothing.
+  old->initializedIs(true);
+  EXPECT_EQ(f.sm->statusDp("slot3"), ready);
+  EXPECT_EQ(f.sm->combinedStatus(Vantor::StatusKey(Vantor::DataSourceType::dataPlane, "slot3")),
+            ready);
+}
+
+TEST(Sources, AWaitingStatusReplacedByAnotherWaitingOneWaitsForTheNewOne) {
+  StatusFixture f;
+  f.start();
+  Zel::Ptr<Acl::StatusDp> first = f.publish("slot3", false);
+  Zel::TraceCapture t;
+  Zel::Ptr<Acl::StatusDp> second = f.publish("slot3", false);
+  EXPECT_FALSE(t.contains("Reinstantiating")) << t.dump();
+  ASSERT_TRUE(f.sm->statusDpSm("slot3"));
+  EXPECT_EQ(f.sm->statusDpSm("slot3")->statusDp(), second);
+  first->initializedIs(true);
+  EXPECT_FALSE(f.sm->statusDp("slot3"));
+  second->initializedIs(true);
+  EXPECT_EQ(f.sm->statusDp("slot3"), second);
+  // Asked directly for another status under the name, the collection refuses.
+  Zel::Ptr<Acl::StatusDp> third = f.source("x", false);
+  f.sm->statusDpSmIs(third, f.sm.ptr());
+  EXPECT_THROW(f.sm->statusDpSmIs(f.source("x", false), f.sm.ptr()), Zel::NameInUseException);
+}
+
+TEST(Sources, ARegisteredSourceKeepsItsStatusWhileANewOneWaits) {
+  StatusFixture f;
+  Zel::Ptr<Acl::StatusDp> current = f.publish("slot3");
+  f.count(current, "web", 1, 0);
+  f.start();
+  Zel::Ptr<Acl::StatusDp> next = f.publish("slot3", false);
+  EXPECT_EQ(f.sm->statusDp("slot3"), current);
+  f.count(next, "web", 1, 4);
+  next->initializedIs(true);
+  EXPECT_EQ(f.sm->statusDp("slot3"), next);
+  EXPECT_EQ(f.sm->statusBase(Vantor::StatusKey(Vantor::DataSourceType::dataPlane, "slot3")), next);
+  // The ACL's watcher was re-pointed and kept its last-read counts (0).
+  f.count(next, "web", 1, 6);
+  EXPECT_EQ(f.outRule("web", 1)->packetCount(), 6u);
+}
+
+TEST(Sources, NothingReachesTheMachineOnceItIsDropped) {
+  StatusFixture f;
+  Zel::Ptr<Acl::StatusDp> dp = f.publish("slot3");
+  f.count(dp, "web", 1, 0);
+  f.publish("late", false);
+  f.start();
+  f.sm = nullptr;
+  f.count(dp, "web", 1, 5);
+  dp->status(Acl::ip())->aclDel("web");
+  f.dir->entityPtrDel("slot3");
+  EXPECT_EQ(f.outRule("web", 1)->packetCount(), 0u);
+}
+
+}  // namespace
