@@ -117,6 +117,13 @@ void checkLogFacilities(const Zel::Ptr<Zorbel::EntityManager>& store,
 }
 
 int run(const HostOptions& opt) {
+  // Blocked from the first step: a signal sent while the state file loads
+  // stays pending until the activity loop reads it, instead of ending the
+  // process with the default action.
+  sigset_t mask;
+  sigemptyset(&mask);
+  for (int s : {SIGHUP, SIGINT, SIGTERM, SIGUSR1}) sigaddset(&mask, s);
+  sigprocmask(SIG_BLOCK, &mask, nullptr);
   if (!opt.statusOut.empty()) {
     const std::string problem = VantorHost::statusFileProblem(opt.statusOut);
     if (!problem.empty()) {
@@ -175,10 +182,6 @@ int run(const HostOptions& opt) {
   agent->entityManagerIs(store);
   agent->redundancyStatusIs(redundancy);
 
-  sigset_t mask;
-  sigemptyset(&mask);
-  for (int s : {SIGHUP, SIGINT, SIGTERM, SIGUSR1}) sigaddset(&mask, s);
-  sigprocmask(SIG_BLOCK, &mask, nullptr);
   const int sfd = ::signalfd(-1, &mask, SFD_NONBLOCK | SFD_CLOEXEC);
   auto sigFd = Zel::make<Zel::FileDescriptor>("signals");
   sigFd->descriptorIs(sfd);
