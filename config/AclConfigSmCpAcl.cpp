@@ -256,4 +256,17 @@ void AclConfigSm::handleGlobalCpAcl(const L3::VrfName& vrfName) {
   }
 }
 
+void AclConfigSm::handleCpAclMode() {
+  ACL_TRACE_SIG(8, "void Vantor::AclConfigSm::handleCpAclMode()",
+                ": aclType " << aclType() << (perVrfMode() ? " per-VRF" : " global"));
+  if (!initialized()) return;
+  if (const Zel::Ptr<AclTypeIptables> programmers = typeIptables()) {
+    for (const auto& [vrf, iptables] : programmers->iptablesMap()) {
+      iptables->handleCpAclModeChanged();
+    }
+  }
+  // Rewrites the VRFs again where a binding changed.
+  if (perVrfMode()) handleCpAcl();
+}
+
 }  // namespace Vantor
