@@ -127,9 +127,9 @@ class AclConfigSm : public Zel::StateMachine {
   void updateIntfMark(const Mivo::IntfId& intfId, uint32_t mark);
   void handleIntfStatusAndDeviceName(const Mivo::IntfId& intfId);
   void handleGlobalCpAcl(const L3::VrfName& vrfName);
-  // The mode word changed: every programmer of the family starts its VRF
-  // afresh in the new mode; in per-VRF mode the control-plane bindings,
-  // which global mode does not follow, are then established.
+  // The mode word changed: in per-VRF mode the control-plane bindings, which
+  // global mode does not follow, are established first (rebuilding nothing);
+  // then every programmer of the family starts its VRF afresh in the new mode.
   void handleCpAclMode();
 
   // The family's programmers (null before the agent made them or after it
@@ -205,6 +205,8 @@ class AclConfigSm : public Zel::StateMachine {
   Zel::HashMap<Acl::AclDirection, Zel::Ptr<ZelAclIntfConfig>> aclIntfConfig_;
   CpAclMarkPool markPool_;
   bool initialized_ = false;
+  // While a mode switch makes the bindings: no VRF is rebuilt for each.
+  bool modeSwitching_ = false;
 };
 
 // The exported factory: the same as AclConfigSmIs.

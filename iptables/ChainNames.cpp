@@ -233,10 +233,6 @@ Zel::String8 nextFullAclChainName(std::string_view aclTypeText, std::string_view
   return fullAclChainName(takeChainNumber(), aclTypeText, directionText, vrfName, aclName);
 }
 
-Zel::String8 derivedChainName(std::string_view head, std::string_view base) {
-  return derivedName(head, base, "");
-}
-
 // The chains a rule text jumps to are named by the platform's rule renderer
 // from the chain the rule stands in: head + that chain, cut to 28 bytes.
 // These names must be the very same, or the text names a chain that does

@@ -121,10 +121,6 @@ Zel::String8 nextConciseAclChainName(std::string_view aclName);
 Zel::String8 nextFullAclChainName(std::string_view aclTypeText, std::string_view directionText,
                                   std::string_view vrfName, std::string_view aclName);
 
-// head + base, made safe, unique and at most 28 bytes (see above). `base` is
-// a generated chain name, or empty for a name without a counter.
-Zel::String8 derivedChainName(std::string_view head, std::string_view base);
-
 // head + chain cut to 28 bytes: the name the rule renderer jumps to.
 // `chain` must be a safe chain name.
 Zel::String8 jumpTargetName(std::string_view head, std::string_view chain);

@@ -23,6 +23,7 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,21 +45,36 @@ json labInMode(const std::string& redNamespace, const char* mode) {
   for (const char* family : {"ip", "ipv6"}) {
     state["acl/config"][family]["cpAcl"] = perVrf["acl/config"][family]["cpAcl"];
   }
+  // A default ACL bound too: its chains are made only by a start-up.
+  state["acl/config"]["ip"]["cpAcl"]["Management1/1"] = "default-mgmt-port-cp-acl";
   state["acl/config"]["cpAclMode"] = mode;
   return state;
 }
 
-// A rule set by chain: its declaration, then its rules in order, with every
-// generation number of a chain name replaced, so that rule sets of different
-// histories compare. Two generations of one chain would merge under one key
-// and differ from a fresh rule set.
+// A rule set by chain: its declaration, then its rules in order, with the
+// generation number of every chain name replaced, so that rule sets of
+// different histories compare. A counter with more digits leaves fewer bytes
+// of a name after the 28-byte cut: names that carry a number compare by
+// their first 24 bytes. Two generations of one chain would merge under one
+// key and differ from a fresh rule set.
 using RuleSet = std::map<std::string, std::vector<std::string>>;
 
+std::string normalizedWord(const std::string& word) {
+  static const std::regex generation("(^|_)[0-9]+(?!x)(?=[A-Za-z_-])");
+  const size_t start = word.rfind(':', 0) == 0 ? 1 : 0;
+  const std::string body = word.substr(start);
+  std::string out =
+      std::regex_replace(body, generation, "$1#", std::regex_constants::format_first_only);
+  if (out != body && out.size() > 24) out.resize(24);
+  return word.substr(0, start) + out;
+}
+
 RuleSet normalized(const std::string& save) {
-  static const std::regex generation("(^|[\\s:_])[0-9]+(?!x)(?=[A-Za-z_-])");
   RuleSet set;
   for (const std::string& raw : tableLines(save)) {
-    const std::string line = std::regex_replace(raw, generation, "$1#");
+    std::istringstream words(raw);
+    std::string line;
+    for (std::string word; words >> word;) line += (line.empty() ? "" : " ") + normalizedWord(word);
     const size_t start = line[0] == ':' ? 1 : 3;
     set[line.substr(start, line.find(' ', start) - start)].push_back(line);
   }
@@ -111,24 +127,7 @@ class RunningHost {
   int stop() { return host_->stop(SIGTERM); }
 
   // Waits until the trace has been quiet for a while; returns the status.
-  json settle() {
-    off_t size = -1;
-    for (int quiet = 0, i = 0; quiet < 6 && i < 200; ++i) {
-      usleep(50 * 1000);
-      struct stat st {};
-      const off_t now = ::stat(dir_.file("trace").c_str(), &st) == 0 ? st.st_size : -1;
-      quiet = now >= 0 && now == size ? quiet + 1 : 0;
-      size = now;
-    }
-    ::unlink(dir_.file("status.json").c_str());
-    kill(host_->pid(), SIGUSR1);
-    for (int i = 0; i < 200; ++i) {
-      usleep(50 * 1000);
-      json read = json::parse(slurp(dir_.file("status.json")), nullptr, false);
-      if (!read.is_discarded()) return read;
-    }
-    return json();
-  }
+  json settle() { return host_->settledStatus(dir_.file("trace"), dir_.file("status.json")); }
 
   json reload() {
     writeState();
@@ -148,7 +147,17 @@ void expectSameRuleSets(const std::map<std::string, RuleSet>& actual,
                         const std::map<std::string, RuleSet>& expected) {
   for (const auto& [name, set] : expected) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(actual.at(name), set);
+    const RuleSet& got = actual.at(name);
+    std::set<std::string> chains;
+    for (const auto& [chain, lines] : set) chains.insert(chain);
+    for (const auto& [chain, lines] : got) chains.insert(chain);
+    for (const std::string& chain : chains) {
+      const auto want = set.find(chain);
+      const auto have = got.find(chain);
+      EXPECT_EQ(have == got.end() ? std::vector<std::string>() : have->second,
+                want == set.end() ? std::vector<std::string>() : want->second)
+          << "chain " << chain;
+    }
   }
 }
 
@@ -159,10 +168,10 @@ TEST(HostKernelMode, SwitchingTheModeRebuildsEveryVrfInTheOtherMode) {
   const auto global = freshRuleSets("global");
   ASSERT_NE(perVrf, global);
   Namespaces ns;
-  RunningHost host(ns, labInMode(ns.red.name(), "perVrf"));
+  RunningHost host(ns, labInMode(ns.red.name(), "global"));
   ASSERT_FALSE(host.settle().is_null()) << host.errors();
-  expectSameRuleSets(ruleSets(ns), perVrf);
-  for (const char* mode : {"global", "perVrf", "global"}) {
+  expectSameRuleSets(ruleSets(ns), global);
+  for (const char* mode : {"perVrf", "global", "perVrf"}) {
     SCOPED_TRACE(mode);
     host.state()["acl/config"]["cpAclMode"] = mode;
     const json status = host.reload();
