@@ -16,8 +16,10 @@ constexpr size_t TAG_BYTES = 8;
 // A chain whose logging chains are jump targets of the rule renderer
 // ("LOG_PERMIT_" + name, cut to 28 bytes) keeps them whole at this length.
 constexpr size_t LOGGED_CHAIN_NAME_BYTES = MAX_CHAIN_NAME_BYTES - 11;
+// The longest counter key: ten digits and the byte after them.
+constexpr size_t MAX_COUNTER_KEY_BYTES = 11;
 // The tag of such a chain's tagged form, short enough to leave room for the
-// longest counter key (ten digits and the byte after them).
+// longest counter key.
 constexpr size_t SHORT_TAG_BYTES = 6;
 
 // Built-in chains of raw, mangle and filter; the standard verdicts and every
@@ -124,10 +126,11 @@ std::string hashTag(std::string_view head, size_t bytes = TAG_BYTES) {
 // 17 bytes, ending with the counter key of its base after a short tag of the
 // head.
 Zel::String8 shortTaggedChainName(std::string_view head, std::string_view key) {
-  const size_t room = LOGGED_CHAIN_NAME_BYTES - SHORT_TAG_BYTES - std::min(key.size(), size_t{11});
+  key = cut(key, MAX_COUNTER_KEY_BYTES);
+  const size_t room = LOGGED_CHAIN_NAME_BYTES - SHORT_TAG_BYTES - key.size();
   std::string name = sanitisedWord(cut(head, room));
   name += hashTag(head, SHORT_TAG_BYTES);
-  name += cut(key, 11);
+  name += key;
   return Zel::String8(std::move(name));
 }
 
