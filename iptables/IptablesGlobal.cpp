@@ -157,8 +157,11 @@ void Iptables::doApplyGlobalCpAcl() {
   // statuses before the rules move.
   agent_->pollCounters(aclType_, vrf);
   if (acl) {
-    ACL_TRACE(0, "applying control-plane acl " << acl->name() << " version "
-                                               << (acl->currCfg() ? "set" : "unset"));
+    // An ACL without a current rule set has nothing to compile yet.
+    ACL_TRACE(0, "applying control-plane acl "
+                     << acl->name() << " version "
+                     << (acl->currCfg() ? std::to_string(acl->currCfg()->version().value())
+                                        : std::string("none")));
   } else {
     // The rule set still goes in, without ACL rules: INPUT keeps its
     // start-up rules and its DROP policy rather than a stale ACL.
