@@ -301,6 +301,10 @@ void AclConfigSm::ZelIntfConfig::onIntfzelImmediate() {
   if (owner() && notifier()) owner()->doSyncAclIntfConfig();
 }
 
+void AclConfigSm::ZelConfig::onCpAclMode() {
+  if (AclConfigSm* sm = liveOwner()) sm->handleCpAclMode();
+}
+
 void AclConfigSm::ZelCpConfig::onGlobalCpAcl(const L3::VrfName& vrf) {
   if (AclConfigSm* sm = liveOwner()) sm->handleGlobalCpAcl(vrf);
 }

@@ -20,7 +20,8 @@
 // global (0) selects global mode, any other value per-VRF mode. Every
 // handler acts only in its own mode: the control-plane binding handlers and
 // the per-VRF re-applications in per-VRF mode, `handleGlobalCpAcl` and the
-// global re-applications in global mode.
+// global re-applications in global mode. A change of the mode word has every
+// VRF's tables written afresh in the new mode (handleCpAclMode).
 //
 // Start-up: the creator builds the watchers (the ACL watchers in ascending
 // order of name) and runs handleInitialized: the mark pool is built from the
@@ -62,7 +63,7 @@ namespace Vantor {
 class Iptables;
 
 #define VANTOR_ACL_CONFIG_SM_INPUTS(X)                                                 \
-  X(HANDLE, config, Config, Acl::Config)                                               \
+  X(WATCHED, config, Config, Acl::Config)                                              \
   X(WATCHED, ipConfig, IpConfig, Acl::AclTypeConfig)                                   \
   X(WATCHED, intfConfig, IntfConfig, Acl::IntfTypeConfig)                              \
   X(WATCHED, cpConfig, CpConfig, Acl::CpAclTypeConfig)                                 \
@@ -126,6 +127,10 @@ class AclConfigSm : public Zel::StateMachine {
   void updateIntfMark(const Mivo::IntfId& intfId, uint32_t mark);
   void handleIntfStatusAndDeviceName(const Mivo::IntfId& intfId);
   void handleGlobalCpAcl(const L3::VrfName& vrfName);
+  // The mode word changed: in per-VRF mode the control-plane bindings, which
+  // global mode does not follow, are established first (rebuilding nothing);
+  // then every programmer of the family starts its VRF afresh in the new mode.
+  void handleCpAclMode();
 
   // The family's programmers (null before the agent made them or after it
   // dropped them).
@@ -151,6 +156,11 @@ class AclConfigSm : public Zel::StateMachine {
   // emptied status with a dynamic mark is removed and its mark released.
   bool doRemoveFromStatus(const Mivo::IntfId& intfId, const Zel::Name& aclName, bool leadingBlank);
 
+  class ZelConfig : public Zel::Watcher<Acl::Config, AclConfigSm> {
+   public:
+    using Watcher::Watcher;
+    void onCpAclMode() override;
+  };
   class ZelIpConfig : public Zel::Watcher<Acl::AclTypeConfig, AclConfigSm> {
    public:
     using Watcher::Watcher;
@@ -195,6 +205,8 @@ class AclConfigSm : public Zel::StateMachine {
   Zel::HashMap<Acl::AclDirection, Zel::Ptr<ZelAclIntfConfig>> aclIntfConfig_;
   CpAclMarkPool markPool_;
   bool initialized_ = false;
+  // While a mode switch makes the bindings: no VRF is rebuilt for each.
+  bool modeSwitching_ = false;
 };
 
 // The exported factory: the same as AclConfigSmIs.

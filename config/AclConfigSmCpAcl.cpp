@@ -24,6 +24,8 @@ const Zel::Name kDefaultMgmtPortCpAcl("default-mgmt-port-cp-acl");
 
 void AclConfigSm::doApplyAclAll(const char* caller) {
   ACL_TRACE(8, caller << " Applying CP ACL to all VRFs");
+  // A mode switch rebuilds every VRF once the bindings are all made.
+  if (modeSwitching_) return;
   const Zel::Ptr<AclTypeIptables> programmers = typeIptables();
   if (!programmers) return;
   for (const auto& [vrf, iptables] : programmers->iptablesMap()) iptables->doApplyAcl();
@@ -253,6 +255,25 @@ void AclConfigSm::handleGlobalCpAcl(const L3::VrfName& vrfName) {
   if (!programmers) return;
   if (const Zel::Ptr<Iptables> iptables = programmers->iptables(vrfName)) {
     iptables->doApplyGlobalCpAcl();
+  }
+}
+
+void AclConfigSm::handleCpAclMode() {
+  ACL_TRACE_SIG(8, "void Vantor::AclConfigSm::handleCpAclMode()",
+                ": aclType " << aclType() << (perVrfMode() ? " per-VRF" : " global"));
+  if (!initialized()) return;
+  // The bindings, which global mode does not follow, are made first: the
+  // start-up of a programmer creates the chains of the default ACLs bound by
+  // then, and only then.
+  if (perVrfMode()) {
+    modeSwitching_ = true;
+    handleCpAcl();
+    modeSwitching_ = false;
+  }
+  if (const Zel::Ptr<AclTypeIptables> programmers = typeIptables()) {
+    for (const auto& [vrf, iptables] : programmers->iptablesMap()) {
+      iptables->handleCpAclModeChanged();
+    }
   }
 }
 

@@ -104,7 +104,8 @@ void AclPluginFilterTableSm::handleAclPluginRulesUpdate() {
 }
 
 void AclPluginFilterTableSm::ZelApftRules::onNotifierIs() {
-  owner()->handleAclPluginRulesUpdate();
+  if (!notifier()) return;
+  if (hasNotificationActive()) owner()->handleAclPluginRulesUpdate();
   owner()->doSyncChains();
 }
 
@@ -134,7 +135,8 @@ void AclPluginFilterTableSm::ZelApftChain::handleInputChainRule(const Acl::Iptab
   ACL_TRACE_SIG(8,
                 "void Vantor::AclPluginFilterTableSm::ZelApftChain::handleInputChainRule(const "
                 "Acl::IptablesRuleKey&)",
-                " " << key);
+                " chainType " << (notifier() ? notifier()->chainType() : Acl::IptablesChainType())
+                              << " " << key);
   if (!notifier() || notifier()->chainType() != Acl::IptablesChainType::INPUT) {
     ACL_TRACE_SIG(2, "handleInputChainRule",
                   " Acl plugin rules are supported only for INPUT chain");

@@ -13,6 +13,14 @@ namespace Vantor {
 namespace {
 
 constexpr size_t TAG_BYTES = 8;
+// A chain whose logging chains are jump targets of the rule renderer
+// ("LOG_PERMIT_" + name, cut to 28 bytes) keeps them whole at this length.
+constexpr size_t LOGGED_CHAIN_NAME_BYTES = MAX_CHAIN_NAME_BYTES - 11;
+// The longest counter key: ten digits and the byte after them.
+constexpr size_t MAX_COUNTER_KEY_BYTES = 11;
+// The tag of such a chain's tagged form, short enough to leave room for the
+// longest counter key.
+constexpr size_t SHORT_TAG_BYTES = 6;
 
 // Built-in chains of raw, mangle and filter; the standard verdicts and every
 // target the legacy tools ship (a chain of such a name is either refused or
@@ -105,13 +113,25 @@ std::string_view counterKey(std::string_view base) {
 }
 
 // Letters only, so that the digits of a counter key after it stay apart.
-std::string hashTag(std::string_view head) {
+std::string hashTag(std::string_view head, size_t bytes = TAG_BYTES) {
   const uint32_t hash = Zel::textHash(head);
-  std::string tag(TAG_BYTES, 'a');
-  for (size_t i = 0; i < TAG_BYTES; ++i) {
+  std::string tag(bytes, 'a');
+  for (size_t i = 0; i < bytes; ++i) {
     tag[i] = static_cast<char>('a' + ((hash >> (28 - 4 * i)) & 0xfu));
   }
   return tag;
+}
+
+// The tagged form of a chain whose logging chains must stay whole: at most
+// 17 bytes, ending with the counter key of its base after a short tag of the
+// head.
+Zel::String8 shortTaggedChainName(std::string_view head, std::string_view key) {
+  key = cut(key, MAX_COUNTER_KEY_BYTES);
+  const size_t room = LOGGED_CHAIN_NAME_BYTES - SHORT_TAG_BYTES - key.size();
+  std::string name = sanitisedWord(cut(head, room));
+  name += hashTag(head, SHORT_TAG_BYTES);
+  name += key;
+  return Zel::String8(std::move(name));
 }
 
 // `kind` enters the tag only, so that a plug-in and a service whose heads
@@ -216,10 +236,6 @@ Zel::String8 nextFullAclChainName(std::string_view aclTypeText, std::string_view
   return fullAclChainName(takeChainNumber(), aclTypeText, directionText, vrfName, aclName);
 }
 
-Zel::String8 derivedChainName(std::string_view head, std::string_view base) {
-  return derivedName(head, base, "");
-}
-
 // The chains a rule text jumps to are named by the platform's rule renderer
 // from the chain the rule stands in: head + that chain, cut to 28 bytes.
 // These names must be the very same, or the text names a chain that does
@@ -247,8 +263,19 @@ Zel::String8 serviceLogEntryChainName(std::string_view chain) {
   return jumpTargetName("LOG_SERVICE_PERMIT_", chain);
 }
 
+// The service chain's logging chains are named by the rule renderer from it
+// ("LOG_PERMIT_" + it, cut to 28 bytes): a name is kept only while that cut
+// keeps the counter key of C, or every control-plane chain would give its
+// service the same logging chains.
 Zel::String8 serviceChainName(std::string_view service, std::string_view chain) {
-  return derivedName(upperCase(service) + "_", chain, "", service.empty());
+  ZEL_ASSERT(chain.empty() || isSafeChainName(chain));
+  const std::string head = upperCase(service) + "_";
+  std::string joined = head + std::string(chain);
+  if (!service.empty() && isSafeIptablesWord(joined) && !isReservedChainName(joined) &&
+      head.size() + counterKey(chain).size() <= LOGGED_CHAIN_NAME_BYTES) {
+    return cutName(std::move(joined));
+  }
+  return shortTaggedChainName(head, counterKey(chain));
 }
 
 Zel::String8 servicePermitLogChainName(std::string_view service, std::string_view chain) {
@@ -264,7 +291,13 @@ Zel::String8 pluginChainName(std::string_view pluginName, std::string_view chain
 }
 
 Zel::String8 globalServiceChainName(std::string_view service) {
-  return derivedChainName(upperCase(service), "");
+  std::string name = upperCase(service);
+  // Its logging chains ("LOG_PERMIT_" + SVC) are whole up to 17 bytes.
+  if (isSafeIptablesWord(name) && !isReservedChainName(name) &&
+      name.size() <= LOGGED_CHAIN_NAME_BYTES) {
+    return Zel::String8(std::move(name));
+  }
+  return shortTaggedChainName(name, "");
 }
 
 Zel::String8 globalServicePermitLogChainName(std::string_view service) {

@@ -32,29 +32,39 @@
 // exist: the logging and dispatch chains of a control-plane ACL chain C, and
 // the two logging chains of a service chain T ("LOG_PERMIT_" + T, which is
 // "LOG_PERMIT_" + SVC + "_" + C whenever T is SVC + "_" + C). Cut names of
-// different chains can meet (a long service name, a counter of nine digits
-// or more); the programmer claims every name before it creates a chain and
-// refuses the second owner of a name (iptables/InstalledChains.h).
+// different chains can meet (a control-plane chain whose counter has nine
+// digits or more, hostile names); the programmer claims every name before it
+// creates a chain and refuses the second owner of a name
+// (iptables/InstalledChains.h).
 //
-// Other derived names (SVC + "_" + C, plug-in + "_" + C). A safe name of at
-// most 28 bytes is kept as it is, and so is its cut to 28 bytes when the cut
-// keeps the base's counter key whole: both forms stay distinct across chains
-// and generations. Otherwise (a head too long for the key to survive the cut,
-// unsafe bytes in the head, or a name that is reserved) the name becomes:
-// the head with unsafe bytes replaced, cut to make room, then an 8-letter tag
-// (letters 'a'..'p' encoding the 32-bit hash of the head as given) and last
-// the counter key. The counter key at the end, after letters only, keeps
-// names of different bases apart; the tag keeps different heads of one base
-// apart (plug-in chains hash their head under a kind of their own, and empty
-// service or plug-in names are always tagged, so that a plug-in and a
-// service cannot meet in a tagged name). Names are pure functions of their
+// Plug-in chains (plug-in + "_" + C). A safe name of at most 28 bytes is
+// kept as it is, and so is its cut to 28 bytes when the cut keeps the base's
+// counter key whole: both forms stay distinct across chains and generations.
+// Otherwise (a head too long for the key to survive the cut, unsafe bytes in
+// the head, or a name that is reserved) the name becomes: the head with
+// unsafe bytes replaced, cut to make room, then an 8-letter tag (letters
+// 'a'..'p' encoding the 32-bit hash of the head as given) and last the
+// counter key. The counter key at the end, after letters only, keeps names of
+// different bases apart; the tag keeps different heads of one base apart
+// (plug-in chains hash their head under a kind of their own, and empty
+// plug-in names are always tagged). Names are pure functions of their
 // inputs: a flush text derives the same names the creation text used.
 //
-// Global-mode service chains: SVC is written in full when it fits; a longer
-// one, which the restore tool would refuse together with the whole text, or
-// one that names a built-in chain, a target or a fixed chain of this system,
-// takes the tagged form (no counter). Its logging chains are its jump
-// targets, "LOG_PERMIT_" + SVC and "LOG_DENY_" + SVC cut to 28 bytes.
+// Service chains (SVC + "_" + C). Their logging chains are jump targets, so
+// a service chain's name must leave "LOG_PERMIT_" + it unique after the
+// renderer's cut: the plain name (cut to 28 bytes) is kept only while its
+// first 17 bytes hold SVC + "_" and C's counter key. Otherwise (a service
+// name of 16 bytes or more with most counters, unsafe bytes, an empty name)
+// the name is at most 17 bytes, so that its logging chains are whole: the
+// head with unsafe bytes replaced, cut to make room, a 6-letter tag of the
+// head and C's counter key.
+//
+// Global-mode service chains: SVC is written in full up to 17 bytes, so that
+// "LOG_PERMIT_" + SVC and "LOG_DENY_" + SVC are whole too. A longer one
+// (whose cut logging chains two services could share, or which the restore
+// tool would refuse together with the whole text), or one that names a
+// built-in chain, a target or a fixed chain of this system, takes the
+// 17-byte tagged form (no counter).
 //
 // Single-threaded: genId is read and stepped without locking.
 
@@ -110,10 +120,6 @@ Zel::String8 fullAclChainName(uint32_t number, std::string_view aclTypeText,
 Zel::String8 nextConciseAclChainName(std::string_view aclName);
 Zel::String8 nextFullAclChainName(std::string_view aclTypeText, std::string_view directionText,
                                   std::string_view vrfName, std::string_view aclName);
-
-// head + base, made safe, unique and at most 28 bytes (see above). `base` is
-// a generated chain name, or empty for a name without a counter.
-Zel::String8 derivedChainName(std::string_view head, std::string_view base);
 
 // head + chain cut to 28 bytes: the name the rule renderer jumps to.
 // `chain` must be a safe chain name.

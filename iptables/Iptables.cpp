@@ -91,6 +91,8 @@ void Iptables::handleInitialized() {
   ZEL_ASSERT(aclType() == Acl::ip() || aclType() == Acl::ipv6());
   iptablesManagerIs(aclType_);
   const bool perVrf = perVrfMode();
+  programmedPerVrf_ = perVrf;
+  inputInitRuleDelAll();
   const auto rules = initRules(restoreFamily(aclType_),
                                perVrf ? ControlPlaneMode::perVrf : ControlPlaneMode::global);
   for (size_t i = 0; i < rules.size(); ++i) {
@@ -103,7 +105,7 @@ void Iptables::handleInitialized() {
     // taken while the programmer is not yet initialized.
     WriteBatch batch(*this);
     doInitialClear();
-    if (perVrfMode()) {
+    if (perVrf) {
       doApplyAcl();
     } else {
       initializeServiceAcls();
@@ -182,19 +184,53 @@ bool Iptables::defaultChainMissing() const {
 }
 
 bool Iptables::restartedAfterFault() {
+  if (restartedForMode()) return true;
   // A default ACL's chains are made only at start-up: one that is missing
   // comes back only with a start-up.
   if (!initialized() || !(kernelStateUnknown_ || defaultChainMissing())) return false;
   ACL_TRACE(0, "VRF " << vrfName() << ": starting the tables afresh");
+  startAfresh();
+  return true;
+}
+
+bool Iptables::restartedForMode() {
+  if (!initialized() || programmedPerVrf_ == perVrfMode()) return false;
+  ACL_TRACE(0, "VRF " << vrfName() << ": control-plane ACL mode now "
+                      << (perVrfMode() ? "per-VRF" : "global") << ", starting the tables afresh");
+  const L3::VrfName vrf = vrfName();
+  // The counts gathered under the old mode's positions reach the rule
+  // statuses before the start-up text resets them.
+  agent_->pollCounters(aclType_, vrf);
+  // What the status says of the previous mode's rule set no longer holds.
+  if (!slave() && cpStatus_) {
+    if (programmedPerVrf_) {
+      for (const auto& [aclName, status] : cpStatus_->cpAclStatusMap()) status->vrfDel(vrf);
+    } else {
+      cpStatus_->globalCpAclDel(vrf);
+    }
+  }
+  startAfresh();
+  return true;
+}
+
+void Iptables::handleCpAclModeChanged() {
+  ACL_TRACE_SIG(8, "void Vantor::Iptables::handleCpAclModeChanged()");
+  restartedForMode();
+}
+
+void Iptables::startAfresh() {
   kernelStateUnknown_ = false;
   cpAclChainDelAll();
   dpAclChainDelAll();
   installed_ = InstalledChains();
+  globalServiceChains_.clear();
+  // The start-up text deletes every plug-in chain and rule placed so far;
+  // the first rule set places the table's rules again.
+  cpAclPluginChainDelAll();
   // Every chain is named anew: no record of a previous chain stays.
   ipAclCpStatus_->chainStatusDelAll();
   initializedIs(false);
   handleInitialized();
-  return true;
 }
 
 void Iptables::doInitialClear() {

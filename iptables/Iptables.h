@@ -129,6 +129,15 @@ class Iptables : public Zel::Notifier {
   // ---- start-up, logging switch, writes (Iptables.cpp) ----
   void handleInitialized();
   void handleLogConfigChanged();
+  // The mode word changed: when it now selects the other mode than the one
+  // the VRF's tables were written in, every chain, chain record, start-up
+  // rule and placed plug-in rule of the old mode is forgotten, its status
+  // entries (the VRF in each control-plane ACL's status, or the VRF's ACL in
+  // force) removed on the active supervisor, and the start-up runs again in
+  // the new mode: its text flushes every table, then the first rule set of
+  // the new mode follows. Every rebuild entry point does the same when it
+  // finds the mode changed.
+  void handleCpAclModeChanged();
   void doApplyRules(const Zel::String8& rules);
   void doInitialClear();
   Zel::String8 generateAclChainName(const Acl::IptablesAclKey& key, bool concise) const;
@@ -205,6 +214,10 @@ class Iptables : public Zel::Notifier {
   // Per-VRF mode: when the kernel's state is not known, forgets every chain
   // and runs the start-up again; true when it did (the rebuild is done).
   bool restartedAfterFault();
+  // The same when the mode word selects the other mode (see
+  // handleCpAclModeChanged).
+  bool restartedForMode();
+  void startAfresh();
   bool defaultChainMissing() const;
 
   bool perVrfMode() const;
@@ -245,6 +258,8 @@ class Iptables : public Zel::Notifier {
   std::vector<std::string> pending_;
   int batchDepth_ = 0;
   bool kernelStateUnknown_ = false;
+  // The mode the VRF's tables are written in.
+  bool programmedPerVrf_ = true;
   // Global mode: the service chains declared in the kernel so far; a service
   // configured later is declared before its first text flushes or fills it.
   std::unordered_set<std::string> globalServiceChains_;

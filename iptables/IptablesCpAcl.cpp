@@ -40,6 +40,9 @@ void Iptables::doApplyCpAcl() {
   text += ruleSetPrologue(restoreFamily(aclType_));
   appendPluginForwardOutputLines(text);
   text += doCompileCpAcl();
+  // Every chain now begins with one rule per plug-in met so far, also those
+  // whose rules were in the table before this programmer saw a change.
+  doUpdateBaseLoc();
   text += doCompileDpAcl();
   text += rulesEpilogue(restoreFamily(aclType_), ControlPlaneMode::perVrf);
   doApplyRules(Zel::String8(std::move(text)));

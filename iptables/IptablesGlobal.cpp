@@ -55,12 +55,15 @@ void Iptables::initializeServiceAcls() {
 }
 
 void Iptables::doApplyGlobalAcl() {
+  // A VRF whose tables are in the other mode is started afresh in this one.
+  if (restartedForMode()) return;
   doApplyGlobalServiceAclAll();
   doApplyGlobalCpAcl();
 }
 
 void Iptables::doApplyGlobalServiceAclAll() {
   ACL_TRACE_SIG(8, "void Vantor::Iptables::doApplyGlobalServiceAclAll()");
+  if (restartedForMode()) return;
   const Zel::Ptr<Acl::Config>& root = agent_->config();
   if (!root) return;
   WriteBatch batch(*this);
@@ -70,6 +73,7 @@ void Iptables::doApplyGlobalServiceAclAll() {
 void Iptables::doApplyGlobalServiceAcl(const Zel::Name& service) {
   ACL_TRACE_SIG(8, "void Vantor::Iptables::doApplyGlobalServiceAcl(const Zel::Name&)",
                 " service " << service);
+  if (restartedForMode()) return;
   const Zel::String8 chain = globalServiceChainName(service);
   const Zel::String8 permitLog = globalServicePermitLogChainName(service);
   const Zel::String8 denyLog = globalServiceDenyLogChainName(service);
@@ -147,13 +151,17 @@ void Iptables::doApplyGlobalCpAcl() {
   const Zel::Ptr<Acl::AclConfig> acl = cpAcl();
   ACL_TRACE_SIG(8, "void Vantor::Iptables::doApplyGlobalCpAcl()",
                 " cpAcl = " << (acl ? acl->name() : Zel::Name("none")));
+  if (restartedForMode()) return;
   const L3::VrfName vrf = vrfName();
   // The counts gathered under the current rule positions reach the rule
   // statuses before the rules move.
   agent_->pollCounters(aclType_, vrf);
   if (acl) {
-    ACL_TRACE(0, "applying control-plane acl " << acl->name() << " version "
-                                               << (acl->currCfg() ? "set" : "unset"));
+    // An ACL without a current rule set has nothing to compile yet.
+    ACL_TRACE(0, "applying control-plane acl "
+                     << acl->name() << " version "
+                     << (acl->currCfg() ? std::to_string(acl->currCfg()->version().value())
+                                        : std::string("none")));
   } else {
     // The rule set still goes in, without ACL rules: INPUT keeps its
     // start-up rules and its DROP policy rather than a stale ACL.

@@ -137,6 +137,8 @@ Zel::String8 Iptables::doAddCpAclPluginRules(const Zel::String8& chainName) {
 void Iptables::handleAclPluginRule(const Acl::IptablesRuleKey& iptablesRuleKey) {
   ACL_TRACE_SIG(8, "void Vantor::Iptables::handleAclPluginRule(const Acl::IptablesRuleKey&)",
                 " " << iptablesRuleKey);
+  // The start-up of the new mode places the table's rules as they are now.
+  if (restartedForMode()) return;
   const Zel::Ptr<Acl::IptablesChain> input =
       apftRules_ ? apftRules_->chain(Acl::IptablesChainType::INPUT) : nullptr;
   const Acl::IptablesRule* rule =

@@ -178,6 +178,7 @@ bool Iptables::appendServiceBlock(const Zel::Name& service, const Zel::String8& 
 void Iptables::doApplyServiceAcl(const Zel::Name& service) {
   ACL_TRACE_SIG(8, "void Vantor::Iptables::doApplyServiceAcl(const Zel::Name&)",
                 " service " << service);
+  if (restartedForMode()) return;
   if (cpAclChainSize() == 0) return;
   std::string text = "*filter\n";
   bool applied = false;
@@ -213,6 +214,7 @@ void Iptables::recordServiceStatus(const Zel::Name& service, bool applied) {
 
 void Iptables::doApplyServiceAclAll() {
   ACL_TRACE_SIG(8, "void Vantor::Iptables::doApplyServiceAclAll()");
+  if (restartedForMode()) return;
   const Zel::Ptr<Acl::Config>& root = agent_->config();
   if (!root) return;
   WriteBatch batch(*this);

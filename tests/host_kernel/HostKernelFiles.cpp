@@ -4,6 +4,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,6 +54,26 @@ BackgroundHostIn::BackgroundHostIn(const std::string& ns, const std::vector<std:
   argv.push_back(nullptr);
   execv(host.c_str(), argv.data());
   _exit(127);
+}
+
+nlohmann::json BackgroundHostIn::settledStatus(const std::string& tracePath,
+                                               const std::string& statusPath) const {
+  off_t size = -1;
+  for (int quiet = 0, i = 0; quiet < 6 && i < 200; ++i) {
+    usleep(50 * 1000);
+    struct stat st {};
+    const off_t now = ::stat(tracePath.c_str(), &st) == 0 ? st.st_size : -1;
+    quiet = now >= 0 && now == size ? quiet + 1 : 0;
+    size = now;
+  }
+  ::unlink(statusPath.c_str());
+  kill(pid_, SIGUSR1);
+  for (int i = 0; i < 200; ++i) {
+    usleep(50 * 1000);
+    nlohmann::json read = nlohmann::json::parse(slurp(statusPath), nullptr, false);
+    if (!read.is_discarded()) return read;
+  }
+  return nlohmann::json();
 }
 
 BackgroundHostIn::~BackgroundHostIn() {

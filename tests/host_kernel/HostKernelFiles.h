@@ -38,6 +38,10 @@ class BackgroundHostIn {
 
   pid_t pid() const { return pid_; }
   std::string errors() const { return slurp(errPath_); }
+  // Waits until the host has written nothing to its trace file for a while,
+  // then has it write its status file (SIGUSR1) and reads it; null when it
+  // wrote none.
+  nlohmann::json settledStatus(const std::string& tracePath, const std::string& statusPath) const;
   // Sends the signal and waits for the end; the exit status, 128 + signal.
   int stop(int signo);
 

@@ -133,22 +133,7 @@ class LabHost {
   // has it write its status file; returns the trace written since the last
   // call, and the status.
   std::string settle(json* status) {
-    off_t size = -1;
-    for (int quiet = 0, i = 0; quiet < 6 && i < 200; ++i) {
-      usleep(50 * 1000);
-      struct stat st {};
-      const off_t now = ::stat(dir_.file("trace").c_str(), &st) == 0 ? st.st_size : -1;
-      quiet = now >= 0 && now == size ? quiet + 1 : 0;
-      size = now;
-    }
-    ::unlink(dir_.file("status.json").c_str());
-    kill(host_->pid(), SIGUSR1);
-    *status = json();
-    for (int i = 0; i < 200 && status->is_null(); ++i) {
-      usleep(50 * 1000);
-      json read = json::parse(slurp(dir_.file("status.json")), nullptr, false);
-      if (!read.is_discarded()) *status = read;
-    }
+    *status = host_->settledStatus(dir_.file("trace"), dir_.file("status.json"));
     const std::string trace = slurp(dir_.file("trace"));
     const std::string since = trace.substr(std::min(traceSeen_, trace.size()));
     traceSeen_ = trace.size();

@@ -141,9 +141,10 @@ TEST(ChainNames, PlainCutIsKeptWhileItKeepsTheCounter) {
 }
 
 TEST(ChainNames, LongServiceAndPluginNamesStayUniqueAcrossChainsAndGenerations) {
-  // Jump targets (the logging and dispatch chains) are the rule renderer's
-  // cut names and may meet; the programmer refuses their second owner. The
-  // chains named here stay apart.
+  // The logging and dispatch chains of a control-plane chain are the rule
+  // renderer's cut names and may meet for counters of nine digits or more;
+  // the programmer refuses their second owner. The service, service logging
+  // and plug-in chains named here stay apart for every counter.
   const std::vector<std::string> services = {"ssh",
                                              "service-name-16b",
                                              "service-name-17by",
@@ -165,7 +166,11 @@ TEST(ChainNames, LongServiceAndPluginNamesStayUniqueAcrossChainsAndGenerations) 
     for (const std::string& acl : {std::string("web"), kName30, std::string("23acl")}) {
       const std::string chain = Vantor::conciseAclChainName(n, acl);
       std::vector<std::string> names = {chain};
-      for (const std::string& svc : services) names.push_back(Vantor::serviceChainName(svc, chain));
+      for (const std::string& svc : services) {
+        names.push_back(Vantor::serviceChainName(svc, chain));
+        names.push_back(Vantor::servicePermitLogChainName(svc, chain));
+        names.push_back(Vantor::serviceDenyLogChainName(svc, chain));
+      }
       for (const std::string& p : plugins) names.push_back(Vantor::pluginChainName(p, chain));
       for (const std::string& name : names) {
         EXPECT_TRUE(isSafeChainName(name)) << name;
@@ -215,8 +220,11 @@ TEST(ChainNames, JumpTargetsAreTheRuleRenderersNames) {
   const std::string global = Vantor::globalServiceChainName("service-name-18byt");
   EXPECT_EQ(jump(Acl::permit(), Acl::service(), global),
             Vantor::globalServicePermitLogChainName("service-name-18byt"));
+  // A 16-byte service name keeps its logging chains whole.
+  const std::string longService = Vantor::serviceChainName("service-name-16b", "41web");
+  EXPECT_LE(longService.size(), 17u);
   EXPECT_EQ(std::string(Vantor::servicePermitLogChainName("service-name-16b", "41web")),
-            "LOG_PERMIT_SERVICE-NAME-16B_");
+            "LOG_PERMIT_" + longService);
 }
 
 TEST(ChainNames, GlobalServiceNamesAreWrittenInFullWhenTheyFit) {
@@ -225,10 +233,16 @@ TEST(ChainNames, GlobalServiceNamesAreWrittenInFullWhenTheyFit) {
   EXPECT_EQ(std::string(Vantor::globalServiceDenyLogChainName("ssh")), "LOG_DENY_SSH");
   EXPECT_EQ(std::string(Vantor::globalServicePermitLogChainName("service-name-17by")),
             "LOG_PERMIT_SERVICE-NAME-17BY");
-  // Too long for the restore tool: cut as the rule renderer cuts them.
-  const std::string a = Vantor::globalServicePermitLogChainName("service-name-18byt");
-  EXPECT_TRUE(isSafeChainName(a));
-  EXPECT_EQ(a, "LOG_PERMIT_SERVICE-NAME-18BY");
+  // Longer: the cut logging chains of two services would meet, so the
+  // service chain is short enough to keep them whole.
+  const std::string a = Vantor::globalServiceChainName("service-name-18byt");
+  const std::string b = Vantor::globalServiceChainName("service-name-18byu");
+  EXPECT_LE(a.size(), 17u);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(std::string(Vantor::globalServicePermitLogChainName("service-name-18byt")),
+            "LOG_PERMIT_" + a);
+  EXPECT_NE(std::string(Vantor::globalServicePermitLogChainName("service-name-18byt")),
+            std::string(Vantor::globalServicePermitLogChainName("service-name-18byu")));
   // Letter case folds: these name one service chain, as before.
   EXPECT_EQ(std::string(Vantor::globalServiceChainName("Ssh")), "SSH");
 }

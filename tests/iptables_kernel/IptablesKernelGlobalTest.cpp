@@ -79,9 +79,10 @@ TEST(IptablesKernelGlobal, OwnAclOrFallbackInInputAcrossRebuilds) {
   }
 }
 
-// Services behind SERVICE: one of 24 characters, one named like a built-in
-// chain, and one configured after start-up; all reach the kernel and a
-// rebuild leaves the same rules.
+// Services behind SERVICE: two of 24 characters that share their first 23,
+// one named like a built-in chain, and one configured after start-up; all
+// reach the kernel, each with logging chains of its own, and a rebuild
+// leaves the same rules.
 TEST(IptablesKernelGlobal, ServiceChainsBehindService) {
   VANTOR_KERNEL_TEST_OR_SKIP();
   for (Acl::AclType type : kTypes) {
@@ -92,6 +93,7 @@ TEST(IptablesKernelGlobal, ServiceChainsBehindService) {
     sourcesAclIs(*env, "svc-acl", 3, 2);
     env->serviceIs("red", "ssh", 6, 22, 0, "svc-acl");
     env->serviceIs("red", "a-service-name-of-24-chr", 17, 161, 0, "svc-acl", Acl::deny());
+    env->serviceIs("red", "a-service-name-of-24-chs", 17, 162, 0, "svc-acl", Acl::deny());
     env->serviceIs("red", "input", 0, 53, 53, "svc-acl");
     Zel::Ptr<Vantor::Iptables> programmer = env->programmer("red");
     env.expectLoaded();
@@ -105,7 +107,7 @@ TEST(IptablesKernelGlobal, ServiceChainsBehindService) {
       env.expectLoaded();
       const std::string filter = env.save("red");
       const std::vector<std::string> dispatch = VantorTest::chainRules(filter, "SERVICE");
-      EXPECT_EQ(dispatch.size(), 1u + 1u + 1u + 4u + 1u);
+      EXPECT_EQ(dispatch.size(), 1u + 1u + 1u + 1u + 4u + 1u);
       EXPECT_EQ(dispatch.back(), "-A SERVICE -j ACCEPT");
       EXPECT_THAT(dispatch, Contains("-A SERVICE -p tcp -m tcp --dport 22 -j SSH"));
       EXPECT_THAT(dispatch, Contains("-A SERVICE -p udp -m udp --dport 123 -j NTP"));
@@ -116,6 +118,17 @@ TEST(IptablesKernelGlobal, ServiceChainsBehindService) {
       // INPUT keeps only its own rules: the service named "input" has a
       // chain of its own.
       expectInputMatchesRecord(env, filter, 1, 2);
+      for (const char* service : {"a-service-name-of-24-chr", "a-service-name-of-24-chs"}) {
+        SCOPED_TRACE(service);
+        const std::string svc = Vantor::globalServiceChainName(service);
+        EXPECT_EQ(VantorTest::chainRules(filter, svc).back(), "-A " + svc + " -j DROP");
+        for (const std::string& log :
+             {std::string(Vantor::globalServicePermitLogChainName(service)),
+              std::string(Vantor::globalServiceDenyLogChainName(service))}) {
+          EXPECT_THAT(VantorTest::chainRules(filter, log),
+                      testing::ElementsAre(HasSubstr("\"ACL:"), testing::StartsWith("-A " + log)));
+        }
+      }
       for (const std::string& chain : env.userChains("red")) {
         EXPECT_LE(chain.size(), Vantor::MAX_CHAIN_NAME_BYTES) << chain;
       }
@@ -125,7 +138,7 @@ TEST(IptablesKernelGlobal, ServiceChainsBehindService) {
     }
     const Zel::Ptr<Acl::ServiceAclVrfStatus> status = env->cpStatus->serviceAcl(L3::VrfName("red"));
     ASSERT_TRUE(status);
-    EXPECT_EQ(status->serviceSize(), 4u);
+    EXPECT_EQ(status->serviceSize(), 5u);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -88,12 +89,21 @@ struct PluginEnv {
   Zel::Ptr<Vantor::Iptables> programmer;
 };
 
-TEST(IptablesKernelPlugin, RulesAddedChangedAndRemovedInEveryControlPlaneChain) {
+// A plug-in name of 27 bytes or more would leave no room for the chain it
+// stands under in a plain cut: its chains still differ per control-plane chain.
+class IptablesKernelPluginNames : public testing::TestWithParam<const char*> {};
+
+INSTANTIATE_TEST_SUITE_P(Names, IptablesKernelPluginNames,
+                         testing::Values("plug", "a-plug-in-name-of-27-bytes-",
+                                         "a-plug-in-name-of-forty-bytes-in-length0"));
+
+TEST_P(IptablesKernelPluginNames, RulesAddedChangedAndRemovedInEveryControlPlaneChain) {
   VANTOR_KERNEL_TEST_OR_SKIP();
   PluginEnv p;
   p.start();
-  const Acl::IptablesRuleKey one(Zel::Name("plug"), 1);
-  const Acl::IptablesRuleKey two(Zel::Name("plug"), 2);
+  const Zel::Name plugin(GetParam());
+  const Acl::IptablesRuleKey one(plugin, 1);
+  const Acl::IptablesRuleKey two(plugin, 2);
   struct Step {
     const Acl::IptablesRuleKey& key;
     const char* text;
@@ -121,9 +131,11 @@ TEST(IptablesKernelPlugin, RulesAddedChangedAndRemovedInEveryControlPlaneChain) 
     const std::string filter = p.env.save("red");
     const Zel::Ptr<Vantor::IpAclCpStatus> record = p.env->record("red");
     ASSERT_EQ(record->chainStatusSize(), 2u);
+    std::set<std::string> pluginChains;
     for (const auto& entry : record->chainStatusMap()) {
       const std::string chain(entry.first);
-      const std::string pluginChain = Vantor::pluginChainName("plug", std::string(chain));
+      const std::string pluginChain = Vantor::pluginChainName(GetParam(), std::string(chain));
+      pluginChains.insert(pluginChain);
       std::vector<std::string> expected;
       for (const std::string& rule : step.expected)
         expected.push_back("-A " + pluginChain + " " + rule);
@@ -134,6 +146,7 @@ TEST(IptablesKernelPlugin, RulesAddedChangedAndRemovedInEveryControlPlaneChain) 
           std::count(rules.begin(), rules.end(), "-A " + std::string(chain) + " -j " + pluginChain),
           1);
     }
+    EXPECT_EQ(pluginChains.size(), 2u);
     expectPositionsMatch(p.env);
   }
 }

@@ -112,6 +112,21 @@ TEST(IptablesKernelServices, LoggedRulesFindTheirLoggingChains) {
     ASSERT_EQ(programmer->cpAclChainSize(), 2u);
     for (const auto& [key, chain] : programmer->cpAclChainMap()) {
       EXPECT_THAT(VantorTest::chainRules(filterText, chain), Contains(HasSubstr("-j LOG_DENY_")));
+      // Every control-plane chain has each service's chains, whose logged
+      // rules reach logging chains of their own.
+      for (const char* service : {"ssh", "service-name-16b"}) {
+        SCOPED_TRACE(service);
+        const std::string svc = Vantor::serviceChainName(service, chain);
+        const std::string permitLog = Vantor::servicePermitLogChainName(service, chain);
+        const std::string denyLog = Vantor::serviceDenyLogChainName(service, chain);
+        EXPECT_THAT(
+            VantorTest::chainRules(filterText, svc),
+            testing::IsSupersetOf({HasSubstr("-j " + permitLog), HasSubstr("-j " + denyLog)}));
+        EXPECT_THAT(VantorTest::chainRules(filterText, permitLog),
+                    ElementsAre(HasSubstr("\"ACL:P:svc-acl:\""), "-A " + permitLog + " -j ACCEPT"));
+        EXPECT_THAT(VantorTest::chainRules(filterText, denyLog),
+                    ElementsAre(HasSubstr("\"ACL:D:svc-acl:\""), "-A " + denyLog + " -j DROP"));
+      }
     }
   }
 }
