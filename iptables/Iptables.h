@@ -129,7 +129,7 @@ class Iptables : public Zel::Notifier {
   // ---- start-up, logging switch, writes (Iptables.cpp) ----
   void handleInitialized();
   void handleLogConfigChanged();
-  void doApplyRules(const Zel::String8& rules);
+  void doApplyRules(Zel::String8 rules);
   void doInitialClear();
   Zel::String8 generateAclChainName(const Acl::IptablesAclKey& key, bool concise) const;
   bool isDefaultCpAcl(const Zel::Name& aclName) const;
