@@ -1,8 +1,15 @@
-// Costs of the packet-filter programmer: a whole rebuild of a control-plane
-// ACL and egress bindings with nothing applied (recording manager), one whole rebuild applied in a
-// network namespace, and, as the floor, one restore of the same final rule
-// set. Sizes: N rules in one control-plane ACL and N / 10 egress bindings,
-// each bound to an ACL of its own.
+// Costs of the packet-filter programmer.
+//
+// Against the recording manager (nothing applied): a whole rebuild of a
+// control-plane ACL of N rules and N / 10 egress bindings; and the egress
+// compilation as VRFs and interfaces grow (cost per rule, as ratios).
+//
+// In network namespaces made for them, with the restore processes' time
+// included: the first apply (a new programmer's start-up into a fresh
+// namespace) and the rebuild in a populated one, of one control-plane ACL
+// or one egress ACL, each beside its floor: one iptables-legacy-restore
+// --noflush of the same final rule set into a fresh namespace, measured in
+// the same run. Medians of seven; N is the kernel's rule count.
 //
 // The start-up window: how long a new programmer's VRF stands between the
 // start-up text (every table flushed, FORWARD accepting) and its first
@@ -28,19 +35,17 @@
 #include <thread>
 #include <vector>
 
-#include "BenchNetns.h"
+#include "KernelFloor.h"
 #include "aclutils/KernelIptablesManager.h"
 #include "netns/NetnsCommand.h"
 #include "netns/SocketAt.h"
 #include "netns/UniqueFd.h"
 #include "support/IptablesFixture.h"
+#include "support/NetnsHarness.h"
 
 namespace {
 
 using VantorTest::IptablesFixture;
-
-using VantorBench::BenchNetns;
-using VantorBench::tool;
 
 // One control-plane ACL of n rules, n / 10 egress bindings with an ACL each.
 void configure(IptablesFixture& fx, int64_t n, const std::string& vrf) {
@@ -73,59 +78,141 @@ BENCHMARK(BM_CompileRuleSet)
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
 
-void BM_RebuildInNamespace(benchmark::State& state) {
-  BenchNetns ns;
-  if (!ns.ok()) {
-    state.SkipWithError("needs root, ip and a network namespace");
+// What the apply benchmarks program: kind 0, one control-plane ACL of n
+// rules; kind 1, one egress ACL of n rules bound to one interface.
+void configureKind(IptablesFixture& fx, int64_t kind, int64_t n, const std::string& vrf) {
+  if (kind == 0) {
+    fx.largeAclIs("cp", static_cast<uint32_t>(n));
+    fx.cpAclIs("cp", 260);
     return;
   }
-  std::unique_ptr<IptablesFixture> fx = IptablesFixture::kernel(Acl::ip());
-  fx->vrfNamespaceIs("bench", ns.name());
-  configure(*fx, state.range(0), "bench");
-  Zel::Ptr<Vantor::Iptables> programmer = fx->programmer("bench");
-  for (auto _ : state) programmer->doApplyAcl();
-  std::string why;
-  if (!fx->kernelWritesOk(&why)) state.SkipWithError(why.c_str());
-  state.SetComplexityN(state.range(0));
+  fx.largeAclIs("egress", static_cast<uint32_t>(n));
+  fx.intfIs("Ethernet1", "et1", vrf);
+  fx.egressAclIs("Ethernet1", "egress");
 }
-BENCHMARK(BM_RebuildInNamespace)
-    ->Arg(100)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity();
 
-// The floor: the final rule set of a rebuild, saved and restored in one run.
-void BM_SingleRestoreOfTheRuleSet(benchmark::State& state) {
-  BenchNetns ns;
-  const std::string save = tool("iptables-legacy-save");
-  const std::string restore = tool("iptables-legacy-restore");
-  if (!ns.ok() || save.empty() || restore.empty()) {
-    state.SkipWithError("needs root, ip, the legacy iptables tools and a network namespace");
-    return;
+// One VRF's programmer in a namespace of its own, with its kernel managers.
+struct KernelVrf {
+  explicit KernelVrf(int64_t kind, int64_t n) : fx(IptablesFixture::kernel(Acl::ip())) {
+    fx->vrfNamespaceIs("bench", ns.name());
+    configureKind(*fx, kind, n, "bench");
   }
-  std::unique_ptr<IptablesFixture> fx = IptablesFixture::kernel(Acl::ip());
-  fx->vrfNamespaceIs("bench", ns.name());
-  configure(*fx, state.range(0), "bench");
-  fx->programmer("bench");
-  const Mivo::NetnsCommand::Result saved = Mivo::NetnsCommand::run({save}, "", ns.name());
-  if (!saved.succeeded()) {
-    state.SkipWithError("iptables-legacy-save failed");
-    return;
-  }
-  for (auto _ : state) {
-    const Mivo::NetnsCommand::Result r =
-        Mivo::NetnsCommand::run({restore}, saved.output, ns.name());
-    if (!r.succeeded()) state.SkipWithError(r.output.c_str());
-  }
-  state.SetComplexityN(state.range(0));
+  VantorTest::TestNetns ns;
+  std::unique_ptr<IptablesFixture> fx;
+};
+
+// The floor of one final rule set: saved from `ns`, restored into a fresh
+// namespace. Fails the benchmark when the restore fails.
+double floorOf(benchmark::State& state, const std::string& ns, size_t* kernelRules) {
+  const std::string saved = VantorBench::savedRuleSet(ns, VantorTest::IpFamily::ipv4);
+  *kernelRules = VantorBench::ruleCount(saved);
+  VantorTest::TestNetns fresh;
+  const double ms = VantorBench::restoreMs(fresh.name(), VantorTest::IpFamily::ipv4, saved);
+  if (ms < 0) state.SkipWithError("the floor's restore failed");
+  return ms;
 }
-BENCHMARK(BM_SingleRestoreOfTheRuleSet)
-    ->Arg(100)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity();
+
+// The first apply: a new programmer's start-up into a fresh namespace (its
+// start-up text and first rule set, the restore processes' time included).
+void BM_FirstApply(benchmark::State& state) {
+  if (const std::string why = VantorBench::kernelUnavailable(); !why.empty()) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  std::vector<double> project, floor;
+  size_t kernelRules = 0;
+  for (auto _ : state) {
+    KernelVrf vrf(state.range(0), state.range(1));
+    const auto start = VantorBench::Clock::now();
+    vrf.fx->programmer("bench");
+    const double ms = VantorBench::msSince(start);
+    state.SetIterationTime(ms / 1000);
+    project.push_back(ms);
+    std::string why;
+    if (!vrf.fx->kernelWritesOk(&why)) {
+      state.SkipWithError(why.c_str());
+      return;
+    }
+    floor.push_back(floorOf(state, vrf.ns.name(), &kernelRules));
+  }
+  VantorBench::reportAgainstFloor(state, project, floor, kernelRules);
+}
+BENCHMARK(BM_FirstApply)
+    ->ArgNames({"egress", "rules"})
+    ->ArgsProduct({{0, 1}, {100, 1000, 10000}})
+    ->Iterations(7)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The rebuild in a populated namespace: the same rule set applied again on
+// top of itself (a new generation of chains, the old one removed).
+void BM_Rebuild(benchmark::State& state) {
+  if (const std::string why = VantorBench::kernelUnavailable(); !why.empty()) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  KernelVrf vrf(state.range(0), state.range(1));
+  Zel::Ptr<Vantor::Iptables> programmer = vrf.fx->programmer("bench");
+  std::vector<double> project, floor;
+  size_t kernelRules = 0;
+  for (auto _ : state) {
+    const auto start = VantorBench::Clock::now();
+    programmer->doApplyAcl();
+    const double ms = VantorBench::msSince(start);
+    state.SetIterationTime(ms / 1000);
+    project.push_back(ms);
+    floor.push_back(floorOf(state, vrf.ns.name(), &kernelRules));
+  }
+  std::string why;
+  if (!vrf.fx->kernelWritesOk(&why)) state.SkipWithError(why.c_str());
+  VantorBench::reportAgainstFloor(state, project, floor, kernelRules);
+}
+BENCHMARK(BM_Rebuild)
+    ->ArgNames({"egress", "rules"})
+    ->ArgsProduct({{0, 1}, {100, 1000, 10000}})
+    ->Iterations(7)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Egress compilation over the switch: `intfs` interfaces spread over `vrfs`
+// VRFs, each bound to an ACL of ten rules of its own; every VRF's programmer
+// rebuilds (recording managers). The cost per compiled rule should not grow
+// with the VRFs or the interfaces: the ratios compare each shape with one
+// VRF of ten interfaces, measured in the same run.
+double egressNsPerRule(int vrfs, int intfs) {
+  IptablesFixture fx;
+  constexpr uint32_t kRules = 10;
+  for (int i = 0; i < intfs; ++i) {
+    const std::string acl = "egress" + std::to_string(i);
+    const std::string intf = "Ethernet" + std::to_string(i + 1);
+    fx.largeAclIs(acl, kRules);
+    fx.intfIs(intf, "et" + std::to_string(i + 1), "vrf" + std::to_string(i % vrfs));
+    fx.egressAclIs(intf, acl);
+  }
+  std::vector<Zel::Ptr<Vantor::Iptables>> programmers;
+  for (int v = 0; v < vrfs; ++v) programmers.push_back(fx.programmer("vrf" + std::to_string(v)));
+  std::vector<double> runs;
+  for (int r = 0; r < 9; ++r) {
+    const auto start = VantorBench::Clock::now();
+    for (const auto& programmer : programmers) programmer->doApplyAcl();
+    runs.push_back(VantorBench::msSince(start));
+    fx.clearTexts();
+  }
+  return VantorBench::median(runs) * 1e6 / (static_cast<double>(intfs) * kRules);
+}
+
+void BM_EgressCompileScaling(benchmark::State& state) {
+  double floor = 0, vrfs64 = 0, intfs1000 = 0;
+  for (auto _ : state) {
+    floor = egressNsPerRule(1, 10);
+    intfs1000 = egressNsPerRule(1, 1000);
+    vrfs64 = egressNsPerRule(64, 1000);
+  }
+  state.counters["ns_per_rule_1vrf_10intf"] = floor;
+  state.counters["ratio_1vrf_1000intf"] = intfs1000 / floor;
+  state.counters["ratio_64vrf_1000intf"] = vrfs64 / floor;
+}
+BENCHMARK(BM_EgressCompileScaling)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A kernel manager that runs the tool once per text, as texts were written
 // before they were handed over together.
@@ -197,12 +284,12 @@ class ShapeWatch {
 void BM_StartUpWindow(benchmark::State& state) {
   const bool batched = state.range(0) != 0;
   std::vector<double> windows;
+  if (const std::string why = VantorBench::kernelUnavailable(); !why.empty()) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
   for (auto _ : state) {
-    BenchNetns ns;
-    if (!ns.ok()) {
-      state.SkipWithError("needs root, ip and a network namespace");
-      return;
-    }
+    VantorTest::TestNetns ns;
     std::unique_ptr<IptablesFixture> fx = IptablesFixture::kernel(Acl::ip());
     fx->vrfNamespaceIs("bench", ns.name());
     configure(*fx, 100, "bench");

@@ -4,6 +4,12 @@
 # each test folder is one test executable made of the *.cpp files in it.
 # Adding a source file to a folder needs no CMake edit.
 
+# Every shared library of the build goes to one folder, so that the run path
+# of a program or library has one entry: the dynamic loader tries every entry
+# (and its hardware-capability subfolders) for every library it needs, and
+# with one folder per library most of those opens fail.
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+
 # The platform folders are found as "<lib>/<header>" under platform/. The
 # project root is on no library's include path: a subsystem sees only the
 # folders it declares (see vantor_subsystem).

@@ -134,9 +134,9 @@ void Iptables::handleLogConfigChanged() {
   }
 }
 
-void Iptables::doApplyRules(const Zel::String8& rules) {
+void Iptables::doApplyRules(Zel::String8 rules) {
   ACL_TRACE_SIG(8, "doApplyRules");
-  pending_.push_back(rules);
+  pending_.push_back(std::move(rules));
   if (batchDepth_ == 0) writePending();
 }
 

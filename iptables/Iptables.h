@@ -138,7 +138,7 @@ class Iptables : public Zel::Notifier {
   // the new mode follows. Every rebuild entry point does the same when it
   // finds the mode changed.
   void handleCpAclModeChanged();
-  void doApplyRules(const Zel::String8& rules);
+  void doApplyRules(Zel::String8 rules);
   void doInitialClear();
   Zel::String8 generateAclChainName(const Acl::IptablesAclKey& key, bool concise) const;
   bool isDefaultCpAcl(const Zel::Name& aclName) const;

@@ -35,16 +35,21 @@ void Iptables::doApplyCpAcl() {
   // statuses before the rules move.
   agent_->pollCounters(aclType_, vrf);
   hasLogRuleIs(false);
-  std::string text;
-  text.reserve(4096);
-  text += ruleSetPrologue(restoreFamily(aclType_));
-  appendPluginForwardOutputLines(text);
-  text += doCompileCpAcl();
+  // The pieces are built first, in the order of the text, so that the text
+  // is put together once at its full size rather than regrown as it fills.
+  std::string plugin;
+  appendPluginForwardOutputLines(plugin);
+  const Zel::String8 cp = doCompileCpAcl();
   // Every chain now begins with one rule per plug-in met so far, also those
   // whose rules were in the table before this programmer saw a change.
   doUpdateBaseLoc();
-  text += doCompileDpAcl();
-  text += rulesEpilogue(restoreFamily(aclType_), ControlPlaneMode::perVrf);
+  const Zel::String8 dp = doCompileDpAcl();
+  const std::string_view prologue = ruleSetPrologue(restoreFamily(aclType_));
+  const std::string_view epilogue =
+      rulesEpilogue(restoreFamily(aclType_), ControlPlaneMode::perVrf);
+  std::string text;
+  text.reserve(prologue.size() + plugin.size() + cp.size() + dp.size() + epilogue.size());
+  appendText(text, prologue, plugin, cp, dp, epilogue);
   doApplyRules(Zel::String8(std::move(text)));
   if (slave()) {
     ACL_TRACE(0, "slave, do nothing");

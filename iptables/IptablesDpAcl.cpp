@@ -24,22 +24,25 @@ Zel::String8 Iptables::doCompileDpAcl() {
   const Zel::Ptr<Acl::AclIntf> bindings = intfConfig_ ? intfConfig_->intf(Acl::out()) : nullptr;
   if (!bindings) return Zel::String8();
   std::string text;
-  for (const auto& [intf, aclName] : bindings->intfMap()) appendDpBinding(intf, aclName, text);
+  // Every VRF's programmer walks the bindings of the whole switch: the VRF
+  // is tested first, with one lookup, so that a binding of another VRF costs
+  // next to nothing.
+  const L3::VrfName vrf = vrfName();
+  for (const auto& [intf, aclName] : bindings->intfMap()) {
+    const Ip::IpIntfStatus* ipIntf = ipStatus_ ? ipStatus_->ipIntfStatus(intf).ptr() : nullptr;
+    const L3::VrfName intfVrf = ipIntf ? ipIntf->vrfOrDefault() : Ip::Status::defaultVrf();
+    ACL_TRACE(8, intfVrf << " " << vrf);
+    if (intfVrf == vrf) appendDpBinding(intf, aclName, text);
+  }
   return Zel::String8(std::move(text));
 }
 
+// A binding of this programmer's VRF.
 void Iptables::appendDpBinding(const Mivo::IntfId& intf, const Zel::Name& aclName,
                                std::string& text) {
-  const Zel::String8 device = intfDeviceName(agent_->allIntfStatusDir().ptr(), intf);
   const Zel::Ptr<Acl::AclConfig> acl = aclConfig(aclName);
-  L3::VrfName intfVrf("default");
-  if (ipStatus_) {
-    const Zel::Ptr<Ip::IpIntfStatus> ipIntf = ipStatus_->ipIntfStatus(intf);
-    if (ipIntf) intfVrf = ipIntf->vrfOrDefault();
-  }
-  const L3::VrfName vrf = vrfName();
-  ACL_TRACE(8, intfVrf << " " << vrf);
-  if (!acl || !acl->currCfg() || intfVrf != vrf) return;
+  if (!acl || !acl->currCfg()) return;
+  const Zel::String8 device = intfDeviceName(agent_->allIntfStatusDir().ptr(), intf);
   // The device name comes from outside and stands as a word of the jump:
   // an empty one would make the kernel refuse the whole text, an unsafe one
   // could change what it does.
@@ -51,7 +54,7 @@ void Iptables::appendDpBinding(const Mivo::IntfId& intf, const Zel::Name& aclNam
                               << ": egress ACL " << aclName << " not applied there");
     return;
   }
-  const Acl::IptablesAclKey key(aclType_, Acl::out(), vrf, aclName);
+  const Acl::IptablesAclKey key(aclType_, Acl::out(), vrfName(), aclName);
   Zel::String8 chain = dpAclChain(key);
   if (chain.empty()) {
     for (int attempt = 0; attempt < kNamingAttempts && chain.empty(); ++attempt) {

@@ -10,17 +10,21 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <utility>
+#include <vector>
 
 #include "acl/UniqueId.h"
 #include "l3/VrfName.h"
-#include "zel/HashMap.h"
 #include "zel/String8.h"
 
 namespace Vantor {
 
 class IpAclCpData {
  public:
-  using PktsMap = Zel::HashMap<L3::VrfName, uint64_t>;
+  // One entry per VRF, in the order the VRFs were first given. A record
+  // holds the count of its own VRF, so a list serves: the compiler makes one
+  // record per rule, and a hash table each would cost more than the rule.
+  using PktsMap = std::vector<std::pair<L3::VrfName, uint64_t>>;
 
   IpAclCpData() = default;
   explicit IpAclCpData(const Acl::UniqueId& id) : id_(id) {}

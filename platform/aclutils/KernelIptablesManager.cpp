@@ -3,12 +3,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "netns/NetnsCommand.h"
 #include "netns/NetnsPath.h"
+#include "netns/UniqueFd.h"
 #include "zel/Exception.h"
 #include "zel/Trace.h"
 
@@ -43,6 +48,36 @@ size_t failedLineOf(const std::string& output) {
   }
   return 0;
 }
+
+bool isLine(std::string_view line, std::initializer_list<std::string_view> any) {
+  return std::find(any.begin(), any.end(), line) != any.end();
+}
+
+}  // namespace
+
+bool KernelIptablesManager::changesNothing(std::string_view text) {
+  // Only sections of the tables the programmers write, each closed, with
+  // nothing but blank and comment lines between: the tool refuses a section
+  // left open or an unknown table, and such a text must still be refused.
+  bool open = false;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty() || line.front() == '#') continue;
+    if (!open && isLine(line, {"*filter", "*raw", "*mangle"})) {
+      open = true;
+    } else if (open && line == "COMMIT") {
+      open = false;
+    } else {
+      return false;
+    }
+  }
+  return !open;
+}
+
+namespace {
 
 size_t lineCount(const std::string& text) {
   return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) +
@@ -91,24 +126,38 @@ bool KernelIptablesManager::writeIptablesRules(const std::string& text,
 std::vector<IptablesManager::Outcome> KernelIptablesManager::writeIptablesRulesBatch(
     const std::vector<std::string>& texts, const std::string& vrfName) {
   std::vector<Outcome> outcomes(texts.size(), Outcome::refused);
+  // The texts that change something go to the tool; the others are in force
+  // as soon as their namespace and tool are there (run checks those).
+  std::vector<size_t> live;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    if (!changesNothing(texts[i])) live.push_back(i);
+  }
+  if (live.size() < texts.size()) {
+    const Outcome idle = run("", vrfName).outcome;
+    if (idle != Outcome::applied) return std::vector<Outcome>(texts.size(), idle);
+    outcomes.assign(texts.size(), Outcome::applied);
+  }
   size_t first = 0;
-  while (first < texts.size()) {
-    // starts[i]: the line of the joined input at which texts[first + i] begins.
+  while (first < live.size()) {
+    // starts[i]: the line of the joined input at which texts[live[first + i]] begins.
     std::vector<size_t> starts;
     std::string joined;
     size_t line = 1;
-    for (size_t i = first; i < texts.size(); ++i) {
+    for (size_t i = first; i < live.size(); ++i) {
+      const std::string& text = texts[live[i]];
       starts.push_back(line);
-      line += lineCount(texts[i]);
-      joined += texts[i];
-      if (!texts[i].empty() && texts[i].back() != '\n') joined += '\n';
+      line += lineCount(text);
+      if (first + 1 == live.size()) break;
+      joined += text;
+      if (!text.empty() && text.back() != '\n') joined += '\n';
     }
-    const Attempt attempt = run(joined, vrfName);
+    // One text needs no joined copy.
+    const Attempt attempt = run(first + 1 == live.size() ? texts[live[first]] : joined, vrfName);
     if (attempt.outcome != Outcome::refused || attempt.failedLine == 0 ||
         attempt.failedLine >= line) {
       // A line past the input cannot be placed: any text may have applied.
       const Outcome all = attempt.failedLine >= line ? Outcome::unknown : attempt.outcome;
-      std::fill(outcomes.begin() + static_cast<std::ptrdiff_t>(first), outcomes.end(), all);
+      for (size_t i = first; i < live.size(); ++i) outcomes[live[i]] = all;
       return outcomes;
     }
     const size_t refused =
@@ -116,16 +165,17 @@ std::vector<IptablesManager::Outcome> KernelIptablesManager::writeIptablesRulesB
         static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), attempt.failedLine) -
                             starts.begin()) -
         1;
-    if (texts.size() - first > 1) {
+    // Counted among the caller's texts from the one after the last refusal.
+    const size_t from = first == 0 ? 0 : live[first - 1] + 1;
+    if (texts.size() - from > 1) {
       ZEL_TRACE("Acl", 0, kSource,
                 "writeIptablesRules: VRF \"" << Mivo::NetnsPath::printable(vrfName) << "\": text "
-                                             << refused - first + 1 << " of "
-                                             << texts.size() - first << " refused at its line "
+                                             << live[refused] - from + 1 << " of "
+                                             << texts.size() - from << " refused at its line "
                                              << attempt.failedLine - starts[refused - first] + 1);
     }
-    std::fill(outcomes.begin() + static_cast<std::ptrdiff_t>(first),
-              outcomes.begin() + static_cast<std::ptrdiff_t>(refused), Outcome::applied);
-    outcomes[refused] = Outcome::refused;
+    for (size_t i = first; i < refused; ++i) outcomes[live[i]] = Outcome::applied;
+    outcomes[live[refused]] = Outcome::refused;
     first = refused + 1;
   }
   return outcomes;
@@ -147,6 +197,22 @@ KernelIptablesManager::Attempt KernelIptablesManager::run(const std::string& tex
     return notRun(aclType() == kIpv6 ? "ip6tables-legacy-restore is not installed"
                                      : "iptables-legacy-restore is not installed",
                   vrfName);
+  }
+  if (changesNothing(text)) {
+    // The tool would read and replace whole tables to end where they are.
+    if (!Mivo::NetnsPath::isOwn(ns)) {
+      const Mivo::UniqueFd fd(Mivo::NetnsPath::open(ns));
+      if (!fd.valid()) {
+        const int savedErrno = errno;
+        return notRun("cannot run " + tool + ": cannot open network namespace \"" +
+                          Mivo::NetnsPath::printable(ns) + "\": " + std::strerror(savedErrno),
+                      vrfName);
+      }
+    }
+    lastExitStatus_ = -1;
+    lastError_.clear();
+    ZEL_TRACE("Acl", 8, kSource, "writeIptablesRules: nothing to change; the tool is not run");
+    return Attempt{Outcome::applied, 0};
   }
   const Mivo::NetnsCommand::Result result = Mivo::NetnsCommand::run({tool, "--noflush"}, text, ns);
   if (!result.ran) {

@@ -20,10 +20,16 @@
 // refused, and the texts after it, which never ran, are run again the same
 // way. A run that fails without naming a line (killed, or a tool that says
 // nothing) leaves the outcome of every text of it unknown.
+//
+// A text that changes nothing (see changesNothing) runs no tool: it is
+// applied once the namespace and the tool are there, and refused as any text
+// would be when they are not. In a batch such texts are left out of the
+// tool's input; a batch of nothing else runs no tool either.
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "aclutils/IptablesManager.h"
 
@@ -51,6 +57,11 @@ class KernelIptablesManager : public IptablesManager {
   const std::string& lastError() const { return lastError_; }
   // How many times the tool has been started.
   uint64_t invocations() const { return invocations_; }
+
+  // A text that leaves the tables as they are: only filter, raw and mangle
+  // sections without a line between the table line and its COMMIT (blank
+  // and comment lines aside); the empty text too.
+  static bool changesNothing(std::string_view text);
 
   // The absolute path of the family's restore tool, or "" when none is installed.
   static std::string restoreTool(int aclType);

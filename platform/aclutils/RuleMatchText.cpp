@@ -28,14 +28,40 @@ std::string num(unsigned value) { return std::to_string(value); }
 
 [[noreturn]] void refuse(const std::string& why) { Zel::throwRangeException(why); }
 
+// Appends the decimal digits of a value below 1000.
+void appendSmall(std::string& text, unsigned value) {
+  if (value >= 100) text += static_cast<char>('0' + value / 100);
+  if (value >= 10) text += static_cast<char>('0' + value / 10 % 10);
+  text += static_cast<char>('0' + value % 10);
+}
+
+// Dotted quad, written directly: every rule of a large ACL has addresses,
+// and a formatted print of each costs more than the rest of its line.
+void appendDottedQuad(std::string& text, uint32_t address) {
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    appendSmall(text, (address >> shift) & 0xff);
+    if (shift > 0) text += '.';
+  }
+}
+
 // The kernel keeps an address masked, so the masked form is what reads back.
 std::string ipv4AddressOption(const char* option, const Mivo::IpAddrWithFullMask& addr) {
   const uint32_t mask = addr.mask().value();
   if (mask == 0) return {};
-  const Mivo::IpAddr masked(addr.address().value() & mask);
   const int length = addr.prefixLength();
-  return std::string(" ") + option + " " + masked.stringValue() + "/" +
-         (length >= 0 ? num(static_cast<unsigned>(length)) : addr.mask().stringValue());
+  std::string text;
+  text.reserve(40);
+  text += ' ';
+  text += option;
+  text += ' ';
+  appendDottedQuad(text, addr.address().value() & mask);
+  text += '/';
+  if (length >= 0) {
+    appendSmall(text, static_cast<unsigned>(length));
+  } else {
+    appendDottedQuad(text, mask);
+  }
+  return text;
 }
 
 std::string ipv6AddressOption(const char* option, const Mivo::Ip6AddrWithMask& addr) {

@@ -1,7 +1,9 @@
 #include "statefile/JsonReader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
+#include <vector>
 
 namespace StateFile {
 
@@ -17,11 +19,27 @@ std::string rangeText(const char* what, const std::string& value, int64_t low, u
 JsonReader::JsonReader(const nlohmann::json& document, const std::string& file)
     : value_(&document), file_(&file) {}
 
-JsonReader JsonReader::child(const nlohmann::json* value, const std::string& key) const {
-  return JsonReader(value, path_.empty() ? key : path_ + "." + key, file_);
+JsonReader JsonReader::child(const nlohmann::json* value, std::string key) const {
+  return JsonReader(value, this, std::move(key), file_);
 }
 
-JsonReader JsonReader::member(std::string_view key) const {
+std::string JsonReader::path() const {
+  std::vector<const std::string*> keys;
+  size_t bytes = 0;
+  for (const JsonReader* at = this; at->parent_; at = at->parent_) {
+    keys.push_back(&at->key_);
+    bytes += at->key_.size() + 1;
+  }
+  std::string out;
+  out.reserve(bytes);
+  for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
+    if (!out.empty()) out += '.';
+    out += **it;
+  }
+  return out;
+}
+
+JsonReader JsonReader::member(std::string_view key) const& {
   expectObject();
   auto it = value_->find(key);
   return child(it == value_->end() ? nullptr : &*it, std::string(key));
@@ -39,13 +57,14 @@ void JsonReader::expectObject() const {
 void JsonReader::expectFields(std::initializer_list<std::string_view> known) const {
   expectObject();
   for (auto it = value_->begin(); it != value_->end(); ++it) {
-    bool found = false;
+    if (std::find(known.begin(), known.end(), it.key()) != known.end()) continue;
+    // The list of known fields is only needed for the message.
     std::string names;
     for (std::string_view k : known) {
-      found = found || k == it.key();
-      names += (names.empty() ? "" : ", ") + std::string(k);
+      if (!names.empty()) names += ", ";
+      names += k;
     }
-    if (!found) child(&it.value(), it.key()).fail("unknown field (known: " + names + ")");
+    child(&it.value(), it.key()).fail("unknown field (known: " + names + ")");
   }
 }
 
@@ -106,6 +125,6 @@ uint64_t JsonReader::decimalIn(std::string_view text, uint64_t low, uint64_t hig
   return v;
 }
 
-void JsonReader::fail(const std::string& problem) const { throw Error(*file_, path_, problem); }
+void JsonReader::fail(const std::string& problem) const { throw Error(*file_, path(), problem); }
 
 }  // namespace StateFile

@@ -7,6 +7,11 @@
 // absent member answers present() false and raises "missing" when read. The
 // path of a member is the parent's path, '.', and the key; the members of the
 // document itself are named by their key alone ("acl/config").
+//
+// A reader of a member or element refers to the reader it came from (the
+// path is built from the chain of keys only when it is asked for, which is
+// when a problem is reported), so it must not outlive that reader: member()
+// is not offered on a temporary.
 
 #include <cstdint>
 #include <initializer_list>
@@ -30,11 +35,12 @@ class JsonReader {
   bool isNumber() const { return value_ && value_->is_number(); }
   bool isObject() const { return value_ && value_->is_object(); }
   bool isArray() const { return value_ && value_->is_array(); }
-  const std::string& path() const { return path_; }
+  std::string path() const;
   const std::string& file() const { return *file_; }
 
   // The member of an object (absent when the object lacks it).
-  JsonReader member(std::string_view key) const;
+  JsonReader member(std::string_view key) const&;
+  JsonReader member(std::string_view key) && = delete;
   // Raises unless the value is an object.
   void expectObject() const;
   // Raises unless the value is an object whose keys are all among `known`.
@@ -64,13 +70,15 @@ class JsonReader {
   auto guard(F&& f) const -> decltype(f());
 
  private:
-  JsonReader(const nlohmann::json* value, std::string path, const std::string* file)
-      : value_(value), path_(std::move(path)), file_(file) {}
-  JsonReader child(const nlohmann::json* value, const std::string& key) const;
+  JsonReader(const nlohmann::json* value, const JsonReader* parent, std::string key,
+             const std::string* file)
+      : value_(value), parent_(parent), key_(std::move(key)), file_(file) {}
+  JsonReader child(const nlohmann::json* value, std::string key) const;
   void expectPresent() const;
 
   const nlohmann::json* value_;
-  std::string path_;
+  const JsonReader* parent_ = nullptr;  // null for the document
+  std::string key_;                     // the key in the parent; an element's index
   const std::string* file_;
 };
 

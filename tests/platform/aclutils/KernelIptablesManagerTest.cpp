@@ -168,6 +168,58 @@ TEST_P(KernelIptablesManagerTest, BatchAppliesInOneRunAndAttributesARefusal) {
   EXPECT_NE(filter.find(":FOUR "), std::string::npos);
 }
 
+// A text that changes nothing runs no tool and is in force; in a batch it
+// is left out of the tool's input without shifting the attribution of a
+// refusal. A text the tool would refuse still goes to it.
+TEST_P(KernelIptablesManagerTest, TextThatChangesNothingRunsNoTool) {
+  ASSERT_TRUE(
+      manager_->writeIptablesRules("*filter\n:KEEP -\n" + rule("KEEP") + "\nCOMMIT\n", "red"));
+  const std::string before = save();
+  EXPECT_TRUE(manager_->writeIptablesRules("*filter\nCOMMIT\n", "red"));
+  EXPECT_EQ(manager_->writeIptablesRulesBatch(
+                {"*raw\nCOMMIT\n*filter\nCOMMIT\n", "*filter\nCOMMIT\n"}, "red"),
+            (std::vector<Outcome>{Outcome::applied, Outcome::applied}));
+  EXPECT_EQ(manager_->invocations(), 1u);
+  EXPECT_EQ(manager_->lastExitStatus(), -1);
+  EXPECT_EQ(tableLines(save()), tableLines(before));
+
+  Zel::TraceCapture capture;
+  EXPECT_EQ(manager_->writeIptablesRulesBatch(
+                {"*filter\nCOMMIT\n", "*filter\n:ONE -\nCOMMIT\n", "*filter\nCOMMIT\n",
+                 "*filter\n-A NOSUCH -j ACCEPT\nCOMMIT\n", "*filter\n:TWO -\nCOMMIT\n"},
+                "red"),
+            (std::vector<Outcome>{Outcome::applied, Outcome::applied, Outcome::applied,
+                                  Outcome::refused, Outcome::applied}));
+  EXPECT_TRUE(capture.contains("text 4 of 5 refused at its line 2", 0)) << capture.dump();
+  EXPECT_EQ(manager_->invocations(), 3u);
+  EXPECT_NE(save().find(":TWO "), std::string::npos);
+
+  for (const char* text : {"*filter\n", "*nosuch\nCOMMIT\n"}) {
+    SCOPED_TRACE(text);
+    const uint64_t runs = manager_->invocations();
+    EXPECT_FALSE(manager_->writeIptablesRules(text, "red"));
+    EXPECT_EQ(manager_->invocations(), runs + 1);
+  }
+}
+
+TEST(KernelIptablesManagerText, ChangesNothingOnlyForClosedEmptySections) {
+  const std::pair<const char*, bool> cases[] = {
+      {"", true},
+      {"*filter\nCOMMIT\n", true},
+      {"*raw\nCOMMIT\n*mangle\n\n# nothing\nCOMMIT\n*filter\r\nCOMMIT", true},
+      {"*filter\n-F\nCOMMIT\n", false},
+      {"*filter\n:A -\nCOMMIT\n", false},
+      {"*filter\n", false},
+      {"*filter\n*raw\nCOMMIT\n", false},
+      {"COMMIT\n", false},
+      {"*nat\nCOMMIT\n", false},
+      {"*filterx\nCOMMIT\n", false},
+  };
+  for (const auto& [text, nothing] : cases) {
+    EXPECT_EQ(KernelIptablesManager::changesNothing(text), nothing) << text;
+  }
+}
+
 // A tool that hangs is killed at the time limit; one that fails without
 // naming a line may have stopped anywhere: neither outcome is known.
 TEST_P(KernelIptablesManagerTest, HangingOrSilentToolLeavesTheOutcomeUnknown) {
