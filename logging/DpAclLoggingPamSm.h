@@ -33,6 +33,7 @@
 // Single-threaded: everything runs on the activity loop.
 
 #include <cstdint>
+#include <vector>
 
 #include "acl/AclConfig.h"
 #include "acl/AclDirection.h"
