@@ -101,7 +101,10 @@ TEST(LibraryLoad, StateMachinesOfferTheirInputsByName) {
         "agent"}},
       {"Vantor::AclStatusAllSm", {"config", "status", "statusDpDir", "statusCp"}},
       {"Vantor::AclStatusDpSm", {"statusDp", "statusAllSm"}},
-      {"Vantor::DpAclLoggingPamSm", {"pamCollection", "config", "intfConfig"}},
+      // The logger's own settings follow its inputs.
+      {"Vantor::DpAclLoggingPamSm",
+       {"pamCollection", "config", "intfConfig", "rxRateLimitMax", "rxRateLimitPeriod",
+        "netlinkFdEnabled", "initialized"}},
       {"Vantor::DpAclLoggingDesiredSm",
        {"intfConfig", "desiredIngressIntfDir", "desiredEgressIntfDir"}},
       {"Vantor::AclConfigSm",
