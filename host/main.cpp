@@ -30,6 +30,9 @@
 #include "agentbase/Cell.h"
 #include "interface/EthDevPamManager.h"
 #include "ip/AllVrfStatusLocal.h"
+#include "ip/IpIntfStatus.h"
+#include "ip/IpStatus.h"
+#include "ip/L3IntfStatus.h"
 #include "pamdevice/AfPacketPam.h"
 #include "redundancy/RedundancyStatus.h"
 #include "statefile/StateFileLoader.h"
@@ -72,6 +75,15 @@ std::string vrfNamespace(const Zel::Ptr<Zorbel::EntityManager>& store, const std
   if (!all) return {};
   auto status = all->vrf(L3::VrfName(vrf));
   return status ? std::string(status->networkNamespace().stringValue()) : std::string();
+}
+
+// An interface's kernel device lives in its VRF's namespace; an interface
+// without a layer-3 status is in the default VRF, the host's own.
+std::string intfNamespace(const Zel::Ptr<Zorbel::EntityManager>& store, const Mivo::IntfId& intf) {
+  auto ipStatus = Zel::ptr_cast<Ip::Status>(store->getEntity("ip/status"));
+  auto intfStatus = ipStatus ? ipStatus->ipIntfStatus(intf) : nullptr;
+  auto l3 = intfStatus ? intfStatus->l3Status() : nullptr;
+  return l3 ? vrfNamespace(store, l3->vrf().stringValue()) : std::string();
 }
 
 // Applying for real replaces the whole iptables and ip6tables rule sets of
@@ -148,8 +160,10 @@ int run(const HostOptions& opt) {
     }
     AclUtils::vrfNamespaceResolverIs(
         [store](const std::string& vrf) { return vrfNamespace(store, vrf); });
-    // The packet-access managers give logged interfaces real AF_PACKET devices.
-    Interface::EthDevPamManager::defaultDeviceFactoryIs(Mivo::afPacketPamFactory());
+    // The packet-access managers give logged interfaces real AF_PACKET
+    // devices, each in its interface's namespace.
+    Interface::EthDevPamManager::defaultDeviceFactoryIs(Mivo::afPacketPamFactory(
+        [store](const Mivo::IntfId& intf) { return intfNamespace(store, intf); }));
   }
 
   void* lib = ::dlopen(opt.library.c_str(), RTLD_NOW | RTLD_GLOBAL);

@@ -1,5 +1,6 @@
 #include "mivo/Ip6AddrWithMask.h"
 
+#include <cstring>
 #include <ostream>
 #include <string>
 
@@ -40,14 +41,15 @@ Ip6AddrWithMask::Ip6AddrWithMask(std::string_view text) {
 }
 
 bool Ip6AddrWithMask::contains(const Ip6Addr& addr) const {
-  uint32_t whole = maskLen_ / 8;
-  for (uint32_t i = 0; i < whole; ++i) {
-    if (addr.byte(i) != address_.byte(i)) return false;
-  }
-  uint32_t bits = maskLen_ % 8;
+  // The software matcher asks this once per rule of an ACL: whole bytes at
+  // once. maskLen_ is at most 128, so `whole` stays within the 16 bytes and
+  // a partial byte exists only below 16.
+  const uint32_t whole = maskLen_ / 8;
+  if (std::memcmp(addr.data(), address_.data(), whole) != 0) return false;
+  const uint32_t bits = maskLen_ % 8;
   if (bits == 0) return true;
-  uint8_t mask = static_cast<uint8_t>(0xff << (8 - bits));
-  return ((addr.byte(whole) ^ address_.byte(whole)) & mask) == 0;
+  const uint8_t mask = static_cast<uint8_t>(0xff << (8 - bits));
+  return ((addr.data()[whole] ^ address_.data()[whole]) & mask) == 0;
 }
 
 Zel::String8 Ip6AddrWithMask::stringValue() const {

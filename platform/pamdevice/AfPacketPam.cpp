@@ -268,10 +268,14 @@ void AfPacketPam::receiveFailed(int err) const {
 }
 
 Interface::EthDevPamManager::DeviceFactory afPacketPamFactory(const std::string& namespaceName) {
-  return [namespaceName](const IntfId& intfId, const Zel::String8& deviceName,
-                         const Interface::EthDevPamManager::Settings& settings) -> Zel::Ptr<Pam> {
+  return afPacketPamFactory([namespaceName](const IntfId&) { return namespaceName; });
+}
+
+Interface::EthDevPamManager::DeviceFactory afPacketPamFactory(const IntfNamespace& namespaceOf) {
+  return [namespaceOf](const IntfId& intfId, const Zel::String8& deviceName,
+                       const Interface::EthDevPamManager::Settings& settings) -> Zel::Ptr<Pam> {
     Zel::Ptr<AfPacketPam> device =
-        AfPacketPam::AfPacketPamIs(intfId, deviceName, settings, namespaceName);
+        AfPacketPam::AfPacketPamIs(intfId, deviceName, settings, namespaceOf(intfId));
     if (!device->isOpen()) return nullptr;
     return device;
   };

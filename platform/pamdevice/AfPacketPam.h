@@ -28,6 +28,7 @@
 // kernel's default) and it is non-blocking when the settings say so.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -95,5 +96,10 @@ class AfPacketPam : public EthDevPam {
 // (traced) when its socket cannot be opened.
 Interface::EthDevPamManager::DeviceFactory afPacketPamFactory(
     const std::string& namespaceName = "");
+
+// The same with each interface's device opened in the namespace that
+// `namespaceOf` names for it when the device is made (its VRF's, say).
+using IntfNamespace = std::function<std::string(const IntfId& intfId)>;
+Interface::EthDevPamManager::DeviceFactory afPacketPamFactory(const IntfNamespace& namespaceOf);
 
 }  // namespace Mivo

@@ -53,8 +53,10 @@
 //   zelTypeName, fwkType(), and the generic attribute table zelAttrAccess()
 //     (zelAttrs()): VALUE and KEY inputs read by name in their text forms;
 //     HANDLE and WATCHED inputs, and RAW inputs that are notifiers, walked as
-//     members; other RAW inputs read as the text of their address. So a
-//     machine registers with Zel::registerType<T>() as an entity does.
+//     members; other RAW inputs read as the text of their address; then
+//     whatever a static zelMoreAttrs(std::vector<AttrAccess>&) of the class
+//     appends (its own settings, writable by name). So a machine registers
+//     with Zel::registerType<T>() as an entity does.
 //   Through Zel::StateMachine: hasNotificationActive[Is] and zombie() /
 //     zelDoZombieReactors(mark), which switch the WATCHED inputs' watchers
 //     and then the class's own (onNotificationActiveIs / onZombieIs).
@@ -198,6 +200,10 @@ const Notifier* rawAsNotifier(T* p) {
     static const std::vector<::Zel::AttrAccess> table = [] {                            \
       std::vector<::Zel::AttrAccess> t = ::Zel::StateMachine::zelAttrAccess();          \
       INPUTS(ZEL_SM_X_ACCESS)                                                           \
+      [](auto& attrs, auto* self) {                                                     \
+        using C = std::remove_pointer_t<decltype(self)>;                                \
+        if constexpr (requires { C::zelMoreAttrs(attrs); }) C::zelMoreAttrs(attrs);     \
+      }(t, static_cast<Class*>(nullptr));                                               \
       return t;                                                                         \
     }();                                                                                \
     return table;                                                                       \

@@ -99,7 +99,10 @@ TEST(LibraryLoad, StateMachinesOfferTheirInputsByName) {
        {"ipAclCpStatus", "aclTypeStatus", "aclTypeConfig", "cpConfig", "clock", "aclType",
         "agent"}},
       {"Vantor::AclStatusAllSm", {"config", "status", "statusDpDir", "statusCp"}},
-      {"Vantor::DpAclLoggingPamSm", {"pamCollection", "config", "intfConfig"}},
+      // The logger's own settings follow its inputs.
+      {"Vantor::DpAclLoggingPamSm",
+       {"pamCollection", "config", "intfConfig", "rxRateLimitMax", "rxRateLimitPeriod",
+        "netlinkFdEnabled", "initialized"}},
       {"Vantor::DpAclLoggingDesiredSm",
        {"intfConfig", "desiredIngressIntfDir", "desiredEgressIntfDir"}},
       {"Vantor::AclConfigSm",
