@@ -103,6 +103,9 @@ TEST_F(NflogSocketKernel, EnableDisableEnableOpensAFreshConfiguredSocket) {
 }
 
 TEST_F(NflogSocketKernel, SocketOnDescriptorZeroCountsAsOpen) {
+  // The loop's epoll descriptor first, so that the socket is the one to
+  // take descriptor 0.
+  (void)Zel::activityManager();
   const int savedStdin = dup(0);
   ASSERT_GE(savedStdin, 0);
   close(0);

@@ -1,0 +1,147 @@
+// The cost of one NFLOG packet message on the egress logger's road: the
+// attributes read, the payload copied into a packet, the IPv4 and UDP
+// headers decoded and checked, and the walk over N egress IPv4 bindings
+// (each asking the interface's device name), one of which is the packet's
+// out-device and holds an ACL of 20 rules whose last one logs (the line is
+// written to a sink that drops it).
+//
+// The floor, measured in the same run and reported as `floor_ns` beside the
+// ratio `vs_floor`: the least any parse must do, the attributes read and the
+// payload copied into a new packet.
+
+#include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <linux/netfilter/nfnetlink_log.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "acl/Config.h"
+#include "acl/IntfConfig.h"
+#include "aclutils/IntfDeviceName.h"
+#include "logging/NflogAttrs.h"
+#include "logging/NflogMessage.h"
+#include "packet/PktManager.h"
+#include "statefile/StateFileLoader.h"
+#include "zel/LogSink.h"
+#include "zorbel/EntityManager.h"
+
+namespace {
+
+class DropLogs : public Zel::LogSink {
+ public:
+  void write(const Zel::LogRecord&) override {}
+};
+
+void putAttr(std::string& m, uint16_t type, const std::string& payload) {
+  std::string a(4, '\0');
+  const uint16_t len = static_cast<uint16_t>(4 + payload.size());
+  std::memcpy(&a[0], &len, 2);
+  std::memcpy(&a[2], &type, 2);
+  a += payload;
+  a.resize((a.size() + 3) & ~size_t{3}, '\0');
+  m += a;
+}
+
+uint16_t checksum(const std::string& b) {
+  uint32_t s = 0;
+  for (size_t i = 0; i + 1 < b.size(); i += 2)
+    s += (uint32_t(uint8_t(b[i])) << 8) | uint8_t(b[i + 1]);
+  while (s >> 16) s = (s & 0xffff) + (s >> 16);
+  return static_cast<uint16_t>(~s);
+}
+
+// A packet message as the kernel sends it for a forwarded UDP datagram
+// of 64 bytes, leaving by ifindex 1.
+std::vector<uint32_t> packetMessage() {
+  std::string ip(20, '\0');
+  ip[0] = 0x45;
+  ip[3] = 100;
+  ip[8] = 64;
+  ip[9] = 17;
+  const uint32_t src = htonl(0x0a010002), dst = htonl(0x0a020002);
+  std::memcpy(&ip[12], &src, 4);
+  std::memcpy(&ip[16], &dst, 4);
+  const uint16_t sum = htons(checksum(ip));
+  std::memcpy(&ip[10], &sum, 2);
+  std::string udp = {0x04, static_cast<char>(0xd2), 0x00, 0x35, 0x00, 0x48, 0x00, 0x00};
+  const std::string payload = ip + udp + std::string(72, 'x');
+
+  std::string m(16, '\0');
+  m += std::string("\x02\x00\x00\x02", 4);
+  const uint32_t in = htonl(2), out = htonl(1);
+  putAttr(m, NFULA_PACKET_HDR, std::string("\x08\x00\x02\x00", 4));
+  putAttr(m, NFULA_IFINDEX_INDEV, std::string(reinterpret_cast<const char*>(&in), 4));
+  putAttr(m, NFULA_IFINDEX_OUTDEV, std::string(reinterpret_cast<const char*>(&out), 4));
+  putAttr(m, NFULA_HWHEADER, std::string(12, '\x02') + std::string("\x08\x00", 2));
+  putAttr(m, NFULA_PAYLOAD, payload);
+  const uint32_t len = static_cast<uint32_t>(m.size());
+  std::memcpy(&m[0], &len, 4);
+  const uint16_t type = 0x0400;
+  std::memcpy(&m[4], &type, 2);
+  std::vector<uint32_t> words((m.size() + 3) / 4);
+  std::memcpy(words.data(), m.data(), m.size());
+  return words;
+}
+
+// N egress bindings; "Ethernet0" leaves by "lo" and holds the logging ACL.
+std::string stateFile(int64_t bindings) {
+  std::string rules;
+  for (int r = 1; r < 20; ++r) {
+    rules += "\"" + std::to_string(r * 10) + "\": { \"action\": \"deny\", \"protocol\": \"tcp\", " +
+             "\"dport\": " + std::to_string(1000 + r) + " }, ";
+  }
+  rules += "\"200\": { \"action\": \"deny\", \"log\": true }";
+  std::string out;
+  for (int64_t i = 0; i < bindings; ++i) {
+    out += std::string(i ? ", " : "") + "\"Ethernet" + std::to_string(i) + "\": \"logged\"";
+  }
+  return R"({ "acl/config": { "ip": { "acls": { "logged": { "rules": { )" + rules +
+         R"( } } } } }, "acl/intf/config/all": { "ip": { "out": { )" + out + " } } } }";
+}
+
+double nanosPer(int iterations, const auto& op) {
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < iterations; ++i) op();
+  const std::chrono::duration<double, std::nano> d = std::chrono::steady_clock::now() - start;
+  return d.count() / iterations;
+}
+
+void BM_NflogPacketMessage(benchmark::State& state) {
+  Zel::Ptr<Zorbel::EntityManager> store(new Zorbel::EntityManager());
+  StateFile::Loader(store).applyText(stateFile(state.range(0)), "bench.json");
+  const auto config = Zel::ptr_cast<Acl::Config>(store->getEntity("acl/config"));
+  const auto intfConfig = Zel::ptr_cast<Acl::IntfConfig>(store->getEntity("acl/intf/config/all"));
+  AclUtils::IntfDeviceNameResolver old = AclUtils::intfDeviceNameResolverIs(
+      [](const Zel::String8& intf) { return Zel::String8(intf == "Ethernet0" ? "lo" : "et"); });
+  DropLogs logs;
+  Zel::LogSink* oldSink = Zel::logSinkIs(&logs);
+  const std::vector<uint32_t> words = packetMessage();
+  const auto* nlh = reinterpret_cast<const nlmsghdr*>(words.data());
+
+  const double floor = nanosPer(200000, [nlh] {
+    const Vantor::NflogPacketAttrs a = Vantor::nflogPacketAttrs(nlh);
+    const Mivo::Pkt::Ptr pkt = Mivo::globalPktManager()->newPkt();
+    pkt->stringValueIs(
+        std::string_view(reinterpret_cast<const char*>(a.payload.data), a.payload.size));
+    benchmark::DoNotOptimize(pkt->bytes());
+  });
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) Vantor::parseNflogMsg(nlh, config, intfConfig);
+  const std::chrono::duration<double, std::nano> d = std::chrono::steady_clock::now() - start;
+  const double perParse = d.count() / static_cast<double>(state.iterations());
+  state.counters["floor_ns"] = floor;
+  state.counters["vs_floor"] = perParse / floor;
+  state.SetItemsProcessed(state.iterations());
+  state.SetComplexityN(state.range(0));
+  Zel::logSinkIs(oldSink);
+  AclUtils::intfDeviceNameResolverIs(std::move(old));
+}
+BENCHMARK(BM_NflogPacketMessage)->Arg(1)->Arg(100)->Arg(1000)->Complexity();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,32 @@
+#pragma once
+// One nfnetlink_log packet message, matched against the egress IPv4 ACLs.
+//
+// The kernel's egress data-plane chains hand IPv4 packets that hit a rule
+// with the log option to NFLOG group 2; the egress logger's socket
+// (logging/NflogSocket.h) gives each packet message here. parseNflogMsg
+// keeps only messages with a link-layer header of at least 14 bytes whose
+// EtherType is IPv4, decodes the IPv4 and transport headers as the device
+// path does, and for every egress IPv4 binding whose interface's kernel
+// device (AclUtils::intfDeviceName) is the packet's out-device, matches the
+// packet against the bound ACL; a first matching rule with the log option
+// writes "ACL_IPACCESS" with the prefix "egress ".
+//
+// Malformed messages are dropped or matched without the headers they lack,
+// with a trace; nothing is ever read past the message's nlmsg_len. Nothing
+// is kept between calls; the configuration is read as it stands.
+
+#include <linux/netlink.h>
+
+#include "zel/Ptr.h"
+
+namespace Acl {
+class Config;
+class IntfConfig;
+}  // namespace Acl
+
+namespace Vantor {
+
+void parseNflogMsg(const nlmsghdr* nlh, const Zel::PtrConst<Acl::Config>& config,
+                   const Zel::PtrConst<Acl::IntfConfig>& intfConfig);
+
+}  // namespace Vantor
