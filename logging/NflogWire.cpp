@@ -7,7 +7,6 @@
 #include <sys/socket.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -74,10 +73,15 @@ int nflogRcvBufSize(const char* text) {
 
 NflogWalkEnd nflogWalkBuffer(const void* buffer, size_t bytes, uint32_t portId,
                              const std::function<void(const nlmsghdr*)>& onPacket) {
-  // libmnl counts the remaining length in an int; a read is never larger.
-  int remaining = bytes > INT_MAX ? INT_MAX : static_cast<int>(bytes);
-  for (auto* nlh = static_cast<const nlmsghdr*>(buffer); mnl_nlmsg_ok(nlh, remaining);
-       nlh = mnl_nlmsg_next(nlh, &remaining)) {
+  // The bounds are kept here in unsigned arithmetic: libmnl's walk compares
+  // nlmsg_len as a signed int, so a forged length of 2 GiB or more would
+  // pass as fitting and the next step would leave the buffer.
+  const auto* base = static_cast<const char*>(buffer);
+  size_t offset = 0;
+  while (bytes - offset >= sizeof(nlmsghdr)) {
+    const auto* nlh = reinterpret_cast<const nlmsghdr*>(base + offset);
+    if (nlh->nlmsg_len < sizeof(nlmsghdr) || nlh->nlmsg_len > bytes - offset) break;
+    const size_t step = MNL_ALIGN(nlh->nlmsg_len);
     if (!mnl_nlmsg_portid_ok(nlh, portId)) {
       errno = ESRCH;
       ACL_TRACE(0, "Error in port id: " << std::strerror(ESRCH));
@@ -94,20 +98,22 @@ NflogWalkEnd nflogWalkBuffer(const void* buffer, size_t bytes, uint32_t portId,
       // header: a shorter one would have it lie past the message.
       if (nlh->nlmsg_len < mnl_nlmsg_size(sizeof(nlmsgerr))) {
         ACL_TRACE(0, "Truncated NLMSG_ERROR message of length " << nlh->nlmsg_len);
-        continue;
+      } else {
+        const auto* err = static_cast<const nlmsgerr*>(mnl_nlmsg_get_payload(nlh));
+        // Negated in 64 bits: the kernel's codes are small, a forged INT_MIN
+        // must not overflow.
+        const int code = static_cast<int>(-static_cast<int64_t>(err->error));
+        ACL_TRACE(0, "Error NLMSG_ERROR " << std::strerror(code));
       }
-      const auto* err = static_cast<const nlmsgerr*>(mnl_nlmsg_get_payload(nlh));
-      // Negated in 64 bits: the kernel's codes are small, a forged INT_MIN
-      // must not overflow.
-      const int code = static_cast<int>(-static_cast<int64_t>(err->error));
-      ACL_TRACE(0, "Error NLMSG_ERROR " << std::strerror(code));
-      continue;
+    } else if (nlh->nlmsg_type >= NLMSG_MIN_TYPE) {
+      ACL_TRACE(9, "nlmsg_len " << nlh->nlmsg_len << " nlmsg_flags " << nlh->nlmsg_flags
+                                << " nlmsg_seq " << nlh->nlmsg_seq << " nlmsg_pid "
+                                << nlh->nlmsg_pid);
+      onPacket(nlh);
     }
-    if (nlh->nlmsg_type < NLMSG_MIN_TYPE) continue;
-    ACL_TRACE(9, "nlmsg_len " << nlh->nlmsg_len << " nlmsg_flags " << nlh->nlmsg_flags
-                              << " nlmsg_seq " << nlh->nlmsg_seq << " nlmsg_pid "
-                              << nlh->nlmsg_pid);
-    onPacket(nlh);
+    // The last message's padding may lie past the bytes read.
+    if (step >= bytes - offset) break;
+    offset += step;
   }
   return NflogWalkEnd::exhausted;
 }

@@ -150,15 +150,25 @@ TEST(NflogWire, ForeignPortDropsTheRest) {
   EXPECT_TRUE(traces.contains(std::string("Error in port id: ") + std::strerror(ESRCH), 0));
 }
 
-TEST(NflogWire, CutMessageEndsTheWalkSilently) {
-  Zel::TraceCapture traces;
-  std::string cut = packetMessage(2);
-  const uint32_t claimed = 4000;
-  std::memcpy(&cut[0], &claimed, 4);
-  const Walk w = walk(packetMessage(1) + cut);
-  EXPECT_EQ(w.seqs, (std::vector<uint32_t>{1}));
-  EXPECT_EQ(w.end, NflogWalkEnd::exhausted);
-  EXPECT_FALSE(traces.contains("Error", 0));
+TEST(NflogWire, MessageLongerThanTheRestEndsTheWalkSilently) {
+  // 0x80000018 and beyond: lengths that read as negative in a signed int.
+  for (uint32_t claimed : {4000u, 0x80000018u, 0xfffffff0u}) {
+    Zel::TraceCapture traces;
+    std::string cut = packetMessage(2);
+    std::memcpy(&cut[0], &claimed, 4);
+    const Walk w = walk(packetMessage(1) + cut + packetMessage(3));
+    EXPECT_EQ(w.seqs, (std::vector<uint32_t>{1})) << claimed;
+    EXPECT_EQ(w.end, NflogWalkEnd::exhausted) << claimed;
+    EXPECT_FALSE(traces.contains("Error", 0)) << claimed;
+  }
+}
+
+TEST(NflogWire, UnalignedLastMessageEndsTheWalk) {
+  // A last message whose length is not a multiple of 4, its padding not read.
+  std::string last = netlinkMessage(0x0400, std::string(3, '\0'));
+  last.resize(19);
+  const Walk w = walk(packetMessage(1) + last);
+  EXPECT_EQ(w.seqs, (std::vector<uint32_t>{1, 0}));
 }
 
 TEST(NflogWire, ErrorMessageShorterThanItsErrorHeaderIsNotRead) {
