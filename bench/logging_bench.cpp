@@ -1,19 +1,28 @@
-// The cost of one NFLOG packet message on the egress logger's road: the
-// attributes read, the payload copied into a packet, the IPv4 and UDP
-// headers decoded and checked, and the walk over N egress IPv4 bindings
-// (each asking the interface's device name), one of which is the packet's
-// out-device and holds an ACL of 20 rules whose last one logs (the line is
-// written to a sink that drops it).
+// Costs of the two logging roads, per packet; each benchmark measures its
+// floor in the same run and reports it as "floor_ns", with "ratio" its own
+// time per packet over the floor's.
 //
-// The floor, measured in the same run and reported as `floor_ns` beside the
-// ratio `vs_floor`: the least any parse must do, the attributes read and the
-// payload copied into a new packet.
+// A packet-access device: decoding one logged frame (decodeLoggedFrame:
+// drops, strips, header checks, network and transport views), tracing off,
+// for an 802.1Q-tagged IPv4 TCP frame and an IPv6 UDP frame. Floor: the
+// frame put into the packet (as a device does for every frame) and the same
+// fields read at their fixed offsets, which is what a decoder cannot do with
+// less.
+//
+// The NFLOG socket: one packet message (parseNflogMsg): the attributes read,
+// the payload copied into a packet, the IPv4 and UDP headers decoded and
+// checked, and the walk over N egress IPv4 bindings (each asking the
+// interface's device name), one of which is the packet's out-device and
+// holds an ACL of 20 rules whose last one logs (the line goes to a sink that
+// drops it). Floor: the attributes read and the payload copied into a new
+// packet, the least any parse must do.
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <linux/netfilter/nfnetlink_log.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -22,14 +31,104 @@
 #include "acl/Config.h"
 #include "acl/IntfConfig.h"
 #include "aclutils/IntfDeviceName.h"
+#include "logging/LoggedFrame.h"
 #include "logging/NflogAttrs.h"
 #include "logging/NflogMessage.h"
+#include "packet/IpChecksum.h"
 #include "packet/PktManager.h"
 #include "statefile/StateFileLoader.h"
 #include "zel/LogSink.h"
 #include "zorbel/EntityManager.h"
 
 namespace {
+
+std::string taggedIpv4Tcp() {
+  std::string f(14 + 4 + 20 + 20, '\0');
+  auto* b = reinterpret_cast<uint8_t*>(f.data());
+  b[5] = 2;
+  b[11] = 1;
+  b[12] = 0x81;
+  b[14] = 0x00;
+  b[15] = 100;
+  b[16] = 0x08;
+  uint8_t* ip = b + 18;
+  ip[0] = 0x45;
+  ip[8] = 64;
+  ip[9] = 6;
+  ip[12] = 10;
+  ip[15] = 1;
+  ip[16] = 10;
+  ip[19] = 2;
+  const uint16_t sum = Mivo::IpChecksum::over(ip, 20).value();
+  ip[10] = static_cast<uint8_t>(sum >> 8);
+  ip[11] = static_cast<uint8_t>(sum);
+  ip[22] = 0;
+  ip[23] = 22;
+  return f;
+}
+
+std::string ipv6Udp() {
+  std::string f(14 + 40 + 8, '\0');
+  auto* b = reinterpret_cast<uint8_t*>(f.data());
+  b[5] = 2;
+  b[11] = 1;
+  b[12] = 0x86;
+  b[13] = 0xdd;
+  uint8_t* ip6 = b + 14;
+  ip6[0] = 0x60;
+  ip6[6] = 17;
+  ip6[8] = 0x20;
+  ip6[24] = 0x20;
+  ip6[43] = 53;
+  return f;
+}
+
+// The floor: the copy into the packet and the fields read at fixed offsets.
+uint32_t flatRead(const Mivo::Pkt& pkt, size_t l3, bool ipv6) {
+  const uint8_t* b = pkt.firstByte();
+  uint32_t acc = b[0] ^ b[11] ^ b[12] ^ b[l3 - 2];
+  acc ^= ipv6 ? b[l3 + 6] ^ b[l3 + 8] ^ b[l3 + 24] : b[l3 + 9] ^ b[l3 + 12] ^ b[l3 + 16];
+  const size_t l4 = l3 + (ipv6 ? 40 : 20);
+  return acc ^ b[l4 + 1] ^ b[l4 + 3];
+}
+
+template <class F>
+double nanosPerCall(F f) {
+  using Clock = std::chrono::steady_clock;
+  size_t calls = 0;
+  const Clock::time_point start = Clock::now();
+  Clock::duration spent{};
+  while (spent < std::chrono::milliseconds(20)) {
+    for (int i = 0; i < 1000; ++i) f();
+    calls += 1000;
+    spent = Clock::now() - start;
+  }
+  return std::chrono::duration<double, std::nano>(spent).count() / static_cast<double>(calls);
+}
+
+void BM_DecodeLoggedFrame(benchmark::State& state) {
+  const bool ipv6 = state.range(0) != 0;
+  const std::string frame = ipv6 ? ipv6Udp() : taggedIpv4Tcp();
+  const size_t l3 = ipv6 ? 14 : 18;
+  Mivo::Pkt::Ptr pkt = Mivo::PktManager().newPkt();
+  const double floor = nanosPerCall([&] {
+    pkt->stringValueIs(frame);
+    benchmark::DoNotOptimize(flatRead(*pkt, l3, ipv6));
+  });
+  for (auto _ : state) {
+    pkt->stringValueIs(frame);
+    const Vantor::LoggedFrame decoded = Vantor::decodeLoggedFrame(pkt);
+    benchmark::DoNotOptimize(decoded.matchable);
+  }
+  const double decode = nanosPerCall([&] {
+    pkt->stringValueIs(frame);
+    benchmark::DoNotOptimize(Vantor::decodeLoggedFrame(pkt).matchable);
+  });
+  state.counters["floor_ns"] = floor;
+  state.counters["ratio"] = decode / floor;
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DecodeLoggedFrame)->ArgName("ipv6")->Arg(0)->Arg(1);
 
 class DropLogs : public Zel::LogSink {
  public:
@@ -134,7 +233,7 @@ void BM_NflogPacketMessage(benchmark::State& state) {
   const std::chrono::duration<double, std::nano> d = std::chrono::steady_clock::now() - start;
   const double perParse = d.count() / static_cast<double>(state.iterations());
   state.counters["floor_ns"] = floor;
-  state.counters["vs_floor"] = perParse / floor;
+  state.counters["ratio"] = perParse / floor;
   state.SetItemsProcessed(state.iterations());
   state.SetComplexityN(state.range(0));
   Zel::logSinkIs(oldSink);

@@ -41,6 +41,7 @@ void DpAclLoggingPamSm::ZelIntfPam::handleReadableCount() {
   }
   const LoggedFrame frame = decodeLoggedFrame(pkt);
   if (!frame.matchable) return;
+  logMatches(frame);
 }
 
 Zel::PtrConst<Acl::AclConfig> DpAclLoggingPamSm::ZelIntfPam::portAcl(

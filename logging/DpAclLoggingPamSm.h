@@ -37,6 +37,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "acl/AclConfig.h"
 #include "acl/AclDirection.h"

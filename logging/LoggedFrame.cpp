@@ -32,6 +32,27 @@ Hdr transportView(const Mivo::Pkt& pkt, const char* name) {
   return view;
 }
 
+// The transport view behind a network header (not stripped): TCP and UDP
+// behind either family, ICMP behind IPv4 only, ICMPv6 behind IPv6 only.
+void takeTransport(const Mivo::Pkt& pkt, Mivo::IpProto protocol, bool ipv6, LoggedFrame& frame) {
+  switch (protocol.value()) {
+    case kIpProtoTcp:
+      frame.tcp = transportView<Mivo::TcpHdr>(pkt, "TCP");
+      break;
+    case kIpProtoUdp:
+      frame.udp = transportView<Mivo::UdpHdr>(pkt, "UDP");
+      break;
+    case kIpProtoIcmp:
+      if (!ipv6) frame.icmp = transportView<Mivo::IcmpHdr>(pkt, "ICMP");
+      break;
+    case kIpProtoIcmp6:
+      if (ipv6) frame.icmp6 = transportView<Mivo::Icmp6Hdr>(pkt, "ICMPv6");
+      break;
+    default:
+      break;
+  }
+}
+
 void decodeIpv4(const Mivo::Pkt::Ptr& pkt, LoggedFrame& frame) {
   if (pkt->bytes() < Mivo::IpHdr::minBytes || !hasValidIpHeader(pkt)) {
     ACL_TRACE(9, "Invalid or truncated IP header: " << pkt->bytes() << " bytes");
@@ -44,19 +65,7 @@ void decodeIpv4(const Mivo::Pkt::Ptr& pkt, LoggedFrame& frame) {
     return;
   }
   ACL_TRACE(9, "IP protocol: " << std::hex << frame.ip.protocol());
-  switch (frame.ip.protocol().value()) {
-    case kIpProtoIcmp:
-      frame.icmp = transportView<Mivo::IcmpHdr>(*pkt, "ICMP");
-      break;
-    case kIpProtoTcp:
-      frame.tcp = transportView<Mivo::TcpHdr>(*pkt, "TCP");
-      break;
-    case kIpProtoUdp:
-      frame.udp = transportView<Mivo::UdpHdr>(*pkt, "UDP");
-      break;
-    default:
-      break;
-  }
+  takeTransport(*pkt, frame.ip.protocol(), false, frame);
 }
 
 void decodeIpv6(const Mivo::Pkt::Ptr& pkt, LoggedFrame& frame) {
@@ -68,19 +77,7 @@ void decodeIpv6(const Mivo::Pkt::Ptr& pkt, LoggedFrame& frame) {
   pkt->delSharedHeadData(Mivo::Ip6Hdr::minBytes);
   ACL_TRACE(9, "IPv6 protocol: " << std::hex << frame.ip6.nextHeader());
   // Extension headers are not walked: behind one there is no transport view.
-  switch (frame.ip6.nextHeader().value()) {
-    case kIpProtoIcmp6:
-      frame.icmp6 = transportView<Mivo::Icmp6Hdr>(*pkt, "ICMPv6");
-      break;
-    case kIpProtoTcp:
-      frame.tcp = transportView<Mivo::TcpHdr>(*pkt, "TCP");
-      break;
-    case kIpProtoUdp:
-      frame.udp = transportView<Mivo::UdpHdr>(*pkt, "UDP");
-      break;
-    default:
-      break;
-  }
+  takeTransport(*pkt, frame.ip6.nextHeader(), true, frame);
 }
 
 }  // namespace

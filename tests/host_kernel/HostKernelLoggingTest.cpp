@@ -1,0 +1,213 @@
+// ACL logging on the packet-access road, as a user meets it: vantor-host runs
+// a switch whose interface Ethernet1 (a veth end in the agent's namespace)
+// has MAC, IPv4 and IPv6 ACLs bound ingress with logging rules; frames sent
+// from the veth peer give the log lines on the host's standard error,
+// rate-limited per interface, and a flood leaves reloads and status writes
+// on time.
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <linux/if_packet.h>
+#include <net/ethernet.h>
+#include <net/if.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "HostKernelFiles.h"
+#include "netns/SocketAt.h"
+#include "netns/UniqueFd.h"
+#include "support/KernelTest.h"
+#include "tests/logging/LoggedFrames.h"
+
+namespace VantorTest {
+namespace {
+
+using nlohmann::json;
+using namespace LoggingTest;
+using Clock = std::chrono::steady_clock;
+
+json switchState(const std::string& device, const char* macAction) {
+  return {
+      {"interface/status/all", {{"Ethernet1", {{"deviceName", device}}}}},
+      {"ip/status", {{"Ethernet1", "default"}}},
+      {"acl/config",
+       {{"ip",
+         {{"acls",
+           {{"ips",
+             {{"rules",
+               {{"10",
+                 {{"action", "deny"},
+                  {"protocol", "tcp"},
+                  {"dport", "eq 22"},
+                  {"log", true}}}}}}}}}}},
+        {"ipv6",
+         {{"acls",
+           {{"ip6s",
+             {{"rules", {{"10", {{"action", "permit"}, {"protocol", "udp"}, {"log", true}}}}}}}}}}},
+        {"mac",
+         {{"acls",
+           {{"macs",
+             {{"rules",
+               {{"10",
+                 {{"action", macAction}, {"log", true}, {"source", "02:00:00:00:00:01"}}}}}}}}}}}}},
+      {"acl/intf/config/all",
+       {{"ip", {{"in", {{"Ethernet1", "ips"}}}}},
+        {"ipv6", {{"in", {{"Ethernet1", "ip6s"}}}}},
+        {"mac", {{"in", {{"Ethernet1", "macs"}}}}}}}};
+}
+
+// Sends frames out of a device of a namespace.
+class FrameSender {
+ public:
+  FrameSender(const std::string& ns, const std::string& device)
+      : fd_(Mivo::socketAt(AF_PACKET, SOCK_RAW, 0, ns)) {
+    if (!fd_.valid()) throw std::runtime_error("no packet socket in " + ns);
+    addr_.sll_family = AF_PACKET;
+    addr_.sll_ifindex = static_cast<int>(indexOf(ns, device));
+    addr_.sll_halen = 6;
+  }
+  void send(const FrameBytes& frame) const {
+    if (::sendto(fd_.get(), frame.bytes().data(), frame.size(), 0,
+                 reinterpret_cast<const sockaddr*>(&addr_), sizeof(addr_)) < 0) {
+      ADD_FAILURE() << "sendto: " << errno;
+    }
+  }
+
+ private:
+  static unsigned indexOf(const std::string& ns, const std::string& device) {
+    const RunResult r = runIn(ns, {systemTool("ip"), "-o", "link", "show", device});
+    return static_cast<unsigned>(std::stoul(r.out));
+  }
+  Mivo::UniqueFd fd_;
+  sockaddr_ll addr_{};
+};
+
+FrameBytes tcpFrame(uint8_t srcMacLast, uint16_t sport) {
+  return PacketTest::ethHeader({2, 0, 0, 0, 0, 2}, {2, 0, 0, 0, 0, srcMacLast}, 0x0800)
+      .append(ipv4(6, tcp(sport, 22)));
+}
+
+FrameBytes udp6Frame() {
+  return PacketTest::ethHeader({2, 0, 0, 0, 0, 2}, {2, 0, 0, 0, 0, 3}, 0x86dd)
+      .append(ipv6(17, udp(5000, 53)));
+}
+
+class HostLoggingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    VANTOR_KERNEL_TEST_OR_SKIP();
+    veth_ = std::make_unique<VethPair>(agentNs_, "", peerNs_, "");
+    writeState("permit");
+    host_ = std::make_unique<BackgroundHostIn>(
+        agentNs_.name(),
+        std::vector<std::string>{"--state", dir_.file("state.json"), "--status-out",
+                                 dir_.file("status.json")},
+        std::vector<std::string>{}, dir_);
+    sender_ = std::make_unique<FrameSender>(peerNs_.name(), veth_->nameB());
+    // The devices open once the agent has started: a frame a period until
+    // one logs, so that none waits behind another.
+    for (int i = 0; i < 20 && countOf("%ACL-6-IPACCESS") == 0; ++i) {
+      sender_->send(tcpFrame(9, 1));
+      waitFor("%ACL-6-IPACCESS", std::chrono::milliseconds(1100));
+    }
+    ASSERT_GT(countOf("%ACL-6-IPACCESS"), 0u) << host_->errors();
+    // A full period, so that the next frame is the first of its period.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  }
+  void TearDown() override {
+    if (host_) host_->stop(SIGTERM);
+  }
+
+  void writeState(const char* macAction) {
+    std::ofstream(dir_.file("state.json"), std::ios::trunc)
+        << switchState(veth_->nameA(), macAction).dump();
+  }
+  size_t countOf(const std::string& text) const {
+    const std::string err = host_->errors();
+    size_t n = 0;
+    for (size_t at = err.find(text); at != std::string::npos; at = err.find(text, at + 1)) ++n;
+    return n;
+  }
+  bool waitFor(const std::string& text, std::chrono::milliseconds limit) const {
+    for (auto end = Clock::now() + limit; Clock::now() < end;) {
+      if (countOf(text) > 0) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return countOf(text) > 0;
+  }
+
+  TestNetns agentNs_;
+  TestNetns peerNs_;
+  TempDir dir_;
+  std::unique_ptr<VethPair> veth_;
+  std::unique_ptr<BackgroundHostIn> host_;
+  std::unique_ptr<FrameSender> sender_;
+};
+
+TEST_F(HostLoggingTest, FramesFromThePeerGiveTheExactLogLines) {
+  sender_->send(tcpFrame(1, 1024));
+  EXPECT_TRUE(
+      waitFor("%ACL-6-MACACCESS: list macs Ethernet1 permitted 0800 02:00:00:00:00:01 -> "
+              "02:00:00:00:00:02 tcp 10.0.0.1(1024) -> 10.0.0.2(22)\n",
+              std::chrono::seconds(3)))
+      << host_->errors();
+  EXPECT_TRUE(
+      waitFor("%ACL-6-IPACCESS: list ips Ethernet1 denied tcp 10.0.0.1(1024) -> "
+              "10.0.0.2(22)\n",
+              std::chrono::seconds(1)));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  sender_->send(udp6Frame());
+  EXPECT_TRUE(
+      waitFor("%ACL-6-IP6ACCESS: list ip6s Ethernet1 permitted udp 2001:db8::1(5000) -> "
+              "2001:db8::2(53)\n",
+              std::chrono::seconds(3)))
+      << host_->errors();
+}
+
+TEST_F(HostLoggingTest, FloodIsRateLimitedPerInterfaceAndLeavesReloadAndStatusOnTime) {
+  const size_t before = countOf("%ACL-6-IPACCESS");
+  std::atomic<bool> flooding{true};
+  // Distinct source ports: the messages' own rate limit would let each through.
+  std::thread flood([&] {
+    for (uint16_t port = 2000; flooding; port = port == 60000 ? 2000 : port + 1) {
+      sender_->send(tcpFrame(1, port));
+    }
+  });
+  const auto start = Clock::now();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+  ::unlink(dir_.file("status.json").c_str());
+  const auto asked = Clock::now();
+  kill(host_->pid(), SIGUSR1);
+  bool written = false;
+  while (!written && Clock::now() - asked < std::chrono::seconds(1)) {
+    written = !json::parse(slurp(dir_.file("status.json")), nullptr, false).is_discarded();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(written) << "status not written within 1 s of SIGUSR1 during the flood";
+
+  // The reload reaches the running agent during the flood: the MAC rule now
+  // denies, and the next packet logged says so.
+  writeState("deny");
+  kill(host_->pid(), SIGHUP);
+  EXPECT_TRUE(waitFor("%ACL-6-MACACCESS: list macs Ethernet1 denied 0800", std::chrono::seconds(3)))
+      << host_->errors();
+  flooding = false;
+  flood.join();
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  const size_t lines = countOf("%ACL-6-IPACCESS") - before;
+  EXPECT_GE(lines, 1u);
+  EXPECT_LE(static_cast<double>(lines), seconds + 2) << "about one logged packet a second";
+}
+
+}  // namespace
+}  // namespace VantorTest
