@@ -20,6 +20,8 @@
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <linux/netfilter/nfnetlink_log.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -229,7 +231,10 @@ void BM_NflogPacketMessage(benchmark::State& state) {
     benchmark::DoNotOptimize(pkt->bytes());
   });
   const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) Vantor::parseNflogMsg(nlh, config, intfConfig);
+  // Devices are named on a socket, as the NFLOG socket names them.
+  const int nameSocket = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  for (auto _ : state) Vantor::parseNflogMsg(nlh, config, intfConfig, nameSocket);
+  close(nameSocket);
   const std::chrono::duration<double, std::nano> d = std::chrono::steady_clock::now() - start;
   const double perParse = d.count() / static_cast<double>(state.iterations());
   state.counters["floor_ns"] = floor;

@@ -1,6 +1,7 @@
 #include "logging/NflogMessage.h"
 
 #include <net/if.h>
+#include <sys/ioctl.h>
 
 #include <cstring>
 #include <string_view>
@@ -28,10 +29,20 @@ constexpr const char* kTraceSource = "Vantor";
 constexpr uint16_t kEtherTypeIpv4 = 0x0800;
 constexpr size_t kEthHeaderBytes = 14;
 
-// The device's name, "" when the index names none.
-std::string deviceName(uint32_t ifIndex) {
+// The device's name, "" when the index names none. On the given socket one
+// ioctl; without one, if_indextoname opens a socket for every name, which
+// costs ten times as much.
+std::string deviceName(uint32_t ifIndex, int nameSocket) {
+  if (ifIndex == 0) return std::string();
+  if (nameSocket >= 0) {
+    ifreq request;
+    std::memset(&request, 0, sizeof(request));
+    request.ifr_ifindex = static_cast<int>(ifIndex);
+    if (ioctl(nameSocket, SIOCGIFNAME, &request) != 0) return std::string();
+    return std::string(request.ifr_name, strnlen(request.ifr_name, sizeof(request.ifr_name)));
+  }
   char name[IF_NAMESIZE] = {};
-  if (ifIndex == 0 || if_indextoname(ifIndex, name) == nullptr) return std::string();
+  if (if_indextoname(ifIndex, name) == nullptr) return std::string();
   return std::string(name, strnlen(name, sizeof(name)));
 }
 
@@ -107,7 +118,7 @@ void matchEgressBindings(const Ipv4Views& v, const std::string& outDevice,
 }  // namespace
 
 void parseNflogMsg(const nlmsghdr* nlh, const Zel::PtrConst<Acl::Config>& config,
-                   const Zel::PtrConst<Acl::IntfConfig>& intfConfig) {
+                   const Zel::PtrConst<Acl::IntfConfig>& intfConfig, int nameSocket) {
   const NflogPacketAttrs attrs = nflogPacketAttrs(nlh);
   if (!attrs.hasHwHeader) {
     ACL_TRACE(0, "ethHdr is Null ");
@@ -120,10 +131,10 @@ void parseNflogMsg(const nlmsghdr* nlh, const Zel::PtrConst<Acl::Config>& config
         0, "Link-layer header of " << attrs.hwHeader.size << " bytes holds no EtherType; dropped");
     return;
   }
-  const std::string outDevice = deviceName(attrs.outIfIndex);
-  ACL_TRACE(9, "Ingress interface " << deviceName(attrs.inIfIndex) << " Egress interface "
-                                    << outDevice << " Length of Mac payload "
-                                    << attrs.payload.size);
+  const std::string outDevice = deviceName(attrs.outIfIndex, nameSocket);
+  ACL_TRACE(9, "Ingress interface " << deviceName(attrs.inIfIndex, nameSocket)
+                                    << " Egress interface " << outDevice
+                                    << " Length of Mac payload " << attrs.payload.size);
   const uint16_t etherType =
       static_cast<uint16_t>((attrs.hwHeader.data[12] << 8) | attrs.hwHeader.data[13]);
   ACL_TRACE(9, "EtherType: " << std::hex << etherType);

@@ -11,6 +11,10 @@
 // packet against the bound ACL; a first matching rule with the log option
 // writes "ACL_IPACCESS" with the prefix "egress ".
 //
+// The devices are named by their index in the namespace of `nameSocket`,
+// any socket there (the NFLOG socket the message came from); without one
+// (-1), in the caller's namespace, at the cost of a socket per name.
+//
 // Malformed messages are dropped or matched without the headers they lack,
 // with a trace; nothing is ever read past the message's nlmsg_len. Nothing
 // is kept between calls; the configuration is read as it stands.
@@ -27,6 +31,6 @@ class IntfConfig;
 namespace Vantor {
 
 void parseNflogMsg(const nlmsghdr* nlh, const Zel::PtrConst<Acl::Config>& config,
-                   const Zel::PtrConst<Acl::IntfConfig>& intfConfig);
+                   const Zel::PtrConst<Acl::IntfConfig>& intfConfig, int nameSocket = -1);
 
 }  // namespace Vantor

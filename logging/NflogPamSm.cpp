@@ -12,8 +12,9 @@ namespace Vantor {
 
 void DpAclLoggingPamSm::netlinkFdIs() {
   if (nflogSocket_) return;
-  nflogSocket_ = std::make_unique<NflogSocket>(
-      [this](const nlmsghdr* nlh) { parseNflogMsg(nlh, config(), intfConfig()); });
+  nflogSocket_ = std::make_unique<NflogSocket>([this](const nlmsghdr* nlh) {
+    parseNflogMsg(nlh, config(), intfConfig(), nflogSocket_->netlinkFd()->descriptor());
+  });
 }
 
 bool DpAclLoggingPamSm::netlinkFdEnabled() const {

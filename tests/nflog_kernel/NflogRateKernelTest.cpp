@@ -52,8 +52,11 @@ TEST(NflogRateKernel, TenThousandLoggedPacketsASecondAreAllRead) {
       });
   Zel::LogCapture logs;
 
-  Vantor::NflogSocket socket(
-      [&](const nlmsghdr* nlh) { Vantor::parseNflogMsg(nlh, config, intfConfig); });
+  const Vantor::NflogSocket* self = nullptr;
+  Vantor::NflogSocket socket([&](const nlmsghdr* nlh) {
+    Vantor::parseNflogMsg(nlh, config, intfConfig, self->netlinkFd()->descriptor());
+  });
+  self = &socket;
   socket.netlinkFdEnabledIs(true);
   ASSERT_NE(socket.netlinkSocketPtr(), nullptr);
   // Neighbours resolved before the measured second.
