@@ -147,14 +147,6 @@ void putAttr(std::string& m, uint16_t type, const std::string& payload) {
   m += a;
 }
 
-uint16_t checksum(const std::string& b) {
-  uint32_t s = 0;
-  for (size_t i = 0; i + 1 < b.size(); i += 2)
-    s += (uint32_t(uint8_t(b[i])) << 8) | uint8_t(b[i + 1]);
-  while (s >> 16) s = (s & 0xffff) + (s >> 16);
-  return static_cast<uint16_t>(~s);
-}
-
 // A packet message as the kernel sends it for a forwarded UDP datagram
 // of 64 bytes, leaving by ifindex 1.
 std::vector<uint32_t> packetMessage() {
@@ -166,7 +158,8 @@ std::vector<uint32_t> packetMessage() {
   const uint32_t src = htonl(0x0a010002), dst = htonl(0x0a020002);
   std::memcpy(&ip[12], &src, 4);
   std::memcpy(&ip[16], &dst, 4);
-  const uint16_t sum = htons(checksum(ip));
+  const uint16_t sum =
+      htons(Mivo::IpChecksum::over(reinterpret_cast<const uint8_t*>(ip.data()), 20).value());
   std::memcpy(&ip[10], &sum, 2);
   std::string udp = {0x04, static_cast<char>(0xd2), 0x00, 0x35, 0x00, 0x48, 0x00, 0x00};
   const std::string payload = ip + udp + std::string(72, 'x');

@@ -10,15 +10,10 @@
 #include <cstring>
 #include <vector>
 
-#include "acl/Config.h"
-#include "acl/IntfConfig.h"
+#include "FuzzSetup.h"
 #include "aclutils/IntfDeviceName.h"
 #include "logging/NflogMessage.h"
 #include "logging/NflogWire.h"
-#include "statefile/StateFileLoader.h"
-#include "zel/LogSink.h"
-#include "zel/Trace.h"
-#include "zorbel/EntityManager.h"
 
 namespace {
 
@@ -32,33 +27,13 @@ constexpr const char* kState = R"({
   "acl/intf/config/all": { "ip": { "out": { "Ethernet1": "egress-log", "Ethernet2": "missing" } } }
 })";
 
-class DropTraces : public Zel::TraceSink {
- public:
-  void write(const Zel::TraceRecord&) override {}
-};
-
-class DropLogs : public Zel::LogSink {
- public:
-  void write(const Zel::LogRecord&) override {}
-};
-
-struct Setup {
-  Setup() : store(new Zorbel::EntityManager()) {
-    StateFile::Loader(store).applyText(kState, "fuzz.json");
-    config = Zel::ptr_cast<Acl::Config>(store->getEntity("acl/config"));
-    intfConfig = Zel::ptr_cast<Acl::IntfConfig>(store->getEntity("acl/intf/config/all"));
+// Ethernet1 and Ethernet2 leave by "lo".
+struct Setup : VantorFuzz::FuzzSetup {
+  Setup() : FuzzSetup(kState) {
     AclUtils::intfDeviceNameResolverIs([](const Zel::String8& intf) {
       return intf == "Ethernet1" || intf == "Ethernet2" ? Zel::String8("lo") : Zel::String8();
     });
-    Zel::traceSinkIs(&traces);
-    Zel::traceSettingIs("Acl/0-9");
-    Zel::logSinkIs(&logs);
   }
-  Zel::Ptr<Zorbel::EntityManager> store;
-  Zel::Ptr<Acl::Config> config;
-  Zel::Ptr<Acl::IntfConfig> intfConfig;
-  DropTraces traces;
-  DropLogs logs;
 };
 
 }  // namespace

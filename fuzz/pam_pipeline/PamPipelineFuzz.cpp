@@ -12,16 +12,11 @@
 #include <limits>
 #include <string_view>
 
-#include "acl/Config.h"
-#include "acl/IntfConfig.h"
+#include "FuzzSetup.h"
 #include "interface/EthDevPamCollection.h"
 #include "logging/DpAclLoggingPamSm.h"
 #include "pamdevice/FakePam.h"
-#include "statefile/StateFileLoader.h"
 #include "zel/ActivityManager.h"
-#include "zel/LogSink.h"
-#include "zel/Trace.h"
-#include "zorbel/EntityManager.h"
 
 namespace {
 
@@ -46,16 +41,6 @@ constexpr const char* kState = R"({
     "mac": { "in": { "Ethernet1": "m" } } }
 })";
 
-class DropTraces : public Zel::TraceSink {
- public:
-  void write(const Zel::TraceRecord&) override {}
-};
-
-class DropLogs : public Zel::LogSink {
- public:
-  void write(const Zel::LogRecord&) override {}
-};
-
 struct Logger {
   Logger(uint16_t kind, const Zel::Ptr<Acl::Config>& config,
          const Zel::Ptr<Acl::IntfConfig>& intfConfig)
@@ -70,22 +55,11 @@ struct Logger {
   Zel::Ptr<Vantor::DpAclLoggingPamSm> sm;
 };
 
-struct Setup {
-  Setup() : store(new Zorbel::EntityManager()) {
-    StateFile::Loader(store).applyText(kState, "fuzz.json");
-    config = Zel::ptr_cast<Acl::Config>(store->getEntity("acl/config"));
-    intfConfig = Zel::ptr_cast<Acl::IntfConfig>(store->getEntity("acl/intf/config/all"));
-    Zel::traceSinkIs(&traces);
-    Zel::traceSettingIs("Acl/0-9");
-    Zel::logSinkIs(&logs);
-    ingress = new Logger(46, config, intfConfig);
-    egress = new Logger(55, config, intfConfig);
-  }
-  Zel::Ptr<Zorbel::EntityManager> store;
-  Zel::Ptr<Acl::Config> config;
-  Zel::Ptr<Acl::IntfConfig> intfConfig;
-  DropTraces traces;
-  DropLogs logs;
+struct Setup : VantorFuzz::FuzzSetup {
+  Setup()
+      : FuzzSetup(kState),
+        ingress(new Logger(46, config, intfConfig)),
+        egress(new Logger(55, config, intfConfig)) {}
   Logger* ingress;
   Logger* egress;
 };

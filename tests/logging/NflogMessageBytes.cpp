@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "packet/IpChecksum.h"
+
 namespace VantorTest {
 
 namespace {
@@ -18,14 +20,6 @@ std::string header(uint16_t type, uint16_t flags, uint32_t pid) {
   putU16(s, 6, flags);
   putU32(s, 12, pid);
   return s;
-}
-
-uint16_t checksum(const std::string& bytes) {
-  uint32_t sum = 0;
-  for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-    sum += (uint32_t(uint8_t(bytes[i])) << 8) | uint8_t(bytes[i + 1]);
-  while (sum >> 16) sum = (sum & 0xffff) + (sum >> 16);
-  return static_cast<uint16_t>(~sum);
 }
 
 }  // namespace
@@ -89,7 +83,8 @@ std::string ipv4Packet(uint8_t protocol, const std::string& src, const std::stri
   std::memcpy(&h[12], &a, 4);
   inet_pton(AF_INET, dst.c_str(), &a);
   std::memcpy(&h[16], &a, 4);
-  const uint16_t sum = htons(checksum(h));
+  const uint16_t sum =
+      htons(Mivo::IpChecksum::over(reinterpret_cast<const uint8_t*>(h.data()), h.size()).value());
   std::memcpy(&h[10], &sum, 2);
   return h + l4;
 }

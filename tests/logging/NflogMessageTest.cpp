@@ -13,6 +13,7 @@
 #include "acl/IntfConfig.h"
 #include "aclutils/IntfDeviceName.h"
 #include "logging/NflogMessage.h"
+#include "packet/IpChecksum.h"
 #include "statefile/StateFileLoader.h"
 #include "tests/logging/NflogMessageBytes.h"
 #include "zel/LogConfig.h"
@@ -93,11 +94,10 @@ std::string fragment(uint8_t protocol) {
   p[7] = 0x10;  // offset 16 (in 8-byte units)
   // The checksum over the changed header.
   p[10] = p[11] = 0;
-  uint32_t sum = 0;
-  for (int i = 0; i < 20; i += 2) sum += (uint32_t(uint8_t(p[i])) << 8) | uint8_t(p[i + 1]);
-  while (sum >> 16) sum = (sum & 0xffff) + (sum >> 16);
-  p[10] = static_cast<char>(~sum >> 8);
-  p[11] = static_cast<char>(~sum & 0xff);
+  const uint16_t sum =
+      Mivo::IpChecksum::over(reinterpret_cast<const uint8_t*>(p.data()), 20).value();
+  p[10] = static_cast<char>(sum >> 8);
+  p[11] = static_cast<char>(sum & 0xff);
   return p;
 }
 

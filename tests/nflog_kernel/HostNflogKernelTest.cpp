@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -52,14 +53,9 @@ std::string stateFile(const VantorTest::TempDir& dir, const NflogRouter& net) {
   return path;
 }
 
-template <class Pred>
-bool waitFor(Pred done, double seconds) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
+bool waitFor(const std::function<bool()>& done, double seconds) {
+  return VantorTest::waitUntil(done, seconds,
+                               [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
 }
 
 size_t occurrences(const std::string& text, const std::string& what) {

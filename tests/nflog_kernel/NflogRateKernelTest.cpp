@@ -61,10 +61,8 @@ TEST(NflogRateKernel, TenThousandLoggedPacketsASecondAreAllRead) {
   ASSERT_NE(socket.netlinkSocketPtr(), nullptr);
   // Neighbours resolved before the measured second.
   net.sendFromA(1);
-  for (const auto end = Clock::now() + std::chrono::seconds(2);
-       socket.packetMessages() < 1 && Clock::now() < end;) {
-    Zel::activityManager()->runOnce(0.01);
-  }
+  const auto runLoop = [] { Zel::activityManager()->runOnce(0.01); };
+  VantorTest::waitUntil([&] { return socket.packetMessages() >= 1; }, 2.0, runLoop);
   ASSERT_EQ(socket.packetMessages(), 1u);
 
   const auto start = Clock::now();
@@ -77,10 +75,8 @@ TEST(NflogRateKernel, TenThousandLoggedPacketsASecondAreAllRead) {
     } while (Clock::now() < slotEnd);
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  for (const auto end = Clock::now() + std::chrono::seconds(2);
-       socket.packetMessages() < kPacketsPerSecond + 1 && Clock::now() < end;) {
-    Zel::activityManager()->runOnce(0.01);
-  }
+  VantorTest::waitUntil([&] { return socket.packetMessages() >= kPacketsPerSecond + 1; }, 2.0,
+                        runLoop);
 
   uint64_t counted = 0;
   for (const VantorTest::RuleCounters& rule :

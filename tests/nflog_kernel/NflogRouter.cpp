@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
 
@@ -66,6 +67,16 @@ void NflogRouter::sendFromA(int count, int port, size_t bytes) const {
       throw std::runtime_error(std::string("sendto: ") + std::strerror(errno));
     }
   }
+}
+
+bool waitUntil(const std::function<bool()>& done, double seconds,
+               const std::function<void()>& between) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    between();
+  }
+  return true;
 }
 
 InNetns::InNetns(const std::string& name) {

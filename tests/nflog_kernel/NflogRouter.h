@@ -6,6 +6,7 @@
 // sockets it opens (the NFLOG socket) belong there.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,10 @@ class NflogRouter {
   std::unique_ptr<VethPair> toB_;  // router | hostB
   int senderFd_ = -1;
 };
+
+// Calls `between` until `done` holds (true) or `seconds` have passed (false).
+bool waitUntil(const std::function<bool()>& done, double seconds,
+               const std::function<void()>& between);
 
 // Enters the named namespace for the calling thread; back at the end.
 class InNetns {

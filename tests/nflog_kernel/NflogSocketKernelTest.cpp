@@ -8,8 +8,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include "logging/NflogAttrs.h"
@@ -32,14 +32,8 @@ int rcvBuf(const Vantor::NflogSocket& s) {
 }
 
 // Runs the activity loop until `done` holds or `seconds` have passed.
-template <class Pred>
-bool runUntil(Pred done, double seconds) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    Zel::activityManager()->runOnce(0.05);
-  }
-  return true;
+bool runUntil(const std::function<bool()>& done, double seconds) {
+  return VantorTest::waitUntil(done, seconds, [] { Zel::activityManager()->runOnce(0.05); });
 }
 
 class NflogSocketKernel : public ::testing::Test {
