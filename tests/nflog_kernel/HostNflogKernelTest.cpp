@@ -70,7 +70,8 @@ class HostNflogKernel : public ::testing::Test {
     VANTOR_KERNEL_TEST_OR_SKIP();
     net_ = std::make_unique<NflogRouter>();
   }
-  // Starts the host in the router and waits for its egress rule set.
+  // Starts the host in the router and waits for its egress rule set and
+  // its NFLOG socket (made after the rule sets, with the active role).
   void startHost(const std::vector<std::string>& env = {}) {
     host_ = std::make_unique<VantorTest::BackgroundHostIn>(
         net_->router().name(), std::vector<std::string>{"--state", stateFile(dir_, *net_)}, env,
@@ -82,6 +83,7 @@ class HostNflogKernel : public ::testing::Test {
         },
         10.0))
         << host_->errors();
+    ASSERT_TRUE(waitFor([&] { return net_->nflogGroupBound(2); }, 10.0)) << host_->errors();
   }
 
   VantorTest::TempDir dir_;

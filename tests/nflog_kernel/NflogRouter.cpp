@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <sstream>
 #include <stdexcept>
 
 #include "netns/SocketAt.h"
@@ -53,6 +54,18 @@ void NflogRouter::iptables(const std::vector<std::string>& args) const {
   std::vector<std::string> argv{systemTool("iptables-legacy")};
   argv.insert(argv.end(), args.begin(), args.end());
   mustRun(router_.name(), argv);
+}
+
+bool NflogRouter::nflogGroupBound(int group) const {
+  const RunResult r =
+      runIn(router_.name(), {systemTool("cat"), "/proc/net/netfilter/nfnetlink_log"});
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    int listed = -1;
+    if (fields >> listed && listed == group) return true;
+  }
+  return false;
 }
 
 void NflogRouter::sendFromA(int count, int port, size_t bytes) const {

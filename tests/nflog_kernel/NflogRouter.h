@@ -31,6 +31,9 @@ class NflogRouter {
 
   // Runs iptables-legacy in the router with the arguments; throws on failure.
   void iptables(const std::vector<std::string>& args) const;
+  // Whether a socket in the router has bound the NFLOG group (its
+  // nfnetlink_log instances, as /proc lists them there).
+  bool nflogGroupBound(int group) const;
   // Sends `count` UDP datagrams of `bytes` bytes from hostA to 10.2.0.2.
   void sendFromA(int count, int port = 9, size_t bytes = 0) const;
 
