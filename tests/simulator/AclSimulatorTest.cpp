@@ -11,27 +11,28 @@
 namespace VantorTest::Simulator {
 namespace {
 
-// Matches the case's packet against an ACL holding only the case's rule;
-// `out` gets what the matcher copied out.
-template <class Rule>
-bool matchCase(const Case& c, Rule* out);
-
-template <>
-bool matchCase(const Case& c, Acl::IpRuleConfig* out) {
-  Zel::Ptr<Acl::AclConfig> acl = emptyAcl(Acl::ip());
-  ruleAt(acl, 10, ipRule(c.rule));
-  const std::vector<uint8_t> bytes = buildPacket(c);
+// Matches `bytes` (the case's packet, or a part of it) against an ACL
+// holding only the case's rule; the record of the case's family gets what
+// the matcher copied out.
+bool matchBytes(const Case& c, const std::vector<uint8_t>& bytes, Acl::IpRuleConfig* out,
+                Acl::Ip6RuleConfig* out6) {
   const Views v(c, bytes);
+  Zel::Ptr<Acl::AclConfig> acl = emptyAcl(c.ipv6 ? Acl::ipv6() : Acl::ip());
+  if (c.ipv6) {
+    ruleAt(acl, 10, ip6Rule(c.rule));
+    return Vantor::matchesIp6Acl(v.ip6, v.icmp6, v.tcp, v.udp, acl, out6);
+  }
+  ruleAt(acl, 10, ipRule(c.rule));
   return Vantor::matchesIpAcl(v.ip, v.icmp, v.tcp, v.udp, acl, out);
 }
 
-template <>
+bool matchCase(const Case& c, Acl::IpRuleConfig* out) {
+  Acl::Ip6RuleConfig unused;
+  return matchBytes(c, buildPacket(c), out, &unused);
+}
 bool matchCase(const Case& c, Acl::Ip6RuleConfig* out) {
-  Zel::Ptr<Acl::AclConfig> acl = emptyAcl(Acl::ipv6());
-  ruleAt(acl, 10, ip6Rule(c.rule));
-  const std::vector<uint8_t> bytes = buildPacket(c);
-  const Views v(c, bytes);
-  return Vantor::matchesIp6Acl(v.ip6, v.icmp6, v.tcp, v.udp, acl, out);
+  Acl::IpRuleConfig unused;
+  return matchBytes(c, buildPacket(c), &unused, out);
 }
 
 class SimulatorCase : public ::testing::TestWithParam<Case> {};
@@ -53,6 +54,33 @@ TEST_P(SimulatorCase, MatchesAsTheTableSays) {
 
 INSTANTIATE_TEST_SUITE_P(Table, SimulatorCase, ::testing::ValuesIn(cases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A packet cut short anywhere behind its network header is matched on the
+// headers that are whole (views are made only over bytes that are there):
+// a transport header that does not fit is no header, so its ports are 0.
+// Each cut is copied into a buffer of exactly its length, so that a read
+// past it is caught (under the address sanitizer).
+TEST(AclSimulator, PacketsCutShortAreMatchedWithinTheirBytes) {
+  for (const Case& c : cases()) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint8_t> whole = buildPacket(c);
+    const size_t l3 = c.ipv6 ? 40 : 20;
+    for (size_t length = l3; length <= whole.size(); ++length) {
+      const std::vector<uint8_t> cut(whole.begin(), whole.begin() + length);
+      const Views v(c, cut);
+      Acl::IpRuleConfig out;
+      Acl::Ip6RuleConfig out6;
+      const bool matched = matchBytes(c, cut, &out, &out6);
+      if (length == whole.size()) {
+        EXPECT_EQ(matched, c.matches);
+      }
+      const bool icmpView = v.icmp || v.icmp6;
+      if (!icmpView && c.rule.icmpType != Acl::IpFilterBase::icmpAny) {
+        EXPECT_FALSE(matched) << length;
+      }
+    }
+  }
+}
 
 const Case kTcpToPort80{"tcp", false, {}, v4({}), true};
 
