@@ -94,18 +94,14 @@ uint32_t flatRead(const Mivo::Pkt& pkt, size_t l3, bool ipv6) {
   return acc ^ b[l4 + 1] ^ b[l4 + 3];
 }
 
+// Nanoseconds per call of `f`, over a fixed number of calls.
 template <class F>
-double nanosPerCall(F f) {
-  using Clock = std::chrono::steady_clock;
-  size_t calls = 0;
-  const Clock::time_point start = Clock::now();
-  Clock::duration spent{};
-  while (spent < std::chrono::milliseconds(20)) {
-    for (int i = 0; i < 1000; ++i) f();
-    calls += 1000;
-    spent = Clock::now() - start;
-  }
-  return std::chrono::duration<double, std::nano>(spent).count() / static_cast<double>(calls);
+double nanosPer(F f) {
+  constexpr int kCalls = 200000;
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kCalls; ++i) f();
+  const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
+  return spent.count() / kCalls;
 }
 
 void BM_DecodeLoggedFrame(benchmark::State& state) {
@@ -113,7 +109,7 @@ void BM_DecodeLoggedFrame(benchmark::State& state) {
   const std::string frame = ipv6 ? ipv6Udp() : taggedIpv4Tcp();
   const size_t l3 = ipv6 ? 14 : 18;
   Mivo::Pkt::Ptr pkt = Mivo::PktManager().newPkt();
-  const double floor = nanosPerCall([&] {
+  const double floor = nanosPer([&] {
     pkt->stringValueIs(frame);
     benchmark::DoNotOptimize(flatRead(*pkt, l3, ipv6));
   });
@@ -122,7 +118,7 @@ void BM_DecodeLoggedFrame(benchmark::State& state) {
     const Vantor::LoggedFrame decoded = Vantor::decodeLoggedFrame(pkt);
     benchmark::DoNotOptimize(decoded.matchable);
   }
-  const double decode = nanosPerCall([&] {
+  const double decode = nanosPer([&] {
     pkt->stringValueIs(frame);
     benchmark::DoNotOptimize(Vantor::decodeLoggedFrame(pkt).matchable);
   });

@@ -106,6 +106,14 @@ class HostLoggingTest : public ::testing::Test {
   void SetUp() override {
     VANTOR_KERNEL_TEST_OR_SKIP();
     veth_ = std::make_unique<VethPair>(agentNs_, "", peerNs_, "");
+    // No IPv6 on the link: the kernels' neighbour and listener messages would
+    // take the interface's logged packet of a period.
+    for (const auto& [ns, device] :
+         {std::pair{agentNs_.name(), veth_->nameA()}, std::pair{peerNs_.name(), veth_->nameB()}}) {
+      const RunResult r =
+          runIn(ns, {systemTool("sysctl"), "-qw", "net.ipv6.conf." + device + ".disable_ipv6=1"});
+      ASSERT_EQ(r.exitStatus, 0) << r.err;
+    }
     writeState("permit");
     host_ = std::make_unique<BackgroundHostIn>(
         agentNs_.name(),
@@ -124,7 +132,9 @@ class HostLoggingTest : public ::testing::Test {
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
   }
   void TearDown() override {
-    if (host_) host_->stop(SIGTERM);
+    if (host_) {
+      EXPECT_EQ(host_->stop(SIGTERM), 0) << host_->errors();
+    }
   }
 
   void writeState(const char* macAction) {
