@@ -193,13 +193,6 @@ std::string stateFile(int64_t bindings) {
          R"( } } } } }, "acl/intf/config/all": { "ip": { "out": { )" + out + " } } } }";
 }
 
-double nanosPer(int iterations, const auto& op) {
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < iterations; ++i) op();
-  const std::chrono::duration<double, std::nano> d = std::chrono::steady_clock::now() - start;
-  return d.count() / iterations;
-}
-
 void BM_NflogPacketMessage(benchmark::State& state) {
   Zel::Ptr<Zorbel::EntityManager> store(new Zorbel::EntityManager());
   StateFile::Loader(store).applyText(stateFile(state.range(0)), "bench.json");
@@ -212,7 +205,7 @@ void BM_NflogPacketMessage(benchmark::State& state) {
   const std::vector<uint32_t> words = packetMessage();
   const auto* nlh = reinterpret_cast<const nlmsghdr*>(words.data());
 
-  const double floor = nanosPer(200000, [nlh] {
+  const double floor = nanosPer([nlh] {
     const Vantor::NflogPacketAttrs a = Vantor::nflogPacketAttrs(nlh);
     const Mivo::Pkt::Ptr pkt = Mivo::globalPktManager()->newPkt();
     pkt->stringValueIs(
