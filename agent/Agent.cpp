@@ -10,8 +10,10 @@
 #include <cstring>
 
 #include "acl/DefaultPluginLoader.h"
+#include "aclutils/IntfDeviceName.h"
 #include "agent/PhysicalHardwareProbe.h"
 #include "agentbase/Cell.h"
+#include "iptables/IntfDeviceName.h"
 #include "iptables/LogHandles.h"
 #include "model/Trace.h"
 #include "netns/SocketAt.h"
@@ -72,6 +74,7 @@ Agent::~Agent() {
   dpAclLoggingDesiredSmDel();
   dpIngressAclLoggingPamSmDel();
   dpEgressAclLoggingPamSmDel();
+  AclUtils::intfDeviceNameResolverIs(nullptr);
   // What is left (the value map, the held handles) is released by the
   // members' destructors in reverse declaration order.
 }
@@ -245,6 +248,11 @@ void Agent::doInitActive() {
   dpAclLoggingDesiredSmIs(intfConfig(), desiredIngressIntfDir(), desiredEgressIntfDir());
   dpIngressAclLoggingPamSmIs(pamIngressCollection(), config(), intfConfig());
   dpEgressAclLoggingPamSmIs(pamEgressCollection(), config(), intfConfig());
+  // The NFLOG path compares a packet's out-device with the devices that the
+  // egress rule set names, so it asks the programmer's naming.
+  AclUtils::intfDeviceNameResolverIs([dir = allIntfStatusDir()](const Zel::String8& intf) {
+    return intfDeviceName(dir.ptr(), Mivo::IntfId(intf));
+  });
   dpEgressAclLoggingPamSm()->netlinkFdEnabledIs(true);
   aclStatusAllSmIs(config(), status(), statusDp(), statusCp());
   doInitActive(Acl::ip());

@@ -1,23 +1,46 @@
-// The cost of decoding one logged frame of a packet-access device
-// (decodeLoggedFrame: drops, strips, header checks, network and transport
-// views), tracing off, for an 802.1Q-tagged IPv4 TCP frame and an IPv6 UDP
-// frame.
+// Costs of the two logging roads, per packet; each benchmark measures its
+// floor in the same run and reports it as "floor_ns", with "ratio" its own
+// time per packet over the floor's.
 //
-// Each benchmark measures its floor in the same run: the frame put into the
-// packet (as a device does for every frame) and the same fields read at
-// their fixed offsets, which is what a decoder cannot do with less. The
-// counter "ratio" is the decoder's time per frame over the floor's.
+// A packet-access device: decoding one logged frame (decodeLoggedFrame:
+// drops, strips, header checks, network and transport views), tracing off,
+// for an 802.1Q-tagged IPv4 TCP frame and an IPv6 UDP frame. Floor: the
+// frame put into the packet (as a device does for every frame) and the same
+// fields read at their fixed offsets, which is what a decoder cannot do with
+// less.
+//
+// The NFLOG socket: one packet message (parseNflogMsg): the attributes read,
+// the payload copied into a packet, the IPv4 and UDP headers decoded and
+// checked, and the walk over N egress IPv4 bindings (each asking the
+// interface's device name), one of which is the packet's out-device and
+// holds an ACL of 20 rules whose last one logs (the line goes to a sink that
+// drops it). Floor: the attributes read and the payload copied into a new
+// packet, the least any parse must do.
 
+#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+#include <linux/netfilter/nfnetlink_log.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "acl/Config.h"
+#include "acl/IntfConfig.h"
+#include "aclutils/IntfDeviceName.h"
 #include "logging/LoggedFrame.h"
+#include "logging/NflogAttrs.h"
+#include "logging/NflogMessage.h"
 #include "packet/IpChecksum.h"
 #include "packet/PktManager.h"
+#include "statefile/StateFileLoader.h"
+#include "zel/LogSink.h"
+#include "zorbel/EntityManager.h"
 
 namespace {
 
@@ -104,6 +127,106 @@ void BM_DecodeLoggedFrame(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_DecodeLoggedFrame)->ArgName("ipv6")->Arg(0)->Arg(1);
+
+class DropLogs : public Zel::LogSink {
+ public:
+  void write(const Zel::LogRecord&) override {}
+};
+
+void putAttr(std::string& m, uint16_t type, const std::string& payload) {
+  std::string a(4, '\0');
+  const uint16_t len = static_cast<uint16_t>(4 + payload.size());
+  std::memcpy(&a[0], &len, 2);
+  std::memcpy(&a[2], &type, 2);
+  a += payload;
+  a.resize((a.size() + 3) & ~size_t{3}, '\0');
+  m += a;
+}
+
+// A packet message as the kernel sends it for a forwarded UDP datagram
+// of 64 bytes, leaving by ifindex 1.
+std::vector<uint32_t> packetMessage() {
+  std::string ip(20, '\0');
+  ip[0] = 0x45;
+  ip[3] = 100;
+  ip[8] = 64;
+  ip[9] = 17;
+  const uint32_t src = htonl(0x0a010002), dst = htonl(0x0a020002);
+  std::memcpy(&ip[12], &src, 4);
+  std::memcpy(&ip[16], &dst, 4);
+  const uint16_t sum =
+      htons(Mivo::IpChecksum::over(reinterpret_cast<const uint8_t*>(ip.data()), 20).value());
+  std::memcpy(&ip[10], &sum, 2);
+  std::string udp = {0x04, static_cast<char>(0xd2), 0x00, 0x35, 0x00, 0x48, 0x00, 0x00};
+  const std::string payload = ip + udp + std::string(72, 'x');
+
+  std::string m(16, '\0');
+  m += std::string("\x02\x00\x00\x02", 4);
+  const uint32_t in = htonl(2), out = htonl(1);
+  putAttr(m, NFULA_PACKET_HDR, std::string("\x08\x00\x02\x00", 4));
+  putAttr(m, NFULA_IFINDEX_INDEV, std::string(reinterpret_cast<const char*>(&in), 4));
+  putAttr(m, NFULA_IFINDEX_OUTDEV, std::string(reinterpret_cast<const char*>(&out), 4));
+  putAttr(m, NFULA_HWHEADER, std::string(12, '\x02') + std::string("\x08\x00", 2));
+  putAttr(m, NFULA_PAYLOAD, payload);
+  const uint32_t len = static_cast<uint32_t>(m.size());
+  std::memcpy(&m[0], &len, 4);
+  const uint16_t type = 0x0400;
+  std::memcpy(&m[4], &type, 2);
+  std::vector<uint32_t> words((m.size() + 3) / 4);
+  std::memcpy(words.data(), m.data(), m.size());
+  return words;
+}
+
+// N egress bindings; "Ethernet0" leaves by "lo" and holds the logging ACL.
+std::string stateFile(int64_t bindings) {
+  std::string rules;
+  for (int r = 1; r < 20; ++r) {
+    rules += "\"" + std::to_string(r * 10) + "\": { \"action\": \"deny\", \"protocol\": \"tcp\", " +
+             "\"dport\": " + std::to_string(1000 + r) + " }, ";
+  }
+  rules += "\"200\": { \"action\": \"deny\", \"log\": true }";
+  std::string out;
+  for (int64_t i = 0; i < bindings; ++i) {
+    out += std::string(i ? ", " : "") + "\"Ethernet" + std::to_string(i) + "\": \"logged\"";
+  }
+  return R"({ "acl/config": { "ip": { "acls": { "logged": { "rules": { )" + rules +
+         R"( } } } } }, "acl/intf/config/all": { "ip": { "out": { )" + out + " } } } }";
+}
+
+void BM_NflogPacketMessage(benchmark::State& state) {
+  Zel::Ptr<Zorbel::EntityManager> store(new Zorbel::EntityManager());
+  StateFile::Loader(store).applyText(stateFile(state.range(0)), "bench.json");
+  const auto config = Zel::ptr_cast<Acl::Config>(store->getEntity("acl/config"));
+  const auto intfConfig = Zel::ptr_cast<Acl::IntfConfig>(store->getEntity("acl/intf/config/all"));
+  AclUtils::IntfDeviceNameResolver old = AclUtils::intfDeviceNameResolverIs(
+      [](const Zel::String8& intf) { return Zel::String8(intf == "Ethernet0" ? "lo" : "et"); });
+  DropLogs logs;
+  Zel::LogSink* oldSink = Zel::logSinkIs(&logs);
+  const std::vector<uint32_t> words = packetMessage();
+  const auto* nlh = reinterpret_cast<const nlmsghdr*>(words.data());
+
+  const double floor = nanosPer([nlh] {
+    const Vantor::NflogPacketAttrs a = Vantor::nflogPacketAttrs(nlh);
+    const Mivo::Pkt::Ptr pkt = Mivo::globalPktManager()->newPkt();
+    pkt->stringValueIs(
+        std::string_view(reinterpret_cast<const char*>(a.payload.data), a.payload.size));
+    benchmark::DoNotOptimize(pkt->bytes());
+  });
+  const auto start = std::chrono::steady_clock::now();
+  // Devices are named on a socket, as the NFLOG socket names them.
+  const int nameSocket = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  for (auto _ : state) Vantor::parseNflogMsg(nlh, config, intfConfig, nameSocket);
+  close(nameSocket);
+  const std::chrono::duration<double, std::nano> d = std::chrono::steady_clock::now() - start;
+  const double perParse = d.count() / static_cast<double>(state.iterations());
+  state.counters["floor_ns"] = floor;
+  state.counters["ratio"] = perParse / floor;
+  state.SetItemsProcessed(state.iterations());
+  state.SetComplexityN(state.range(0));
+  Zel::logSinkIs(oldSink);
+  AclUtils::intfDeviceNameResolverIs(std::move(old));
+}
+BENCHMARK(BM_NflogPacketMessage)->Arg(1)->Arg(100)->Arg(1000)->Complexity();
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "acl/IntfConfig.h"
 #include "interface/EthDevPam.h"
 #include "interface/EthDevPamCollection.h"
+#include "logging/NflogSocket.h"
 #include "model/Trace.h"
 #include "packet/PktManager.h"
 #include "zel/ActivityFacility.h"
@@ -49,6 +50,7 @@ void DpAclLoggingPamSm::handleInitialized() {
   initializedIs(true);
   handleRateLimitClock();
   Mivo::globalPktManager()->pktSizeIs(kPktSize);
+  netlinkFdIs();
 }
 
 void DpAclLoggingPamSm::zelMoreAttrs(std::vector<Zel::AttrAccess>& attrs) {

@@ -28,11 +28,15 @@
 //
 // The pipeline reads `config` (ACL definitions) and `intfConfig` (interface
 // bindings) afresh for every packet. `netlinkFdEnabled` is the NFLOG switch
-// that the agent turns on for the egress logger only.
+// that the agent turns on for the egress logger only: the logger's NFLOG
+// socket (logging/NflogSocket.h, made by the start-up sweep, closed with the
+// logger) hands every packet message to parseNflogMsg with `config` and
+// `intfConfig` (logging/NflogMessage.h).
 //
 // Single-threaded: everything runs on the activity loop.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "acl/AclConfig.h"
@@ -51,10 +55,14 @@ namespace Acl {
 class Config;
 class IntfConfig;
 }  // namespace Acl
+namespace Zel {
+class FileDescriptor;
+}
 
 namespace Vantor {
 
 struct LoggedFrame;
+class NflogSocket;
 
 #define VANTOR_DPACLLOGGINGPAMSM_INPUTS(X)                                 \
   X(WATCHED, pamCollection, PamCollection, Interface::EthDevPamCollection) \
@@ -103,8 +111,13 @@ class DpAclLoggingPamSm : public Zel::StateMachine {
   double rxRateLimitPeriod() const { return rxRateLimitPeriod_; }
   void rxRateLimitPeriodIs(double seconds) { rxRateLimitPeriod_ = seconds; }
 
-  bool netlinkFdEnabled() const { return netlinkFdEnabled_; }
-  void netlinkFdEnabledIs(bool enabled) { netlinkFdEnabled_ = enabled; }
+  // The NFLOG socket (NflogPamSm.cpp): opened while enabled.
+  bool netlinkFdEnabled() const;
+  void netlinkFdEnabledIs(bool enabled);
+  // The socket's descriptor object "netlink" (-1 while closed), or none
+  // before the start-up sweep.
+  Zel::Ptr<Zel::FileDescriptor> netlinkFd() const;
+  const NflogSocket* nflogSocket() const { return nflogSocket_.get(); }
 
   bool initialized() const { return initialized_; }
   void initializedIs(bool initialized) { initialized_ = initialized; }
@@ -137,12 +150,14 @@ class DpAclLoggingPamSm : public Zel::StateMachine {
   // Watchers for every device of the collection, none for an interface
   // without one.
   void doSyncIntfPam();
+  // Makes the NFLOG socket object (closed) and its "netlink" watcher.
+  void netlinkFdIs();
 
   Zel::HashMap<Mivo::IntfId, Zel::Ptr<ZelIntfPam>> intfPam_;
   Zel::WatcherSlot<ZelRateLimitClock> rateLimitClock_;
   uint32_t rxRateLimitMax_ = kDefaultRateLimitMax;
   double rxRateLimitPeriod_ = kDefaultRateLimitPeriod;
-  bool netlinkFdEnabled_ = false;
+  std::unique_ptr<NflogSocket> nflogSocket_;
   bool initialized_ = false;
 };
 

@@ -1,0 +1,96 @@
+// Goal P5 on the real kernel: 10,000 logged packets a second forwarded
+// across the router's veth pair reach the egress logger's socket without a
+// drop. Every packet the kernel's NFLOG rule counts is read and parsed
+// (matched against a logging egress ACL, its lines going to a sink that
+// keeps them) by the activity loop, which runs between the bursts of the
+// sender as the agent's loop would.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "acl/Config.h"
+#include "acl/IntfConfig.h"
+#include "aclutils/IntfDeviceName.h"
+#include "logging/NflogMessage.h"
+#include "logging/NflogSocket.h"
+#include "statefile/StateFileLoader.h"
+#include "support/KernelTest.h"
+#include "tests/nflog_kernel/NflogRouter.h"
+#include "zel/ActivityManager.h"
+#include "zel/LogSink.h"
+#include "zorbel/EntityManager.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using VantorTest::InNetns;
+using VantorTest::NflogRouter;
+
+constexpr int kPacketsPerSecond = 10000;
+constexpr int kBurst = 50;
+
+TEST(NflogRateKernel, TenThousandLoggedPacketsASecondAreAllRead) {
+  VANTOR_KERNEL_TEST_OR_SKIP();
+  NflogRouter net;
+  InNetns in(net.router().name());
+  net.iptables({"-A", "FORWARD", "-o", net.outDevice(), "-j", "NFLOG", "--nflog-group", "2"});
+
+  Zel::Ptr<Zorbel::EntityManager> store(new Zorbel::EntityManager());
+  StateFile::Loader(store).applyText(R"({
+    "acl/config": { "ip": { "acls": { "egress-log": { "rules": {
+      "10": { "action": "deny", "log": true, "protocol": "udp" } } } } } },
+    "acl/intf/config/all": { "ip": { "out": { "Ethernet2": "egress-log" } } } })",
+                                     "rate.json");
+  const auto config = Zel::ptr_cast<Acl::Config>(store->getEntity("acl/config"));
+  const auto intfConfig = Zel::ptr_cast<Acl::IntfConfig>(store->getEntity("acl/intf/config/all"));
+  const std::string device = net.outDevice();
+  AclUtils::IntfDeviceNameResolver old =
+      AclUtils::intfDeviceNameResolverIs([device](const Zel::String8& intf) {
+        return Zel::String8(intf == "Ethernet2" ? device : "");
+      });
+  Zel::LogCapture logs;
+
+  const Vantor::NflogSocket* self = nullptr;
+  Vantor::NflogSocket socket([&](const nlmsghdr* nlh) {
+    Vantor::parseNflogMsg(nlh, config, intfConfig, self->netlinkFd()->descriptor());
+  });
+  self = &socket;
+  socket.netlinkFdEnabledIs(true);
+  ASSERT_NE(socket.netlinkSocketPtr(), nullptr);
+  // Neighbours resolved before the measured second.
+  net.sendFromA(1);
+  const auto runLoop = [] { Zel::activityManager()->runOnce(0.01); };
+  VantorTest::waitUntil([&] { return socket.packetMessages() >= 1; }, 2.0, runLoop);
+  ASSERT_EQ(socket.packetMessages(), 1u);
+
+  const auto start = Clock::now();
+  const auto slot = std::chrono::microseconds(1000000 * kBurst / kPacketsPerSecond);
+  for (int sent = 0; sent < kPacketsPerSecond; sent += kBurst) {
+    net.sendFromA(kBurst, 9000 + sent % 1000);
+    const auto slotEnd = start + slot * (sent / kBurst + 1);
+    do {
+      Zel::activityManager()->runOnce(0.001);
+    } while (Clock::now() < slotEnd);
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  VantorTest::waitUntil([&] { return socket.packetMessages() >= kPacketsPerSecond + 1; }, 2.0,
+                        runLoop);
+
+  uint64_t counted = 0;
+  for (const VantorTest::RuleCounters& rule :
+       VantorTest::chainCounters(net.router().name(), VantorTest::IpFamily::ipv4, "FORWARD")) {
+    counted += rule.packets;
+  }
+  EXPECT_LE(seconds, 1.5);
+  EXPECT_EQ(counted, kPacketsPerSecond + 1u);
+  EXPECT_EQ(socket.packetMessages(), counted);
+  EXPECT_EQ(socket.receiveErrors(), 0u);
+  // Matched and logged: the lines are limited per distinct text, one for
+  // each of the thousand destination ports at most.
+  EXPECT_GE(logs.count("ACL_IPACCESS"), 1u);
+  AclUtils::intfDeviceNameResolverIs(std::move(old));
+}
+
+}  // namespace
