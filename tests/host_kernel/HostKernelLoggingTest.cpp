@@ -2,8 +2,8 @@
 // a switch whose interface Ethernet1 (a veth end in the agent's namespace)
 // has MAC, IPv4 and IPv6 ACLs bound ingress with logging rules; frames sent
 // from the veth peer give the log lines on the host's standard error,
-// rate-limited per interface, and a flood leaves reloads and status writes
-// on time.
+// rate-limited per interface, and a flood leaves reloads, status writes and
+// counter polls on time.
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -35,8 +35,10 @@ using nlohmann::json;
 using namespace LoggingTest;
 using Clock = std::chrono::steady_clock;
 
-json switchState(const std::string& device, const char* macAction) {
-  return {
+// Besides the logged ACLs, a control-plane ACL "cpl" on Ethernet1, whose
+// counters a request (counterUpdateRequestTime) has polled at once.
+json switchState(const std::string& device, const char* macAction, int counterRequest = 0) {
+  json state = {
       {"interface/status/all", {{"Ethernet1", {{"deviceName", device}}}}},
       {"ip/status", {{"Ethernet1", "default"}}},
       {"acl/config",
@@ -63,6 +65,11 @@ json switchState(const std::string& device, const char* macAction) {
        {{"ip", {{"in", {{"Ethernet1", "ips"}}}}},
         {"ipv6", {{"in", {{"Ethernet1", "ip6s"}}}}},
         {"mac", {{"in", {{"Ethernet1", "macs"}}}}}}}};
+  json& ip = state["acl/config"]["ip"];
+  ip["acls"]["cpl"] = {{"rules", {{"10", {{"action", "permit"}, {"protocol", "udp"}}}}}};
+  if (counterRequest != 0) ip["acls"]["cpl"]["counterUpdateRequestTime"] = counterRequest;
+  ip["cpAcl"] = {{"Ethernet1", "cpl"}};
+  return state;
 }
 
 // Sends frames out of a device of a namespace.
@@ -137,9 +144,30 @@ class HostLoggingTest : public ::testing::Test {
     }
   }
 
-  void writeState(const char* macAction) {
+  void writeState(const char* macAction, int counterRequest = 0) {
     std::ofstream(dir_.file("state.json"), std::ios::trunc)
-        << switchState(veth_->nameA(), macAction).dump();
+        << switchState(veth_->nameA(), macAction, counterRequest).dump();
+  }
+  // The status the host writes on SIGUSR1, or null when none comes within
+  // the limit.
+  json statusWithin(std::chrono::milliseconds limit) const {
+    ::unlink(dir_.file("status.json").c_str());
+    const auto asked = Clock::now();
+    kill(host_->pid(), SIGUSR1);
+    while (Clock::now() - asked < limit) {
+      json status = json::parse(slurp(dir_.file("status.json")), nullptr, false);
+      if (!status.is_discarded()) return status;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return nullptr;
+  }
+  static double cplUpdateTime(const json& status) {
+    const json* t = &status;
+    for (const char* key : {"statusCp", "status", "ip", "acl", "cpl", "counterUpdateTime"}) {
+      if (!t->is_object() || !t->contains(key)) return 0;
+      t = &t->at(key);
+    }
+    return t->is_number() ? t->get<double>() : 0;
   }
   size_t countOf(const std::string& text) const {
     const std::string err = host_->errors();
@@ -183,7 +211,7 @@ TEST_F(HostLoggingTest, FramesFromThePeerGiveTheExactLogLines) {
       << host_->errors();
 }
 
-TEST_F(HostLoggingTest, FloodIsRateLimitedPerInterfaceAndLeavesReloadAndStatusOnTime) {
+TEST_F(HostLoggingTest, FloodIsRateLimitedPerInterfaceAndLeavesReloadStatusAndPollOnTime) {
   const size_t before = countOf("%ACL-6-IPACCESS");
   std::atomic<bool> flooding{true};
   // Distinct source ports: the messages' own rate limit would let each through.
@@ -195,22 +223,23 @@ TEST_F(HostLoggingTest, FloodIsRateLimitedPerInterfaceAndLeavesReloadAndStatusOn
   const auto start = Clock::now();
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
-  ::unlink(dir_.file("status.json").c_str());
-  const auto asked = Clock::now();
-  kill(host_->pid(), SIGUSR1);
-  bool written = false;
-  while (!written && Clock::now() - asked < std::chrono::seconds(1)) {
-    written = !json::parse(slurp(dir_.file("status.json")), nullptr, false).is_discarded();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_TRUE(written) << "status not written within 1 s of SIGUSR1 during the flood";
+  const json status = statusWithin(std::chrono::seconds(1));
+  ASSERT_FALSE(status.is_null()) << "status not written within 1 s of SIGUSR1 during the flood";
+  const double polledBefore = cplUpdateTime(status);
 
   // The reload reaches the running agent during the flood: the MAC rule now
-  // denies, and the next packet logged says so.
-  writeState("deny");
+  // denies, and the next packet logged says so; the counter request it
+  // carries polls the kernel at once, long before the next timed poll.
+  writeState("deny", 1);
   kill(host_->pid(), SIGHUP);
   EXPECT_TRUE(waitFor("%ACL-6-MACACCESS: list macs Ethernet1 denied 0800", std::chrono::seconds(3)))
       << host_->errors();
+  double polledAfter = polledBefore;
+  for (int i = 0; i < 20 && polledAfter <= polledBefore; ++i) {
+    const json now = statusWithin(std::chrono::seconds(1));
+    if (!now.is_null()) polledAfter = cplUpdateTime(now);
+  }
+  EXPECT_GT(polledAfter, polledBefore) << "no counter poll during the flood";
   flooding = false;
   flood.join();
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
