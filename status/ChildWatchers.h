@@ -66,7 +66,7 @@ class ChildWatchers {
   template <class Members, class Make>
   void reconcile(const Members& members, bool ownerZombie, Make&& make) {
     for (const auto& [k, member] : members) {
-      if (member) is(k, member, ownerZombie, [&] { return make(member); });
+      if (member) is(k, member, ownerZombie, [&make, &m = member] { return make(m); });
     }
     for (auto it = map_.begin(); it != map_.end();) {
       K k = it->first;
