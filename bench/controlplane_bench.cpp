@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "BenchNetns.h"
+#include "KernelFloor.h"
 #include "acl/AclTypeStatus.h"
 #include "controlplane/AclCpCounterPollingSm.h"
 #include "model/IpAclCpStatus.h"
@@ -43,9 +43,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-using VantorBench::BenchNetns;
-using VantorBench::tool;
 
 constexpr const char* kChain = "1cp-bench";
 
@@ -93,13 +90,15 @@ double secondsPer(int times, F&& f) {
 
 void BM_PollAgainstBareRead(benchmark::State& state) {
   const int64_t rules = state.range(0);
-  BenchNetns ns("vt-cpbench");
-  const std::string restore = tool("iptables-legacy-restore");
-  const std::string list = tool("iptables-legacy");
-  if (!ns.ok() || restore.empty() || list.empty()) {
-    state.SkipWithError("needs root, ip, the legacy iptables tools and a network namespace");
+  const std::string list = VantorTest::systemTool("iptables-legacy");
+  std::string why = VantorBench::kernelUnavailable();
+  if (why.empty() && list.empty()) why = "needs iptables-legacy";
+  if (!why.empty()) {
+    state.SkipWithError(why.c_str());
     return;
   }
+  const VantorTest::TestNetns ns;
+  const std::string restore = VantorTest::systemTool("iptables-legacy-restore");
   if (!Mivo::NetnsCommand::run({restore}, chainText(rules), ns.name()).succeeded()) {
     state.SkipWithError("the table could not be loaded");
     return;

@@ -44,13 +44,21 @@
 
 namespace {
 
-std::string taggedIpv4Tcp() {
-  std::string f(14 + 4 + 20 + 20, '\0');
+// A frame of `bytes` bytes, zero behind its Ethernet header (destination
+// ::02, source ::01, the EtherType given).
+std::string ethernetFrame(size_t bytes, uint16_t etherType) {
+  std::string f(bytes, '\0');
   auto* b = reinterpret_cast<uint8_t*>(f.data());
   b[5] = 2;
   b[11] = 1;
-  b[12] = 0x81;
-  b[14] = 0x00;
+  b[12] = static_cast<uint8_t>(etherType >> 8);
+  b[13] = static_cast<uint8_t>(etherType);
+  return f;
+}
+
+std::string taggedIpv4Tcp() {
+  std::string f = ethernetFrame(14 + 4 + 20 + 20, 0x8100);
+  auto* b = reinterpret_cast<uint8_t*>(f.data());
   b[15] = 100;
   b[16] = 0x08;
   uint8_t* ip = b + 18;
@@ -70,13 +78,8 @@ std::string taggedIpv4Tcp() {
 }
 
 std::string ipv6Udp() {
-  std::string f(14 + 40 + 8, '\0');
-  auto* b = reinterpret_cast<uint8_t*>(f.data());
-  b[5] = 2;
-  b[11] = 1;
-  b[12] = 0x86;
-  b[13] = 0xdd;
-  uint8_t* ip6 = b + 14;
+  std::string f = ethernetFrame(14 + 40 + 8, 0x86dd);
+  uint8_t* ip6 = reinterpret_cast<uint8_t*>(f.data()) + 14;
   ip6[0] = 0x60;
   ip6[6] = 17;
   ip6[8] = 0x20;

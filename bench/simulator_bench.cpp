@@ -12,27 +12,12 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "acl/AclConfig.h"
 #include "acl/AclSubConfig.h"
 #include "simulator/AclSimulator.h"
-
-namespace {
-size_t allocations = 0;
-}  // namespace
-
-// Not inlined: the compiler would pair the inlined malloc() and free() with
-// the built-in operators and call them mismatched.
-[[gnu::noinline]] void* operator new(size_t size) {
-  ++allocations;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, size_t) noexcept { std::free(p); }
+#include "support/AllocationCounter.h"
 
 namespace {
 
@@ -176,9 +161,9 @@ void BM_MatchLargeAcl(benchmark::State& state) {
   const double floorNs =
       nanosPerCall([&] { benchmark::DoNotOptimize(flatMatch(flat, bytes.data(), ipv6)); });
 
-  const size_t before = allocations;
+  const size_t before = VantorTest::allocations;
   for (auto _ : state) benchmark::DoNotOptimize(match());
-  const size_t allocs = allocations - before;
+  const size_t allocs = VantorTest::allocations - before;
   const double matchNs = nanosPerCall([&] { benchmark::DoNotOptimize(match()); });
   state.counters["floor_ns"] = floorNs;
   state.counters["ratio"] = matchNs / floorNs;

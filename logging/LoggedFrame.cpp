@@ -34,38 +34,23 @@ Hdr transportView(const Mivo::Pkt& pkt, const char* name) {
 
 // The transport view behind a network header (not stripped): TCP and UDP
 // behind either family, ICMP behind IPv4 only, ICMPv6 behind IPv6 only.
-void takeTransport(const Mivo::Pkt& pkt, Mivo::IpProto protocol, bool ipv6, LoggedFrame& frame) {
+void takeTransport(const Mivo::Pkt& pkt, Mivo::IpProto protocol, bool ipv6, PacketViews& views) {
   switch (protocol.value()) {
     case kIpProtoTcp:
-      frame.tcp = transportView<Mivo::TcpHdr>(pkt, "TCP");
+      views.tcp = transportView<Mivo::TcpHdr>(pkt, "TCP");
       break;
     case kIpProtoUdp:
-      frame.udp = transportView<Mivo::UdpHdr>(pkt, "UDP");
+      views.udp = transportView<Mivo::UdpHdr>(pkt, "UDP");
       break;
     case kIpProtoIcmp:
-      if (!ipv6) frame.icmp = transportView<Mivo::IcmpHdr>(pkt, "ICMP");
+      if (!ipv6) views.icmp = transportView<Mivo::IcmpHdr>(pkt, "ICMP");
       break;
     case kIpProtoIcmp6:
-      if (ipv6) frame.icmp6 = transportView<Mivo::Icmp6Hdr>(pkt, "ICMPv6");
+      if (ipv6) views.icmp6 = transportView<Mivo::Icmp6Hdr>(pkt, "ICMPv6");
       break;
     default:
       break;
   }
-}
-
-void decodeIpv4(const Mivo::Pkt::Ptr& pkt, LoggedFrame& frame) {
-  if (pkt->bytes() < Mivo::IpHdr::minBytes || !hasValidIpHeader(pkt)) {
-    ACL_TRACE(9, "Invalid or truncated IP header: " << pkt->bytes() << " bytes");
-    return;
-  }
-  frame.ip = Mivo::IpHdr::at(*pkt);
-  pkt->delSharedHeadData(frame.ip.headerBytes());
-  if (frame.ip.fragmentOffset() != 0) {
-    ACL_TRACE(9, "Not a head fragment");
-    return;
-  }
-  ACL_TRACE(9, "IP protocol: " << std::hex << frame.ip.protocol());
-  takeTransport(*pkt, frame.ip.protocol(), false, frame);
 }
 
 void decodeIpv6(const Mivo::Pkt::Ptr& pkt, LoggedFrame& frame) {
@@ -81,6 +66,21 @@ void decodeIpv6(const Mivo::Pkt::Ptr& pkt, LoggedFrame& frame) {
 }
 
 }  // namespace
+
+void decodeLoggedIpv4(const Mivo::Pkt::Ptr& pkt, PacketViews& views) {
+  if (pkt->bytes() < Mivo::IpHdr::minBytes || !hasValidIpHeader(pkt)) {
+    ACL_TRACE(9, "Invalid or truncated IP header: " << pkt->bytes() << " bytes");
+    return;
+  }
+  views.ip = Mivo::IpHdr::at(*pkt);
+  pkt->delSharedHeadData(views.ip.headerBytes());
+  if (views.ip.fragmentOffset() != 0) {
+    ACL_TRACE(9, "Not a head fragment");
+    return;
+  }
+  ACL_TRACE(9, "IP protocol: " << std::hex << views.ip.protocol());
+  takeTransport(*pkt, views.ip.protocol(), false, views);
+}
 
 LoggedFrame decodeLoggedFrame(const Mivo::Pkt::Ptr& pkt) {
   LoggedFrame frame;
@@ -119,7 +119,7 @@ LoggedFrame decodeLoggedFrame(const Mivo::Pkt::Ptr& pkt) {
   }
   ACL_TRACE(9, "EtherType: " << std::hex << frame.etherType);
   if (frame.etherType == kEtherTypeIpv4) {
-    decodeIpv4(pkt, frame);
+    decodeLoggedIpv4(pkt, frame);
   } else if (frame.etherType == kEtherTypeIpv6) {
     decodeIpv6(pkt, frame);
   }

@@ -22,17 +22,13 @@
 
 #include "packet/Eth8021QHdr.h"
 #include "packet/EthHdr.h"
-#include "packet/Icmp6Hdr.h"
-#include "packet/IcmpHdr.h"
-#include "packet/Ip6Hdr.h"
-#include "packet/IpHdr.h"
 #include "packet/Pkt.h"
-#include "packet/TcpHdr.h"
-#include "packet/UdpHdr.h"
+#include "simulator/PacketViews.h"
 
 namespace Vantor {
 
-struct LoggedFrame {
+// The network and transport views are the PacketViews base.
+struct LoggedFrame : PacketViews {
   // Decoded far enough to be matched (false: a runt or a link-local frame).
   bool matchable = false;
   // The Ethernet header in use: the inner one behind 0x8134, else the outer.
@@ -40,13 +36,6 @@ struct LoggedFrame {
   Mivo::Eth8021QHdr tag;
   // After every strip, in host order.
   uint16_t etherType = 0;
-  // At most one network view; a transport view only with its network view.
-  Mivo::IpHdr ip;
-  Mivo::Ip6Hdr ip6;
-  Mivo::TcpHdr tcp;
-  Mivo::UdpHdr udp;
-  Mivo::IcmpHdr icmp;
-  Mivo::Icmp6Hdr icmp6;
 };
 
 constexpr uint16_t kEtherTypeInnerEth = 0x8134;
@@ -56,5 +45,13 @@ constexpr uint16_t kEtherTypeIpv6 = 0x86dd;
 
 // Decodes the frame, moving the packet's start past the headers it strips.
 LoggedFrame decodeLoggedFrame(const Mivo::Pkt::Ptr& pkt);
+
+// Decodes the IPv4 header at the packet's start and the transport header
+// behind it into `views` (ip, and tcp, udp or icmp), as decodeLoggedFrame
+// does behind the EtherType 0x0800: the IPv4 header is taken and stripped
+// only when sound, the transport view only behind a head fragment and when
+// whole. The NFLOG road, which gets no Ethernet header in the packet, uses
+// it alone. The other views are not touched.
+void decodeLoggedIpv4(const Mivo::Pkt::Ptr& pkt, PacketViews& views);
 
 }  // namespace Vantor

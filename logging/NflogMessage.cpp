@@ -13,8 +13,8 @@
 #include "acl/IntfTypeConfig.h"
 #include "aclutils/IntfDeviceName.h"
 #include "logging/AclLogTexts.h"
+#include "logging/LoggedFrame.h"
 #include "logging/NflogAttrs.h"
-#include "logging/PacketHeaderChecks.h"
 #include "model/Trace.h"
 #include "packet/PktManager.h"
 #include "simulator/AclSimulator.h"
@@ -26,7 +26,6 @@ namespace Vantor {
 namespace {
 
 constexpr const char* kTraceSource = "Vantor";
-constexpr uint16_t kEtherTypeIpv4 = 0x0800;
 constexpr size_t kEthHeaderBytes = 14;
 
 // The device's name, "" when the index names none. On the given socket one
@@ -46,49 +45,7 @@ std::string deviceName(uint32_t ifIndex, int nameSocket) {
   return std::string(name, strnlen(name, sizeof(name)));
 }
 
-struct Ipv4Views {
-  Mivo::IpHdr ip;
-  Mivo::IcmpHdr icmp;
-  Mivo::TcpHdr tcp;
-  Mivo::UdpHdr udp;
-};
-
-// The IPv4 header at the packet's start and the transport header behind it,
-// each only when it is whole; the IPv4 header is stripped.
-Ipv4Views decodeIpv4(const Mivo::Pkt::Ptr& pkt) {
-  Ipv4Views v;
-  if (pkt->bytes() < Mivo::IpHdr::minBytes || !hasValidIpHeader(pkt)) {
-    ACL_TRACE(9, "Invalid or truncated IP header: " << pkt->bytes() << " bytes");
-    return v;
-  }
-  v.ip = Mivo::IpHdr::at(*pkt);
-  pkt->delSharedHeadData(v.ip.headerBytes());
-  if (v.ip.fragmentOffset() != 0) {
-    ACL_TRACE(9, "Not a head fragment");
-    return v;
-  }
-  ACL_TRACE(9, "IP protocol: " << std::hex << v.ip.protocol());
-  const size_t rest = pkt->bytes();
-  switch (v.ip.protocol().value()) {
-    case 1:
-      v.icmp = Mivo::IcmpHdr::at(*pkt);
-      if (!v.icmp) ACL_TRACE(9, "Truncated ICMP header: " << rest << " bytes");
-      break;
-    case 6:
-      v.tcp = Mivo::TcpHdr::at(*pkt);
-      if (!v.tcp) ACL_TRACE(9, "Truncated TCP header: " << rest << " bytes");
-      break;
-    case 17:
-      v.udp = Mivo::UdpHdr::at(*pkt);
-      if (!v.udp) ACL_TRACE(9, "Truncated UDP header: " << rest << " bytes");
-      break;
-    default:
-      break;
-  }
-  return v;
-}
-
-void matchEgressBindings(const Ipv4Views& v, const std::string& outDevice,
+void matchEgressBindings(const PacketViews& v, const std::string& outDevice,
                          const Zel::Ptr<Acl::AclTypeConfig>& ipConfig,
                          const Zel::Ptr<Acl::AclIntf>& egress) {
   for (const auto& [intf, aclName] : egress->intfMap()) {
@@ -151,7 +108,8 @@ void parseNflogMsg(const nlmsghdr* nlh, const Zel::PtrConst<Acl::Config>& config
                                           << "received on netlink NETFILTER socket");
     return;
   }
-  const Ipv4Views views = decodeIpv4(pkt);
+  PacketViews views;
+  decodeLoggedIpv4(pkt, views);
   if (!views.ip || !config || !intfConfig) return;
   const Zel::Ptr<Acl::AclTypeConfig> ipConfig = config->config(Acl::ip());
   const Zel::Ptr<Acl::IntfTypeConfig> ipBindings = intfConfig->config(Acl::ip());

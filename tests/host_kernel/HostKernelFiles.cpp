@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 
@@ -87,6 +88,34 @@ int BackgroundHostIn::stop(int signo) {
   waitpid(pid_, &wstatus, 0);
   pid_ = -1;
   return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+}
+
+StateFileHost::StateFileHost(const std::string& ns, nlohmann::json state, const std::string& trace,
+                             const std::vector<std::string>& env)
+    : state_(std::move(state)) {
+  writeState();
+  std::vector<std::string> settings = {"VANTOR_TRACE=" + trace, "VANTOR_TRACE_FILE=" + tracePath()};
+  settings.insert(settings.end(), env.begin(), env.end());
+  host_ = std::make_unique<BackgroundHostIn>(
+      ns,
+      std::vector<std::string>{"--state", dir_.file("state.json"), "--status-out", statusPath()},
+      settings, dir_);
+}
+
+void StateFileHost::writeState() {
+  std::ofstream(dir_.file("state.json"), std::ios::trunc) << state_.dump();
+}
+
+void StateFileHost::signalReload() {
+  writeState();
+  kill(host_->pid(), SIGHUP);
+}
+
+std::string StateFileHost::traceSinceLast() {
+  const std::string trace = slurp(tracePath());
+  const std::string since = trace.substr(std::min(traceSeen_, trace.size()));
+  traceSeen_ = trace.size();
+  return since;
 }
 
 }  // namespace VantorTest

@@ -3,8 +3,10 @@
 // switch as a state file with its VRF red in a test namespace, and a host
 // run in a namespace, either to its end or in the background.
 
+#include <signal.h>
 #include <sys/types.h>
 
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -48,6 +50,35 @@ class BackgroundHostIn {
  private:
   pid_t pid_ = -1;
   std::string errPath_;
+};
+
+// vantor-host running in a namespace on a state file the test changes: the
+// file "state.json" of its own temporary folder, with "--status-out" to
+// "status.json" there and its traces (VANTOR_TRACE=`trace`) in "trace".
+class StateFileHost {
+ public:
+  StateFileHost(const std::string& ns, nlohmann::json state, const std::string& trace,
+                const std::vector<std::string>& env = {});
+
+  nlohmann::json& state() { return state_; }
+  void writeState();
+  // Writes the state file and has the host read it again (SIGHUP).
+  void signalReload();
+  pid_t pid() const { return host_->pid(); }
+  std::string errors() const { return host_->errors(); }
+  int stop() { return host_->stop(SIGTERM); }
+  std::string tracePath() const { return dir_.file("trace"); }
+  std::string statusPath() const { return dir_.file("status.json"); }
+  // BackgroundHostIn::settledStatus on this host's files.
+  nlohmann::json settledStatus() const { return host_->settledStatus(tracePath(), statusPath()); }
+  // The trace written since the last call.
+  std::string traceSinceLast();
+
+ private:
+  TempDir dir_;
+  nlohmann::json state_;
+  std::unique_ptr<BackgroundHostIn> host_;
+  size_t traceSeen_ = 0;
 };
 
 }  // namespace VantorTest

@@ -106,40 +106,18 @@ std::map<std::string, RuleSet> freshRuleSets(const char* mode) {
 
 // A host running in the namespaces, reloaded with SIGHUP and asked for its
 // status with SIGUSR1.
-class RunningHost {
+class RunningHost : public StateFileHost {
  public:
   RunningHost(const Namespaces& ns, json state, const std::vector<std::string>& env = {})
-      : state_(std::move(state)) {
-    writeState();
-    std::vector<std::string> settings = {"VANTOR_TRACE=Acl/0,8",
-                                         "VANTOR_TRACE_FILE=" + dir_.file("trace")};
-    settings.insert(settings.end(), env.begin(), env.end());
-    host_ = std::make_unique<BackgroundHostIn>(
-        ns.agent.name(),
-        std::vector<std::string>{"--state", dir_.file("state.json"), "--status-out",
-                                 dir_.file("status.json")},
-        settings, dir_);
-  }
-
-  json& state() { return state_; }
-  std::string errors() const { return host_->errors(); }
-  int stop() { return host_->stop(SIGTERM); }
+      : StateFileHost(ns.agent.name(), std::move(state), "Acl/0,8", env) {}
 
   // Waits until the trace has been quiet for a while; returns the status.
-  json settle() { return host_->settledStatus(dir_.file("trace"), dir_.file("status.json")); }
+  json settle() { return settledStatus(); }
 
   json reload() {
-    writeState();
-    kill(host_->pid(), SIGHUP);
+    signalReload();
     return settle();
   }
-
- private:
-  void writeState() { std::ofstream(dir_.file("state.json"), std::ios::trunc) << state_.dump(); }
-
-  TempDir dir_;
-  json state_;
-  std::unique_ptr<BackgroundHostIn> host_;
 };
 
 void expectSameRuleSets(const std::map<std::string, RuleSet>& actual,

@@ -112,37 +112,27 @@ struct Reload {
   std::function<void(const json& status, const RuleSets& kernel)> statusCheck;
 };
 
-class LabHost {
- public:
-  LabHost() : state_(labWithRed(redNs_.name())) {
-    writeState();
-    host_ = std::make_unique<BackgroundHostIn>(
-        agentNs_.name(),
-        std::vector<std::string>{"--state", dir_.file("state.json"), "--status-out",
-                                 dir_.file("status.json")},
-        std::vector<std::string>{"VANTOR_TRACE=Acl/0,8", "VANTOR_TRACE_FILE=" + dir_.file("trace")},
-        dir_);
-  }
+// The namespaces of LabHost, made before its host starts and removed after
+// it stops.
+struct LabNamespaces {
+  TestNetns agentNs_;
+  TestNetns redNs_;
+};
 
-  json& state() { return state_; }
-  void writeState() { std::ofstream(dir_.file("state.json"), std::ios::trunc) << state_.dump(); }
-  std::string errors() const { return host_->errors(); }
-  int stop() { return host_->stop(SIGTERM); }
+class LabHost : private LabNamespaces, public StateFileHost {
+ public:
+  LabHost() : StateFileHost(agentNs_.name(), labWithRed(redNs_.name()), "Acl/0,8") {}
 
   // Waits until the host has written nothing to its trace for a while, then
   // has it write its status file; returns the trace written since the last
   // call, and the status.
   std::string settle(json* status) {
-    *status = host_->settledStatus(dir_.file("trace"), dir_.file("status.json"));
-    const std::string trace = slurp(dir_.file("trace"));
-    const std::string since = trace.substr(std::min(traceSeen_, trace.size()));
-    traceSeen_ = trace.size();
-    return since;
+    *status = settledStatus();
+    return traceSinceLast();
   }
 
   std::string reload(json* status) {
-    writeState();
-    kill(host_->pid(), SIGHUP);
+    signalReload();
     return settle(status);
   }
 
@@ -152,14 +142,6 @@ class LabHost {
             {"ipv4 red", tableLines(iptablesSave(redNs_.name(), IpFamily::ipv4))},
             {"ipv6 red", tableLines(iptablesSave(redNs_.name(), IpFamily::ipv6))}};
   }
-
- private:
-  TestNetns agentNs_;
-  TestNetns redNs_;
-  TempDir dir_;
-  json state_;
-  std::unique_ptr<BackgroundHostIn> host_;
-  size_t traceSeen_ = 0;
 };
 
 json& ipAcls(json& state, const char* family) { return state["acl/config"][family]["acls"]; }

@@ -96,35 +96,37 @@ std::pair<int, int> rawSocketsIn(const std::string& ns, pid_t pid) {
   return {count("raw"), count("raw6")};
 }
 
+// The namespaces of VrfHost, made before its host starts and removed after
+// it stops.
+struct VrfNamespaces {
+  TestNetns agent_;
+  TestNetns red_;
+  TestNetns blue_;
+};
+
+// The lab switch with red in the given namespace and a blue VRF (down) with
+// a service ACL; standby: on the standby of a redundant pair.
+json vrfLab(const TestNetns& red, const TestNetns& blue, bool standby) {
+  json state = labWithRed(red.name());
+  state["cell/1/ip/vrf/status/local"]["blue"] = {{"state", "down"},
+                                                 {"networkNamespace", blue.name()}};
+  state["acl/config"]["ip"]["serviceAcl"]["blue"] = {
+      {"ssh", {{"protocol", "tcp"}, {"port", 22}, {"aclName", "ssh-acl"}}}};
+  if (standby) state["redundancy/status"] = {{"protocol", 3}, {"mode", 2}};
+  return state;
+}
+
 // vantor-host on the lab switch, in a namespace of its own, with red and
 // blue in theirs; the state file is the test's to change.
-class VrfHost {
+class VrfHost : private VrfNamespaces, public StateFileHost {
  public:
-  explicit VrfHost(bool standby = false) : state_(labWithRed(red_.name())) {
-    state_["cell/1/ip/vrf/status/local"]["blue"] = {{"state", "down"},
-                                                    {"networkNamespace", blue_.name()}};
-    state_["acl/config"]["ip"]["serviceAcl"]["blue"] = {
-        {"ssh", {{"protocol", "tcp"}, {"port", 22}, {"aclName", "ssh-acl"}}}};
-    if (standby) state_["redundancy/status"] = {{"protocol", 3}, {"mode", 2}};
-    writeState();
-    host_ = std::make_unique<BackgroundHostIn>(
-        agent_.name(),
-        std::vector<std::string>{"--state", dir_.file("state.json"), "--status-out",
-                                 dir_.file("status.json")},
-        std::vector<std::string>{"VANTOR_TRACE=Acl/0,3,8,Zel/0",
-                                 "VANTOR_TRACE_FILE=" + dir_.file("trace")},
-        dir_);
-  }
+  explicit VrfHost(bool standby = false)
+      : StateFileHost(agent_.name(), vrfLab(red_, blue_, standby), "Acl/0,3,8,Zel/0") {}
 
-  json& state() { return state_; }
-  json& vrf(const char* name) { return state_["cell/1/ip/vrf/status/local"][name]; }
+  json& vrf(const char* name) { return state()["cell/1/ip/vrf/status/local"][name]; }
   const TestNetns& agentNs() const { return agent_; }
   const TestNetns& red() const { return red_; }
   const TestNetns& blue() const { return blue_; }
-  pid_t pid() const { return host_->pid(); }
-  std::string errors() const { return host_->errors(); }
-  int stop() { return host_->stop(SIGTERM); }
-  void writeState() { std::ofstream(dir_.file("state.json"), std::ios::trunc) << state_.dump(); }
 
   // Waits until the trace has been quiet for a while; the trace since the
   // last call.
@@ -133,40 +135,27 @@ class VrfHost {
     for (int quiet = 0, i = 0; quiet < 5 && i < 200; ++i) {
       usleep(50 * 1000);
       struct stat st {};
-      const off_t now = ::stat(dir_.file("trace").c_str(), &st) == 0 ? st.st_size : -1;
+      const off_t now = ::stat(tracePath().c_str(), &st) == 0 ? st.st_size : -1;
       quiet = now >= 0 && now == size ? quiet + 1 : 0;
       size = now;
     }
-    const std::string trace = slurp(dir_.file("trace"));
-    const std::string since = trace.substr(std::min(traceSeen_, trace.size()));
-    traceSeen_ = trace.size();
-    return since;
+    return traceSinceLast();
   }
   std::string reload() {
-    writeState();
-    kill(host_->pid(), SIGHUP);
+    signalReload();
     return settle();
   }
   // The status file, written on SIGUSR1.
   json status() {
-    ::unlink(dir_.file("status.json").c_str());
-    kill(host_->pid(), SIGUSR1);
+    ::unlink(statusPath().c_str());
+    kill(pid(), SIGUSR1);
     for (int i = 0; i < 200; ++i) {
       usleep(20 * 1000);
-      json read = json::parse(slurp(dir_.file("status.json")), nullptr, false);
+      json read = json::parse(slurp(statusPath()), nullptr, false);
       if (!read.is_discarded()) return read;
     }
     return json();
   }
-
- private:
-  TestNetns agent_;
-  TestNetns red_;
-  TestNetns blue_;
-  TempDir dir_;
-  json state_;
-  std::unique_ptr<BackgroundHostIn> host_;
-  size_t traceSeen_ = 0;
 };
 
 bool serviceStatusOf(const json& status, const char* vrf) {

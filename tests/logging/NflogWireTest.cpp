@@ -36,36 +36,30 @@ std::string hex(const std::string& bytes) {
 TEST(NflogWire, ConfigurationRequestsHaveTheKernelLayout) {
   alignas(nlmsghdr) char buffer[64];
   // len type flags seq pid | family version res_id | nla_len nla_type | payload, padding
-  EXPECT_EQ(hex(requestBytes(nflogBuildCfgPfRequest(buffer, NFULNL_CFG_CMD_PF_UNBIND))),
-            "1c000000"
-            "0104"
-            "0100"
-            "00000000"
-            "00000000"
-            "02000000"
-            "0500"
-            "0100"
-            "04000000");
-  EXPECT_EQ(hex(requestBytes(nflogBuildCfgPfRequest(buffer, NFULNL_CFG_CMD_PF_BIND))),
-            "1c000000"
-            "0104"
-            "0100"
-            "00000000"
-            "00000000"
-            "02000000"
-            "0500"
-            "0100"
-            "03000000");
-  EXPECT_EQ(hex(requestBytes(nflogBuildCfgRequest(buffer, NFULNL_CFG_CMD_BIND, 2))),
-            "1c000000"
-            "0104"
-            "0100"
-            "00000000"
-            "00000000"
-            "02000002"
-            "0500"
-            "0100"
-            "01000000");
+  // The command requests differ only in the group (res_id) and the command.
+  const struct {
+    std::string request;
+    const char* familyVersionGroup;
+    const char* command;
+  } commands[] = {
+      {hex(requestBytes(nflogBuildCfgPfRequest(buffer, NFULNL_CFG_CMD_PF_UNBIND))), "02000000",
+       "04000000"},
+      {hex(requestBytes(nflogBuildCfgPfRequest(buffer, NFULNL_CFG_CMD_PF_BIND))), "02000000",
+       "03000000"},
+      {hex(requestBytes(nflogBuildCfgRequest(buffer, NFULNL_CFG_CMD_BIND, 2))), "02000002",
+       "01000000"},
+  };
+  for (const auto& c : commands) {
+    EXPECT_EQ(c.request, std::string("1c000000"
+                                     "0104"
+                                     "0100"
+                                     "00000000"
+                                     "00000000") +
+                             c.familyVersionGroup +
+                             "0500"
+                             "0100" +
+                             c.command);
+  }
   EXPECT_EQ(hex(requestBytes(nflogBuildCfgParams(buffer, NFULNL_COPY_PACKET, 0xFFFF, 2))),
             "20000000"
             "0104"

@@ -3,26 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
-
 #include "simulator/AclSimulator.h"
+#include "support/AllocationCounter.h"
 #include "tests/simulator/SimulatorCases.h"
 #include "tests/simulator/SimulatorTestAcl.h"
-
-namespace {
-size_t allocations = 0;
-}  // namespace
-
-// Not inlined: the compiler would pair the inlined malloc() and free() with
-// the built-in operators and call them mismatched.
-[[gnu::noinline]] void* operator new(size_t size) {
-  ++allocations;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace VantorTest::Simulator {
 namespace {
@@ -69,9 +53,9 @@ TEST(AclSimulator, MatchingAllocatesNothing) {
   };
   // The first pass meets the trace facility, made once per process.
   EXPECT_EQ(matchAll(), packets.size());
-  const size_t before = allocations;
+  const size_t before = VantorTest::allocations;
   const size_t matched = matchAll();
-  EXPECT_EQ(allocations - before, 0u);
+  EXPECT_EQ(VantorTest::allocations - before, 0u);
   EXPECT_EQ(matched, packets.size());
 }
 

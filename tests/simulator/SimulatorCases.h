@@ -27,6 +27,7 @@
 #include "packet/IpHdr.h"
 #include "packet/TcpHdr.h"
 #include "packet/UdpHdr.h"
+#include "simulator/PacketViews.h"
 
 namespace VantorTest::Simulator {
 
@@ -143,7 +144,7 @@ inline std::vector<uint8_t> buildPacket(const Case& c, uint8_t ttlBonus = 0) {
 }
 
 // The header views of a packet built by buildPacket, as the loggers make them.
-struct Views {
+struct Views : Vantor::PacketViews {
   Views(const Case& c, const std::vector<uint8_t>& b) {
     const uint8_t* data = b.data();
     const size_t size = b.size();
@@ -160,12 +161,6 @@ struct Views {
     if (proto == kIcmp && !c.ipv6) icmp = Mivo::IcmpHdr::at(data + l3, size - l3);
     if (proto == kIcmp6 && c.ipv6) icmp6 = Mivo::Icmp6Hdr::at(data + l3, size - l3);
   }
-  Mivo::IpHdr ip;
-  Mivo::Ip6Hdr ip6;
-  Mivo::TcpHdr tcp;
-  Mivo::UdpHdr udp;
-  Mivo::IcmpHdr icmp;
-  Mivo::Icmp6Hdr icmp6;
 };
 
 template <class Filter>
