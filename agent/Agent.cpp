@@ -330,6 +330,13 @@ void Agent::doInitActive(Acl::AclType aclType) {
   }
 }
 
+const std::unordered_set<Mivo::IntfId>* Agent::vrfIntfs(const L3::VrfName& vrf) const {
+  // The watcher is the agent's member only once its start-up sweep, which
+  // brings the VRFs up before it looks at any interface, has run.
+  const Zel::Ptr<VrfStatusLocalSm>& sm = vrfStatusLocalSm();
+  return sm && sm->initialized() ? &sm->intfsOfVrf(vrf) : nullptr;
+}
+
 void Agent::pollCounters(Acl::AclType aclType, const L3::VrfName& vrfName) {
   Zel::Ptr<AclTypeCpCounterPollingSm> pollers = cpCounterPollingSm(aclType);
   if (!pollers) return;

@@ -136,6 +136,7 @@ class Agent : public AgentBase::CAgent, public AgentVrfObjects {
   bool sendIfmarkIoctl(const Zel::String8& cmd) override;
   bool standby() const override { return slave(); }
   bool physicalHardware() const override { return isPhysicalHardware(); }
+  const std::unordered_set<Mivo::IntfId>* vrfIntfs(const L3::VrfName& vrf) const override;
   // The VRF watcher's creators.
   void vrfFilterTableSmIs(const Acl::FilterTableAclKey& key,
                           const Zel::Ptr<Acl::AclPluginFilterTableRules>& rules,

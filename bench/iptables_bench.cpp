@@ -189,6 +189,8 @@ double egressNsPerRule(int vrfs, int intfs) {
     fx.intfIs(intf, "et" + std::to_string(i + 1), "vrf" + std::to_string(i % vrfs));
     fx.egressAclIs(intf, acl);
   }
+  // The agent's VRF watcher lists each VRF's interfaces, as in the switch.
+  fx.vrfWatcherIs();
   std::vector<Zel::Ptr<Vantor::Iptables>> programmers;
   for (int v = 0; v < vrfs; ++v) programmers.push_back(fx.programmer("vrf" + std::to_string(v)));
   std::vector<double> runs;

@@ -363,6 +363,7 @@ void VrfStatusLocalSm::doIntfVrf(const Ip::IpIntfStatus& status) {
   L3::VrfName oldVrf = entry ? *entry : L3::VrfName();
   if (oldVrf.empty()) oldVrf = defaultVrf();
   if (newVrf.empty()) newVrf = defaultVrf();
+  doIndexIntfVrf(intf, newVrf);
   if (oldVrf == newVrf) {
     ACL_TRACE(8, "No change. Do nothing");
     return;
@@ -386,6 +387,26 @@ void VrfStatusLocalSm::doIntfVrf(const Ip::IpIntfStatus& status) {
     doReapply(type, newVrf, "Adding to vrf: ");
   }
   if (!any) ACL_TRACE(8, "Only VRF config on " << intf);
+}
+
+const std::unordered_set<Mivo::IntfId>& VrfStatusLocalSm::intfsOfVrf(const L3::VrfName& vrf) const {
+  static const std::unordered_set<Mivo::IntfId> kNone;
+  auto it = vrfIntfs_.find(vrf);
+  return it == vrfIntfs_.end() ? kNone : it->second;
+}
+
+void VrfStatusLocalSm::doIndexIntfVrf(const Mivo::IntfId& intf, const L3::VrfName& vrf) {
+  auto cur = intfVrf_.find(intf);
+  if (cur != intfVrf_.end()) {
+    if (cur->second == vrf) return;
+    auto set = vrfIntfs_.find(cur->second);
+    set->second.erase(intf);
+    if (set->second.empty()) vrfIntfs_.erase(set);
+    intfVrf_.erase(cur);
+  }
+  if (vrf == defaultVrf()) return;
+  intfVrf_.emplace(intf, vrf);
+  vrfIntfs_[vrf].insert(intf);
 }
 
 void VrfStatusLocalSm::doReapply(Acl::AclType type, const L3::VrfName& vrf, const char* what) {

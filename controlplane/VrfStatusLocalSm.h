@@ -31,9 +31,13 @@
 // binding of), so that its egress jump leaves the old namespace and appears
 // in the new one. At creation every VRF is handled before any interface;
 // interfaces already outside "default" then only fill the map, since every
-// programmer was just built from the same IP status.
+// programmer was just built from the same IP status. Beside the map it
+// keeps, for the programmers, the interfaces of each VRF (intfsOfVrf).
 //
 // Single-threaded; runs on the agent's activity loop.
+
+#include <unordered_map>
+#include <unordered_set>
 
 #include "acl/AclType.h"
 #include "ip/AllVrfStatusLocal.h"
@@ -58,6 +62,10 @@ class VrfStatusLocalSm : public Zel::StateMachine {
   // The start-up sweep: every VRF, then every interface.
   void handleInitialized();
   bool initialized() const { return initialized_; }
+  // The interfaces whose VRF, other than "default", this watcher last saw
+  // as `vrf` (a removed IP status leaves its interface there); an empty set
+  // for a VRF without any.
+  const std::unordered_set<Mivo::IntfId>& intfsOfVrf(const L3::VrfName& vrf) const;
 
   // The per-VRF watchers, by VRF name. A null status is refused.
   void vrfStatusLocalIs(const Zel::Ptr<Ip::VrfStatusLocal>& status);
@@ -153,6 +161,14 @@ class VrfStatusLocalSm : public Zel::StateMachine {
 
   Zel::HashMap<L3::VrfName, Zel::Ptr<ZelVrfStatusLocal>> vrfStatusLocal_;
   Zel::HashMap<Mivo::IntfId, Zel::Ptr<ZelIpIntfStatus>> ipIntfStatus_;
+  // Indexes the interface under the VRF it was last seen in.
+  void doIndexIntfVrf(const Mivo::IntfId& intf, const L3::VrfName& vrf);
+
+  // The interfaces of each VRF other than "default", and the VRF each is
+  // listed under: written beside the agent's interface-to-VRF map, but
+  // also for an interface the map already held (a watcher made anew).
+  std::unordered_map<L3::VrfName, std::unordered_set<Mivo::IntfId>> vrfIntfs_;
+  std::unordered_map<Mivo::IntfId, L3::VrfName> intfVrf_;
   bool initialized_ = false;
   // While the start-up sweep fills the map, moves re-apply nothing.
   bool sweeping_ = false;

@@ -3,6 +3,12 @@
 // the ACL's rules and fixed closing rules. One chain per ACL serves every
 // interface of the VRF bound to it.
 
+#include <algorithm>
+#include <optional>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
 #include "iptables/ChainNames.h"
 #include "iptables/IntfDeviceName.h"
 #include "iptables/Iptables.h"
@@ -24,16 +30,31 @@ Zel::String8 Iptables::doCompileDpAcl() {
   const Zel::Ptr<Acl::AclIntf> bindings = intfConfig_ ? intfConfig_->intf(Acl::out()) : nullptr;
   if (!bindings) return Zel::String8();
   std::string text;
-  // Every VRF's programmer walks the bindings of the whole switch: the VRF
-  // is tested first, with one lookup, so that a binding of another VRF costs
-  // next to nothing.
   const L3::VrfName vrf = vrfName();
-  for (const auto& [intf, aclName] : bindings->intfMap()) {
+  auto visit = [&](const Mivo::IntfId& intf, const Zel::Name& aclName) {
     const Ip::IpIntfStatus* ipIntf = ipStatus_ ? ipStatus_->ipIntfStatus(intf).ptr() : nullptr;
     const L3::VrfName intfVrf = ipIntf ? ipIntf->vrfOrDefault() : Ip::Status::defaultVrf();
     ACL_TRACE(8, intfVrf << " " << vrf);
     if (intfVrf == vrf) appendDpBinding(intf, aclName, text);
+  };
+  const auto& table = bindings->intfMap();
+  // "default" holds every interface the other VRFs do not: it walks the
+  // whole table. Another VRF visits only the interfaces the agent lists in
+  // it, in the table's own order, so that its text is the one the whole
+  // walk would give and its cost does not grow with the other VRFs.
+  const std::unordered_set<Mivo::IntfId>* own =
+      vrf == Ip::Status::defaultVrf() ? nullptr : agent_->vrfIntfs(vrf);
+  if (!own) {
+    for (const auto& [intf, aclName] : table) visit(intf, aclName);
+    return Zel::String8(std::move(text));
   }
+  std::vector<std::pair<size_t, const Mivo::IntfId*>> bound;
+  bound.reserve(own->size());
+  for (const Mivo::IntfId& intf : *own) {
+    if (std::optional<size_t> place = table.place(intf)) bound.emplace_back(*place, &intf);
+  }
+  std::sort(bound.begin(), bound.end());
+  for (const auto& [place, intf] : bound) visit(*intf, *table.lookup(*intf));
   return Zel::String8(std::move(text));
 }
 

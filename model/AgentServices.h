@@ -9,6 +9,8 @@
 // The entity readers are the agent's generated accessors of the same names:
 // an entity the agent has not been handed (or has not made) reads as null.
 
+#include <unordered_set>
+
 #include "acl/AclPluginRules.h"
 #include "acl/AclType.h"
 #include "acl/Config.h"
@@ -19,6 +21,7 @@
 #include "interface/EthIntfStatusDir.h"
 #include "ip/IpStatus.h"
 #include "l3/VrfName.h"
+#include "mivo/IntfId.h"
 #include "model/IpAclTypeCpStatus.h"
 #include "zel/Ptr.h"
 #include "zel/String8.h"
@@ -55,6 +58,12 @@ class AgentServices {
   virtual const Zel::Ptr<Acl::AclPluginRules>& aclPluginRules() const = 0;
   // The records of kernel rule positions of one type.
   virtual Zel::Ptr<IpAclTypeCpStatus> ipAclTypeCpStatus(const Acl::AclType& aclType) const = 0;
+  // The interfaces the VRF watcher last saw in `vrf` (a VRF other than
+  // "default"), so that a VRF's programmer need not walk the whole switch.
+  // Every interface whose IP status names the VRF is among them; one whose
+  // IP status has gone may stay, so a caller still checks each. Null while
+  // no VRF watcher has swept the interfaces: the caller then walks them all.
+  virtual const std::unordered_set<Mivo::IntfId>* vrfIntfs(const L3::VrfName& vrf) const = 0;
 
  protected:
   // Never deleted through this interface: the agent is a counted object.

@@ -107,6 +107,13 @@ class HashMap {
     return it == index_.end() ? end() : const_iterator(this, it->second);
   }
   bool contains(const K& k) const { return index_.count(k) != 0; }
+  // The member's place in the iteration order (members iterate in
+  // increasing place), or none; valid until the next insert or clear.
+  std::optional<size_t> place(const K& k) const {
+    auto it = index_.find(k);
+    if (it == index_.end()) return std::nullopt;
+    return it->second;
+  }
   size_t count(const K& k) const { return index_.count(k); }
 
   V* lookup(const K& k) {

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,68 @@ TEST(IptablesDpAcl, RebuildMakesNewChainsAndDeletesTheOldOnes) {
   const std::vector<std::string> texts = fx.texts();
   ASSERT_EQ(texts.size(), 3u);
   EXPECT_EQ(texts[2], "*filter\n-F " + first + "\n-X " + first + "\nCOMMIT\n");
+}
+
+// A VRF's programmer visits only the interfaces the VRF watcher lists in
+// it; its texts must stay those of the walk over every binding (no watcher),
+// in the binding table's order, while interfaces move between VRFs, lose
+// their IP status and are bound anew.
+std::vector<std::string> movingInterfaceTexts(bool vrfWatcher) {
+  IptablesFixture fx;
+  fx.ipAclIs("out", {ipRule(Acl::permit(), false, "10.0.0.0/8")});
+  for (const char* n : {"5", "2", "6", "1", "4", "3"}) {
+    fx.egressAclIs(std::string("Ethernet") + n, "out");
+  }
+  for (const char* n : {"1", "2", "3"}) {
+    fx.intfIs(std::string("Ethernet") + n, std::string("et") + n, "red");
+  }
+  if (vrfWatcher) fx.vrfWatcherIs();
+  EXPECT_EQ(fx.agent->vrfIntfs(L3::VrfName("red")) != nullptr, vrfWatcher);
+  const std::vector<std::function<void()>> steps = {
+      [&] {
+        fx.intfIs("Ethernet5", "et5", "red");
+        fx.intfIs("Ethernet6", "et6", "red");
+        fx.intfIs("Ethernet4", "et4", "blue");
+      },
+      [&] {
+        fx.intfIs("Ethernet2", "et2", "blue");
+        fx.intfIs("Ethernet4", "et4", "red");
+        fx.intfTypeConfig->intf(Acl::out())->intfDel(Mivo::IntfId("Ethernet2"));
+        fx.egressAclIs("Ethernet2", "out");
+      },
+      [&] {
+        fx.intfIs("Ethernet5", "et5", "default");
+        fx.ipStatus->ipIntfStatusDel(Mivo::IntfId("Ethernet6"));
+      },
+      [&] {
+        fx.intfIs("Ethernet5", "et5", "red");
+        fx.intfIs("Ethernet2", "et2", "red");
+      },
+  };
+  for (const auto& step : steps) {
+    step();
+    ChainCounterAt counter(100);
+    for (const char* vrf : {"red", "blue", "default"}) fx.programmer(vrf)->doApplyAcl();
+  }
+  return fx.texts();
+}
+
+TEST(IptablesDpAcl, VrfTextUnchangedAsInterfacesMoveInAndOut) {
+  const std::vector<std::string> indexed = movingInterfaceTexts(true);
+  EXPECT_EQ(indexed, movingInterfaceTexts(false));
+  // The last rebuild of "red" (the first manager's texts come first): its
+  // jumps in the binding table's order.
+  std::vector<std::string> jumps;
+  for (const std::string& text : indexed) {
+    if (text.find("ipoutred_out") == std::string::npos) continue;
+    std::vector<std::string> these;
+    for (size_t at = text.find("-A FORWARD -o "); at != std::string::npos;
+         at = text.find("-A FORWARD -o ", at + 1)) {
+      these.push_back(text.substr(at + 14, text.find(' ', at + 14) - at - 14));
+    }
+    if (these.size() > 1) jumps = these;
+  }
+  EXPECT_EQ(jumps, (std::vector<std::string>{"et5", "et1", "et4", "et3", "et2", "ma+"}));
 }
 
 }  // namespace

@@ -198,6 +198,12 @@ class IptablesFixture {
     ethIntfStatusDir->intfStatusIs(Mivo::IntfId(intf));
     intfIs(intf, device);
   }
+  // The agent's VRF watcher on the IP status, which lists each VRF's
+  // interfaces for the programmers (it brings up no VRF of its own).
+  void vrfWatcherIs() {
+    agent->vrfStatusLocalSmIs(Zel::Ptr<Ip::AllVrfStatusLocal>(), ipStatus,
+                              static_cast<Vantor::AgentVrfObjects*>(agent.ptr()));
+  }
   void egressAclIs(const std::string& intf, const std::string& aclName) {
     intfTypeConfig->intfIs(Acl::out())->intfIs(Mivo::IntfId(intf), Zel::Name(aclName));
   }
