@@ -231,6 +231,9 @@ class Iptables : public Zel::Notifier {
   void appendManagementMarkRules(std::string& text);
   void appendPluginForwardOutputLines(std::string& text) const;
   void recordCpAclVrfs();
+  // Writes a service's rule text, then (on the active supervisor) records
+  // whether the service's ACL is applied.
+  void applyServiceText(std::string text, const Zel::Name& service, bool applied);
   void recordServiceStatus(const Zel::Name& service, bool applied);
   bool appendServiceBlock(const Zel::Name& service, const Zel::String8& chain, std::string& text);
   void appendDpBinding(const Mivo::IntfId& intf, const Zel::Name& aclName, std::string& text);

@@ -88,13 +88,7 @@ void Iptables::doApplyGlobalServiceAcl(const Zel::Name& service) {
   const Zel::String8 compiled = doCompileGlobalServiceAcl(service);
   text += compiled;
   text += "COMMIT\n";
-  doApplyRules(Zel::String8(std::move(text)));
-  if (slave()) {
-    ACL_TRACE(0, "slave, do nothing");
-    return;
-  }
-  ACL_TRACE(0, "update status object for service " << service);
-  recordServiceStatus(service, !compiled.empty());
+  applyServiceText(std::move(text), service, !compiled.empty());
 }
 
 Zel::String8 Iptables::globalServiceChainRules() {

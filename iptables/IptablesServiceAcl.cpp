@@ -186,6 +186,10 @@ void Iptables::doApplyServiceAcl(const Zel::Name& service) {
     if (appendServiceBlock(service, chain, text)) applied = true;
   }
   text += "COMMIT\n";
+  applyServiceText(std::move(text), service, applied);
+}
+
+void Iptables::applyServiceText(std::string text, const Zel::Name& service, bool applied) {
   doApplyRules(Zel::String8(std::move(text)));
   if (slave()) {
     ACL_TRACE(0, "slave, do nothing");
