@@ -1,6 +1,7 @@
 #include "netns/NetnsPath.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -57,6 +58,24 @@ int NetnsPath::open(const std::string& name) {
     }
   }
   return fd;
+}
+
+std::optional<NamespaceIdentity> NetnsPath::identity(const std::string& name) {
+  struct stat st {};
+  if (isOwn(name)) {
+    if (::stat("/proc/self/ns/net", &st) != 0) return std::nullopt;
+    return NamespaceIdentity{st.st_dev, st.st_ino};
+  }
+  const int fd = open(name);
+  if (fd < 0) return std::nullopt;
+  const int rc = ::fstat(fd, &st);
+  const int err = errno;
+  ::close(fd);
+  if (rc != 0) {
+    errno = err;
+    return std::nullopt;
+  }
+  return NamespaceIdentity{st.st_dev, st.st_ino};
 }
 
 std::string NetnsPath::printable(const std::string& name) {

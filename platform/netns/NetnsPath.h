@@ -7,9 +7,20 @@
 // '/', NUL or control characters. Anything else is refused before it reaches
 // a path, so a name from outside can never open a file elsewhere.
 
+#include <sys/types.h>
+
+#include <optional>
 #include <string>
 
 namespace Mivo {
+
+// What tells one network namespace from another: the device and inode of its
+// file. Names say nothing, as one namespace may be bound under many names.
+struct NamespaceIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool operator==(const NamespaceIdentity&) const = default;
+};
 
 class NetnsPath {
  public:
@@ -23,6 +34,11 @@ class NetnsPath {
   // Opens the namespace file of a plain name, read-only and close-on-exec.
   // Returns -1 with errno set on failure (EINVAL for a name that is not plain).
   static int open(const std::string& name);
+  // The identity of a named namespace, or of the process's own for "" and
+  // "default" (/proc/self/ns/net). None, with errno set, when the file cannot
+  // be examined (ENOENT for a namespace that does not exist, EINVAL for a
+  // name that is not plain).
+  static std::optional<NamespaceIdentity> identity(const std::string& name);
   // The name with every byte outside printable ASCII written as \xNN, for traces.
   static std::string printable(const std::string& name);
 };
