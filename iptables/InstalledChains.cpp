@@ -163,6 +163,11 @@ void InstalledChains::applied(std::string_view text) {
   }
 }
 
+bool InstalledChains::declare(const std::string& name) {
+  if (present(name)) return false;
+  return declared_.insert(name).second;
+}
+
 std::string InstalledChains::leftoverRemovalText() const {
   std::vector<std::string> left;
   for (const std::string& name : present_) {

@@ -28,6 +28,11 @@
 // creation failed is never named by a later flush text, and a chain whose
 // deletion failed stays known until a later text removes it. A name the
 // kernel still holds is never claimed afresh.
+//
+// Global mode's service chains are not claimed: a text declares one when
+// the kernel does not hold it and no text handed over with it declares it
+// (declare); the texts' outcomes then decide, as for every chain, whether
+// the kernel holds it (declarationsSettled after the outcomes are noted).
 
 #include <string>
 #include <string_view>
@@ -107,6 +112,13 @@ class InstalledChains {
   void applied(std::string_view text);
   bool present(const std::string& name) const { return present_.count(name) != 0; }
   size_t presentCount() const { return present_.size(); }
+  // A chain a text about to be handed over declares: true when the kernel
+  // does not hold it and no text handed over with this one declares it (the
+  // caller's text must declare it), false when it is there or will be.
+  bool declare(const std::string& name);
+  // The outcomes of the texts handed over have been noted (applied): only
+  // what the kernel holds now counts.
+  void declarationsSettled() { declared_.clear(); }
   // A filter text that flushes and then deletes every chain the kernel holds
   // that is neither claimed nor retiring (left by texts that failed); "" when
   // there is none.
@@ -117,6 +129,7 @@ class InstalledChains {
 
   std::unordered_set<std::string> live_;
   std::unordered_set<std::string> present_;
+  std::unordered_set<std::string> declared_;  // by texts not yet handed over
   std::vector<std::string> retiring_;
   std::unordered_map<std::string, Family> families_;
 };

@@ -7,6 +7,7 @@
 #include "iptables/RestoreTexts.h"
 #include "model/AgentServices.h"
 #include "model/Trace.h"
+#include "zel/Time.h"
 
 namespace {
 constexpr const char* kTraceSource = "Iptables";
@@ -32,7 +33,8 @@ Iptables::Iptables(const Zel::Ptr<Acl::AclTypeConfig>& config,
       cpStatus_(cpStatus),
       aclType_(aclType),
       apftRules_(apftRules),
-      agent_(agent) {
+      agent_(agent),
+      retry_([this] { handleRetry(); }) {
   ZEL_ASSERT(agent_);
   loggingOnIs(loggingOn);
   hasLogRuleIs(true);
@@ -99,6 +101,7 @@ void Iptables::handleInitialized() {
     inputInitRuleIs(static_cast<uint32_t>(10 * (i + 1)), Zel::String8(rules[i]));
   }
   ipAclCpStatus_->baseLocIs(static_cast<uint32_t>(inputInitRuleSize()));
+  rebuildPending_ = true;
   {
     // Denied packets pass while the start-up text's FORWARD ACCEPT stands:
     // the first rule set follows it in the same hand-over. The outcomes are
@@ -146,9 +149,38 @@ void Iptables::writePending() {
   pending_.clear();
   const std::vector<AclUtils::IptablesManager::Outcome> outcomes =
       iptablesManager_->writeIptablesRulesBatch(texts, vrfName().stringValue());
+  bool allApplied = true;
   for (size_t i = 0; i < texts.size(); ++i) {
-    noteOutcome(texts[i],
-                i < outcomes.size() ? outcomes[i] : AclUtils::IptablesManager::Outcome::unknown);
+    const auto outcome =
+        i < outcomes.size() ? outcomes[i] : AclUtils::IptablesManager::Outcome::unknown;
+    noteOutcome(texts[i], outcome);
+    if (outcome != AclUtils::IptablesManager::Outcome::applied) allApplied = false;
+  }
+  installed_.declarationsSettled();
+  const bool rebuild = rebuildPending_;
+  rebuildPending_ = false;
+  if (!allApplied) {
+    const bool due = retry_.armed();
+    retry_.failed();
+    if (!due) {
+      ACL_TRACE(0, "VRF " << vrfName() << ": the rule set is written again in "
+                          << retry_.dueAt() - Zel::now() << " s");
+    }
+  } else if (rebuild) {
+    if (retry_.retries() != 0) {
+      ACL_TRACE(0, "VRF " << vrfName() << ": the rule set applied after " << retry_.retries()
+                          << (retry_.retries() == 1 ? " retry" : " retries"));
+    }
+    retry_.succeeded();
+  }
+}
+
+void Iptables::handleRetry() {
+  ACL_TRACE_SIG(8, "handleRetry", " retry " << retry_.retries());
+  if (perVrfMode()) {
+    doApplyAcl();
+  } else {
+    doApplyGlobalAcl();
   }
 }
 
@@ -223,7 +255,6 @@ void Iptables::startAfresh() {
   cpAclChainDelAll();
   dpAclChainDelAll();
   installed_ = InstalledChains();
-  globalServiceChains_.clear();
   // The start-up text deletes every plug-in chain and rule placed so far;
   // the first rule set places the table's rules again.
   cpAclPluginChainDelAll();

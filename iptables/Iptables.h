@@ -29,9 +29,16 @@
 // behind (written only when there are such). When the kernel's state is no
 // longer known (a text whose outcome is unknown, a text of the start-up that
 // failed, a default control-plane ACL chain that is missing), the next
-// per-VRF rebuild starts the VRF afresh: it forgets every chain and chain
-// record, writes the start-up text again and builds the first rule set as at
-// construction. Nothing is retried at once.
+// rebuild of either mode starts the VRF afresh: it forgets every chain and
+// chain record, writes the start-up text again and builds the first rule set
+// as at construction.
+//
+// A hand-over in which a text did not apply arms the programmer's own retry
+// timer (RetryTimer: bounded back-off); when it fires, the mode's whole
+// rebuild runs again (afresh when the kernel's state is not known). Only a
+// whole rebuild (the start-up, doApplyAcl, doApplyGlobalAcl) whose texts all
+// applied stops the retries: a later single text that applies (a service, a
+// plug-in rule) does not mend what an earlier failure left.
 //
 // A per-VRF rebuild (doApplyAcl) creates a new generation of chains under
 // fresh counter-numbered names beside the installed one, fills it and moves
@@ -51,7 +58,6 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "acl/AclConfig.h"
@@ -71,6 +77,7 @@
 #include "ip/VrfStatusLocal.h"
 #include "iptables/CpAclPluginRules.h"
 #include "iptables/InstalledChains.h"
+#include "iptables/RetryTimer.h"
 #include "l3/VrfName.h"
 #include "model/IpAclCpStatus.h"
 #include "zel/Notifier.h"
@@ -125,6 +132,10 @@ class Iptables : public Zel::Notifier {
 
   // The chains this programmer has in its VRF's filter table.
   const InstalledChains& installedChains() const { return installed_; }
+  // The retry of the rule set after a text that did not apply.
+  const RetryTimer& retryTimer() const { return retry_; }
+  // The retry is due: the mode's whole rebuild runs again.
+  void handleRetry();
 
   // ---- start-up, logging switch, writes (Iptables.cpp) ----
   void handleInitialized();
@@ -211,8 +222,9 @@ class Iptables : public Zel::Notifier {
   };
   void writePending();
   void noteOutcome(const std::string& text, AclUtils::IptablesManager::Outcome outcome);
-  // Per-VRF mode: when the kernel's state is not known, forgets every chain
-  // and runs the start-up again; true when it did (the rebuild is done).
+  // When the kernel's state is not known, forgets every chain and runs the
+  // start-up again; true when it did (the rebuild is done). Both modes'
+  // rebuilds begin with it.
   bool restartedAfterFault();
   // The same when the mode word selects the other mode (see
   // handleCpAclModeChanged).
@@ -261,11 +273,11 @@ class Iptables : public Zel::Notifier {
   std::vector<std::string> pending_;
   int batchDepth_ = 0;
   bool kernelStateUnknown_ = false;
+  // The texts pending make up a whole rebuild: when all apply, no retry is due.
+  bool rebuildPending_ = false;
+  RetryTimer retry_;
   // The mode the VRF's tables are written in.
   bool programmedPerVrf_ = true;
-  // Global mode: the service chains declared in the kernel so far; a service
-  // configured later is declared before its first text flushes or fills it.
-  std::unordered_set<std::string> globalServiceChains_;
 };
 
 }  // namespace Vantor

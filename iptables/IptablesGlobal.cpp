@@ -2,9 +2,10 @@
 // SERVICE dispatch chain that sends each configured service to its chain.
 // The service chains are declared once at start-up; a service configured
 // later is declared by its first text, since the restore tool refuses a text
-// that flushes or fills a chain it does not know.
-
-#include <unordered_set>
+// that flushes or fills a chain it does not know. Whether the kernel holds a
+// service chain is learnt from the texts' outcomes (InstalledChains), as in
+// per-VRF mode: a chain whose declaring text failed is declared again by
+// the next text rather than flushed.
 
 #include "iptables/ChainNames.h"
 #include "iptables/Iptables.h"
@@ -45,7 +46,7 @@ void Iptables::initializeServiceAcls() {
   if (root) {
     for (const auto& [service, flag] : root->serviceMap()) {
       const Zel::String8 chain = globalServiceChainName(service);
-      if (!globalServiceChains_.insert(chain).second) continue;
+      if (!installed_.declare(chain)) continue;
       appendText(text, ":", chain, " -\n:", globalServicePermitLogChainName(service),
                  " -\n:", globalServiceDenyLogChainName(service), " -\n");
     }
@@ -55,8 +56,13 @@ void Iptables::initializeServiceAcls() {
 }
 
 void Iptables::doApplyGlobalAcl() {
-  // A VRF whose tables are in the other mode is started afresh in this one.
-  if (restartedForMode()) return;
+  // A VRF whose tables are in the other mode, or no longer known, is started
+  // afresh.
+  if (restartedAfterFault()) return;
+  rebuildPending_ = true;
+  // The service texts and the rule set reach the kernel together, and their
+  // outcomes decide together whether a retry is due.
+  WriteBatch batch(*this);
   doApplyGlobalServiceAclAll();
   doApplyGlobalCpAcl();
 }
@@ -78,7 +84,7 @@ void Iptables::doApplyGlobalServiceAcl(const Zel::Name& service) {
   const Zel::String8 permitLog = globalServicePermitLogChainName(service);
   const Zel::String8 denyLog = globalServiceDenyLogChainName(service);
   std::string text = "*filter\n";
-  if (globalServiceChains_.insert(chain).second) {
+  if (installed_.declare(chain)) {
     appendText(text, ":", chain, " -\n:", permitLog, " -\n:", denyLog, " -\n");
   } else {
     appendText(text, "-F ", chain, "\n-F ", permitLog, "\n-F ", denyLog, "\n");
@@ -107,7 +113,7 @@ Zel::String8 Iptables::globalServiceChainRules() {
     }
     const Zel::String8 target = globalServiceChainName(name);
     // A jump to a chain the kernel does not hold would fail the whole text.
-    if (globalServiceChains_.insert(target).second) {
+    if (installed_.declare(target)) {
       appendText(declarations, ":", target, " -\n:", globalServicePermitLogChainName(name),
                  " -\n:", globalServiceDenyLogChainName(name), " -\n");
     }

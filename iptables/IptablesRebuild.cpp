@@ -23,6 +23,7 @@ namespace Vantor {
 void Iptables::doApplyAcl() {
   ACL_TRACE_SIG(8, "doApplyAcl", ", initialized = " << (initialized() ? 1 : 0));
   if (restartedAfterFault()) return;
+  rebuildPending_ = true;
   {
     WriteBatch batch(*this);
     const Zel::String8 dpFlush = clearDpAclChainRules();

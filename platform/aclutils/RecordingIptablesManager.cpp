@@ -12,6 +12,16 @@ bool RecordingIptablesManager::writeIptablesRules(const std::string& text,
   return !failAll_;
 }
 
+std::vector<IptablesManager::Outcome> RecordingIptablesManager::writeIptablesRulesBatch(
+    const std::vector<std::string>& texts, const std::string& vrfName) {
+  std::vector<Outcome> outcomes;
+  outcomes.reserve(texts.size());
+  for (const std::string& text : texts) {
+    outcomes.push_back(writeIptablesRules(text, vrfName) ? Outcome::applied : failureOutcome_);
+  }
+  return outcomes;
+}
+
 std::vector<std::string> RecordingIptablesManager::texts() const {
   std::vector<std::string> out;
   out.reserve(writes_.size());

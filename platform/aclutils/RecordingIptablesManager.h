@@ -1,8 +1,8 @@
 #pragma once
 // An iptables manager for unit tests: records every text it is handed, in
 // order (each text of a batch as it is, as if handed alone), and applies
-// nothing. It can be told to report failure (a refused text) for every call
-// or for the next few.
+// nothing. It can be told to report failure (a refused text, or one whose
+// outcome is unknown) for every call or for the next few.
 
 #include <cstddef>
 #include <string>
@@ -24,6 +24,9 @@ class RecordingIptablesManager : public IptablesManager {
 
   // Records the call (failed calls too) and returns false while told to fail.
   bool writeIptablesRules(const std::string& text, const std::string& vrfName) override;
+  // Each text as writeIptablesRules; a failed one has the failure outcome.
+  std::vector<Outcome> writeIptablesRulesBatch(const std::vector<std::string>& texts,
+                                               const std::string& vrfName) override;
 
   const std::vector<Write>& writes() const { return writes_; }
   // The texts alone, in call order.
@@ -34,11 +37,14 @@ class RecordingIptablesManager : public IptablesManager {
   void failAllIs(bool failAll) { failAll_ = failAll; }
   // The next `count` calls fail.
   void failNextIs(size_t count) { failNext_ = count; }
+  // What a failed text of a batch reports (refused unless told otherwise).
+  void failureOutcomeIs(Outcome outcome) { failureOutcome_ = outcome; }
 
  private:
   std::vector<Write> writes_;
   bool failAll_ = false;
   size_t failNext_ = 0;
+  Outcome failureOutcome_ = Outcome::refused;
 };
 
 }  // namespace AclUtils

@@ -225,6 +225,17 @@ class IptablesFixture {
   void refuseWritesIs(bool refuse) {
     for (const auto& manager : recording_) manager->failAllIs(refuse);
   }
+  // Every recording manager, made or to be made, fails each later text
+  // (true) with the given outcome, or applies it (false).
+  void writesFailIs(bool fail, AclUtils::IptablesManager::Outcome outcome =
+                                   AclUtils::IptablesManager::Outcome::refused) {
+    failAll_ = fail;
+    failureOutcome_ = outcome;
+    for (const auto& manager : recording_) {
+      manager->failAllIs(fail);
+      manager->failureOutcomeIs(outcome);
+    }
+  }
   const std::vector<Zel::Ptr<CheckingKernelManager>>& kernelManagers() const { return kernel_; }
   // Every kernel text so far loaded.
   bool kernelWritesOk(std::string* why) const {
@@ -272,6 +283,8 @@ class IptablesFixture {
         [this, kernel](int aclType) -> Zel::Ptr<AclUtils::IptablesManager> {
           if (!kernel) {
             recording_.push_back(Zel::make<AclUtils::RecordingIptablesManager>(aclType));
+            recording_.back()->failAllIs(failAll_);
+            recording_.back()->failureOutcomeIs(failureOutcome_);
             return recording_.back();
           }
           kernel_.push_back(
@@ -299,6 +312,8 @@ class IptablesFixture {
   std::vector<Zel::Ptr<CheckingKernelManager>> kernel_;
   std::map<std::string, std::string> namespaces_;
   std::string tool_;
+  bool failAll_ = false;
+  AclUtils::IptablesManager::Outcome failureOutcome_ = AclUtils::IptablesManager::Outcome::refused;
   std::map<std::string, Zel::Ptr<Acl::AclPluginFilterTableRules>> filterTables_;
   uint64_t versions_ = 0;
 };
