@@ -25,6 +25,7 @@
 #include "LogFacilityCheck.h"
 #include "NetworkNamespace.h"
 #include "StatusFile.h"
+#include "VrfNamespaceWatch.h"
 #include "aclutils/IptablesManagerFactory.h"
 #include "agentbase/CAgent.h"
 #include "agentbase/Cell.h"
@@ -202,11 +203,13 @@ int run(const HostOptions& opt) {
   sigFd->notifyOnReadableIs(true);
   Zel::ActivityManager* loop = Zel::activityManager();
   bool stopping = false;
+  std::unique_ptr<VantorHost::VrfNamespaceWatch> namespaceWatch;
   auto signals = Zel::make<SignalWatcher>(sigFd, [&](int signo) {
     if (signo == SIGHUP) {
       // A running host keeps its state when a reload fails.
       if (applyStateFile(loader, opt.stateFile, " (not applied; the running state is kept)")) {
         checkLogFacilities(store, loader, opt.stateFile);
+        if (namespaceWatch) namespaceWatch->check();
       }
     } else if (signo == SIGUSR1) {
       if (!opt.statusOut.empty()) VantorHost::writeStatusFile(opt.statusOut, store, agent);
@@ -220,6 +223,8 @@ int run(const HostOptions& opt) {
   // on a pass of the loop, and the pass after runs what they deferred.
   for (double wait = 0; !stopping && !agent->mountsComplete(); wait = 0.1) loop->runOnce(wait);
   if (!stopping) loop->runOnce(0);
+  // A VRF whose namespace is made again later starts afresh in the new one.
+  if (!opt.dryRun) namespaceWatch = std::make_unique<VantorHost::VrfNamespaceWatch>(store);
   const double until = opt.runFor ? Zel::now() + *opt.runFor : -1.0;
   while (!stopping && !(opt.runFor && Zel::now() >= until)) {
     double wait = opt.runFor ? until - Zel::now() : 1.0;
@@ -230,6 +235,7 @@ int run(const HostOptions& opt) {
   if (!opt.statusOut.empty()) {
     statusWritten = VantorHost::writeStatusFile(opt.statusOut, store, agent);
   }
+  namespaceWatch = nullptr;
   signals = nullptr;
   sigFd->descriptorIs(-1);
   ::close(sfd);

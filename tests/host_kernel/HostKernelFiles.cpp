@@ -1,9 +1,12 @@
 #include "HostKernelFiles.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +14,9 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
 
 namespace VantorTest {
 
@@ -36,14 +42,96 @@ std::vector<std::string> bothFamilies(const std::string& ns) {
   return lines;
 }
 
+// The rule sets of a namespace with every chain's generation number (the
+// first run of digits of a declared chain's name) taken out, so that two
+// rule sets built alike compare equal whatever chain numbers they drew.
+std::vector<std::string> shapeOf(const std::string& ns) {
+  std::vector<std::string> lines = bothFamilies(ns);
+  std::set<std::string> chains;
+  for (const std::string& l : lines) {
+    const size_t at = l.rfind(":", 0) == 0 ? 0 : l.rfind("ipv6 :", 0) == 0 ? 5 : std::string::npos;
+    if (at != std::string::npos) chains.insert(l.substr(at + 1, l.find(' ', at) - at - 1));
+  }
+  static const std::regex generation("[0-9]+");
+  for (std::string& l : lines) {
+    std::istringstream words(l);
+    std::string out, w;
+    while (words >> w) {
+      const bool declared = w.size() > 1 && w[0] == ':';
+      if (chains.contains(declared ? w.substr(1) : w)) {
+        w = std::regex_replace(w, generation, "#", std::regex_constants::format_first_only);
+      }
+      out += (out.empty() ? "" : " ") + w;
+    }
+    l = out;
+  }
+  return lines;
+}
+
+namespace {
+
+// The socket inodes of a process.
+std::set<std::string> socketsOf(pid_t pid) {
+  std::set<std::string> inodes;
+  const std::string dir = "/proc/" + std::to_string(pid) + "/fd";
+  DIR* d = opendir(dir.c_str());
+  if (!d) return inodes;
+  while (dirent* e = readdir(d)) {
+    char target[128] = {};
+    const ssize_t n = readlink((dir + "/" + e->d_name).c_str(), target, sizeof target - 1);
+    const std::string t(target, n > 0 ? size_t(n) : 0);
+    if (t.rfind("socket:[", 0) == 0) inodes.insert(t.substr(8, t.size() - 9));
+  }
+  closedir(d);
+  return inodes;
+}
+
+}  // namespace
+
+// How many of the process's raw sockets (IPv4, IPv6) live in the namespace.
+std::pair<int, int> rawSocketsIn(const std::string& ns, pid_t pid) {
+  const std::set<std::string> own = socketsOf(pid);
+  auto count = [&](const char* table) {
+    const RunResult r = runIn(ns, {systemTool("cat"), std::string("/proc/net/") + table});
+    std::istringstream lines(r.out);
+    std::string line;
+    std::getline(lines, line);  // the heading
+    int n = 0;
+    while (std::getline(lines, line)) {
+      std::istringstream f(line);
+      std::vector<std::string> fields;
+      for (std::string w; f >> w;) fields.push_back(w);
+      if (fields.size() > 9 && own.contains(fields[9])) ++n;
+    }
+    return n;
+  };
+  return {count("raw"), count("raw6")};
+}
+
 BackgroundHostIn::BackgroundHostIn(const std::string& ns, const std::vector<std::string>& args,
-                                   const std::vector<std::string>& env, const TempDir& dir)
+                                   const std::vector<std::string>& env, const TempDir& dir,
+                                   const std::string& restoreTool)
     : errPath_(dir.file("host-err")) {
   const std::string outPath = dir.file("host-out");
+  // The files the installed tools resolve to (one program for both, mostly).
+  std::set<std::string> tools;
+  for (const char* name : {"iptables-legacy-restore", "ip6tables-legacy-restore"}) {
+    char real[PATH_MAX];
+    const std::string path = systemTool(name);
+    if (!restoreTool.empty() && !path.empty() && ::realpath(path.c_str(), real)) tools.insert(real);
+  }
   pid_ = fork();
   if (pid_ != 0) return;
   const int nsFd = open(("/var/run/netns/" + ns).c_str(), O_RDONLY | O_CLOEXEC);
   if (nsFd < 0 || setns(nsFd, CLONE_NEWNET) != 0) _exit(126);
+  if (!restoreTool.empty()) {
+    // Only this process's mount namespace sees the stand-in.
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr))
+      _exit(125);
+    for (const std::string& tool : tools) {
+      if (mount(restoreTool.c_str(), tool.c_str(), nullptr, MS_BIND, nullptr) != 0) _exit(125);
+    }
+  }
   dup2(open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
   dup2(open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
   setenv("TELLMARK_DISABLE", "1", 1);
@@ -91,7 +179,7 @@ int BackgroundHostIn::stop(int signo) {
 }
 
 StateFileHost::StateFileHost(const std::string& ns, nlohmann::json state, const std::string& trace,
-                             const std::vector<std::string>& env)
+                             const std::vector<std::string>& env, const std::string& restoreTool)
     : state_(std::move(state)) {
   writeState();
   std::vector<std::string> settings = {"VANTOR_TRACE=" + trace, "VANTOR_TRACE_FILE=" + tracePath()};
@@ -99,7 +187,7 @@ StateFileHost::StateFileHost(const std::string& ns, nlohmann::json state, const 
   host_ = std::make_unique<BackgroundHostIn>(
       ns,
       std::vector<std::string>{"--state", dir_.file("state.json"), "--status-out", statusPath()},
-      settings, dir_);
+      settings, dir_, restoreTool);
 }
 
 void StateFileHost::writeState() {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/HostProcess.h"
@@ -26,13 +27,23 @@ std::string labWithRedIn(const TempDir& dir, const std::string& redNamespace,
 // The rule sets of both families of a namespace ("" is the test's own).
 std::vector<std::string> bothFamilies(const std::string& ns);
 
+// The rule sets of a namespace with every chain's generation number (the
+// first run of digits of a declared chain's name) taken out, so that two
+// rule sets built alike compare equal whatever chain numbers they drew.
+std::vector<std::string> shapeOf(const std::string& ns);
+// How many of the process's raw sockets (IPv4, IPv6) live in the namespace.
+std::pair<int, int> rawSocketsIn(const std::string& ns, pid_t pid);
+
 // vantor-host running in a namespace until stopped, its standard output
 // and error in files of `dir`, with the given environment settings
 // ("NAME=value") added to its own.
 class BackgroundHostIn {
  public:
+  // With `restoreTool`, the host runs in a mount namespace of its own in
+  // which that program stands over the installed legacy restore tools.
   BackgroundHostIn(const std::string& ns, const std::vector<std::string>& args,
-                   const std::vector<std::string>& env, const TempDir& dir);
+                   const std::vector<std::string>& env, const TempDir& dir,
+                   const std::string& restoreTool = "");
   // Stops it with SIGKILL when the test did not stop it.
   ~BackgroundHostIn();
   BackgroundHostIn(const BackgroundHostIn&) = delete;
@@ -58,7 +69,7 @@ class BackgroundHostIn {
 class StateFileHost {
  public:
   StateFileHost(const std::string& ns, nlohmann::json state, const std::string& trace,
-                const std::vector<std::string>& env = {});
+                const std::vector<std::string>& env = {}, const std::string& restoreTool = "");
 
   nlohmann::json& state() { return state_; }
   void writeState();

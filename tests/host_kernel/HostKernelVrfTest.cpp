@@ -5,7 +5,6 @@
 // and the host's raw sockets found in each VRF's namespace.
 
 #include <arpa/inet.h>
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -33,68 +32,6 @@ namespace VantorTest {
 namespace {
 
 using nlohmann::json;
-
-// The rule sets of a namespace with every chain's generation number (the
-// first run of digits of a declared chain's name) taken out, so that two
-// rule sets built alike compare equal whatever chain numbers they drew.
-std::vector<std::string> shapeOf(const std::string& ns) {
-  std::vector<std::string> lines = bothFamilies(ns);
-  std::set<std::string> chains;
-  for (const std::string& l : lines) {
-    const size_t at = l.rfind(":", 0) == 0 ? 0 : l.rfind("ipv6 :", 0) == 0 ? 5 : std::string::npos;
-    if (at != std::string::npos) chains.insert(l.substr(at + 1, l.find(' ', at) - at - 1));
-  }
-  static const std::regex generation("[0-9]+");
-  for (std::string& l : lines) {
-    std::istringstream words(l);
-    std::string out, w;
-    while (words >> w) {
-      const bool declared = w.size() > 1 && w[0] == ':';
-      if (chains.contains(declared ? w.substr(1) : w)) {
-        w = std::regex_replace(w, generation, "#", std::regex_constants::format_first_only);
-      }
-      out += (out.empty() ? "" : " ") + w;
-    }
-    l = out;
-  }
-  return lines;
-}
-
-// The socket inodes of a process.
-std::set<std::string> socketsOf(pid_t pid) {
-  std::set<std::string> inodes;
-  const std::string dir = "/proc/" + std::to_string(pid) + "/fd";
-  DIR* d = opendir(dir.c_str());
-  if (!d) return inodes;
-  while (dirent* e = readdir(d)) {
-    char target[128] = {};
-    const ssize_t n = readlink((dir + "/" + e->d_name).c_str(), target, sizeof target - 1);
-    const std::string t(target, n > 0 ? size_t(n) : 0);
-    if (t.rfind("socket:[", 0) == 0) inodes.insert(t.substr(8, t.size() - 9));
-  }
-  closedir(d);
-  return inodes;
-}
-
-// How many of the process's raw sockets (IPv4, IPv6) live in the namespace.
-std::pair<int, int> rawSocketsIn(const std::string& ns, pid_t pid) {
-  const std::set<std::string> own = socketsOf(pid);
-  auto count = [&](const char* table) {
-    const RunResult r = runIn(ns, {systemTool("cat"), std::string("/proc/net/") + table});
-    std::istringstream lines(r.out);
-    std::string line;
-    std::getline(lines, line);  // the heading
-    int n = 0;
-    while (std::getline(lines, line)) {
-      std::istringstream f(line);
-      std::vector<std::string> fields;
-      for (std::string w; f >> w;) fields.push_back(w);
-      if (fields.size() > 9 && own.contains(fields[9])) ++n;
-    }
-    return n;
-  };
-  return {count("raw"), count("raw6")};
-}
 
 // The namespaces of VrfHost, made before its host starts and removed after
 // it stops.

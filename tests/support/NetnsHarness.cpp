@@ -192,21 +192,31 @@ TestNetns::TestNetns() {
     removeStaleNamespaces();
   }
   name_ = "vt-" + std::to_string(::getpid()) + "-" + std::to_string(nextId++);
+  add();
+}
+
+void TestNetns::add() {
+  if (present_) return;
   ipCommand({"netns", "add", name_});
+  present_ = true;
   try {
     ipCommand({"-n", name_, "link", "set", "lo", "up"});
   } catch (...) {
-    runIn("", {systemTool("ip"), "netns", "del", name_});
+    remove();
     throw;
   }
 }
 
-TestNetns::~TestNetns() {
+void TestNetns::remove() {
+  if (!present_) return;
+  present_ = false;
   const RunResult r = runIn("", {systemTool("ip"), "netns", "del", name_});
   if (r.exitStatus != 0) {
     std::fprintf(stderr, "could not remove test namespace %s: %s\n", name_.c_str(), r.err.c_str());
   }
 }
+
+TestNetns::~TestNetns() { remove(); }
 
 uint64_t TestNetns::inode() const {
   struct stat st {};

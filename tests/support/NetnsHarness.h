@@ -41,9 +41,14 @@ class TestNetns {
   const std::string& name() const { return name_; }
   // The inode of the namespace file (a namespace's identity).
   uint64_t inode() const;
+  // Deletes the namespace; its name stays this object's.
+  void remove();
+  // Makes a new namespace under the name (loopback up), after remove().
+  void add();
 
  private:
   std::string name_;
+  bool present_ = false;
 };
 
 // A veth link with one end in each namespace, both ends up with the given

@@ -1,0 +1,159 @@
+// Rule sets that did not reach the kernel at first get there on their own:
+// vantor-host running for real in test namespaces with a restore tool that
+// fails or hangs for a while at start-up, a VRF namespace that appears only
+// after the start, and one deleted and made again. Each time both
+// namespaces and both families end with a clean start's rule sets, without
+// a reload or any other change.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "HostKernelFiles.h"
+#include "support/KernelTest.h"
+#include "support/NetnsHarness.h"
+
+namespace VantorTest {
+namespace {
+
+constexpr const char* kTrace = "Acl/0,Zel/0";
+// Generous bounds on a loaded machine: the retries back off, and a hung
+// tool holds the loop for its 5 s limit.
+constexpr int kConvergeSeconds = 60;
+
+struct Shapes {
+  std::vector<std::string> agent;
+  std::vector<std::string> red;
+  bool operator==(const Shapes&) const = default;
+};
+
+Shapes shapesOf(const TestNetns& agent, const TestNetns& red) {
+  return Shapes{shapeOf(agent.name()), shapeOf(red.name())};
+}
+
+// What a clean start of the lab switch leaves in both namespaces.
+const Shapes& cleanStart() {
+  static const Shapes shapes = [] {
+    TestNetns agent, red;
+    StateFileHost host(agent.name(), labWithRed(red.name()), kTrace);
+    host.settledStatus();
+    Shapes s = shapesOf(agent, red);
+    host.stop();
+    return s;
+  }();
+  return shapes;
+}
+
+// Waits until both namespaces hold a clean start's rule sets; true when they do.
+bool reachesCleanStart(const TestNetns& agent, const TestNetns& red) {
+  for (int i = 0; i < kConvergeSeconds * 5; ++i) {
+    if (shapesOf(agent, red) == cleanStart()) return true;
+    usleep(200 * 1000);
+  }
+  return false;
+}
+
+bool holdsLine(const std::vector<std::string>& lines, const std::string& part) {
+  for (const std::string& l : lines) {
+    if (l.find(part) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// A restore tool that logs each call and, while the file "fault" is there,
+// fails (or hangs); otherwise runs a copy of the installed one.
+class FaultyTool {
+ public:
+  explicit FaultyTool(bool hang) {
+    const std::string installed = systemTool("iptables-legacy-restore");
+    std::filesystem::copy_file(std::filesystem::canonical(installed), dir_.file("real"));
+    std::ofstream(dir_.file("tool"))
+        << "#!/bin/bash\n"
+        << "echo \"$0\" >> " << dir_.file("calls") << "\n"
+        << "if [ -e " << dir_.file("fault") << " ]; then\n"
+        << (hang ? "  exec sleep 60\n" : "  cat > /dev/null; exit 1\n") << "fi\n"
+        << "exec -a \"$0\" " << dir_.file("real") << " \"$@\"\n";
+    std::filesystem::permissions(dir_.file("tool"), std::filesystem::perms::owner_all);
+    writeFile(dir_.file("fault"), "");
+  }
+  std::string path() const { return dir_.file("tool"); }
+  // Waits for the first call, then (a second later) ends the fault.
+  bool faultEndsAfterFirstCall() {
+    for (int i = 0; i < kConvergeSeconds * 10 && slurp(dir_.file("calls")).empty(); ++i) {
+      usleep(100 * 1000);
+    }
+    if (slurp(dir_.file("calls")).empty()) return false;
+    sleep(1);
+    ::unlink(dir_.file("fault").c_str());
+    return true;
+  }
+
+ private:
+  TempDir dir_;
+};
+
+TEST(HostKernelRetry, StartUpThroughAFailingOrHangingToolEndsWithACleanStart) {
+  VANTOR_KERNEL_TEST_OR_SKIP();
+  ASSERT_TRUE(holdsLine(cleanStart().agent, "-A FORWARD -o et1_2 -j #"))
+      << testing::PrintToString(cleanStart().agent);
+  for (bool hang : {false, true}) {
+    SCOPED_TRACE(hang ? "hanging tool" : "failing tool");
+    TestNetns agent, red;
+    FaultyTool tool(hang);
+    StateFileHost host(agent.name(), labWithRed(red.name()), kTrace, {}, tool.path());
+    ASSERT_TRUE(tool.faultEndsAfterFirstCall()) << host.errors();
+    EXPECT_TRUE(reachesCleanStart(agent, red))
+        << testing::PrintToString(shapesOf(agent, red).agent) << "\n"
+        << testing::PrintToString(shapesOf(agent, red).red) << "\n"
+        << host.errors();
+    EXPECT_EQ(host.stop(), 0);
+  }
+}
+
+TEST(HostKernelRetry, VrfNamespaceThatAppearsLaterGetsACleanStart) {
+  VANTOR_KERNEL_TEST_OR_SKIP();
+  const Shapes& clean = cleanStart();
+  TestNetns agent, red;
+  red.remove();
+  StateFileHost host(agent.name(), labWithRed(red.name()), kTrace);
+  host.settledStatus();
+  EXPECT_EQ(shapeOf(agent.name()), clean.agent);
+  red.add();
+  EXPECT_TRUE(reachesCleanStart(agent, red)) << testing::PrintToString(shapeOf(red.name())) << "\n"
+                                             << host.errors();
+  EXPECT_EQ(host.stop(), 0);
+}
+
+// The namespace deleted and made again is another one: the VRF starts
+// afresh there, counter sockets included.
+TEST(HostKernelRetry, VrfNamespaceMadeAgainGetsACleanStartAndNewSockets) {
+  VANTOR_KERNEL_TEST_OR_SKIP();
+  const Shapes& clean = cleanStart();
+  TestNetns agent, red;
+  StateFileHost host(agent.name(), labWithRed(red.name()), kTrace);
+  host.settledStatus();
+  ASSERT_EQ(shapesOf(agent, red), clean);
+  ASSERT_EQ(rawSocketsIn(red.name(), host.pid()), std::make_pair(1, 1));
+  red.remove();
+  red.add();
+  EXPECT_TRUE(reachesCleanStart(agent, red)) << testing::PrintToString(shapeOf(red.name())) << "\n"
+                                             << host.errors();
+  bool sockets = false;
+  for (int i = 0; i < kConvergeSeconds * 5 && !sockets; ++i) {
+    sockets = rawSocketsIn(red.name(), host.pid()) == std::make_pair(1, 1);
+    if (!sockets) usleep(200 * 1000);
+  }
+  EXPECT_TRUE(sockets);
+  EXPECT_NE(host.errors().find("VRF red: network namespace " + red.name() + " is another one"),
+            std::string::npos)
+      << host.errors();
+  EXPECT_EQ(host.stop(), 0);
+}
+
+}  // namespace
+}  // namespace VantorTest
