@@ -142,4 +142,53 @@ TEST(IptablesKernelGlobal, ServiceChainsBehindService) {
   }
 }
 
+// A service added after start-up whose first text did not reach the kernel
+// (refused: its namespace could not be entered; unknown: the tool failed)
+// has no chains there: its next text declares them rather than flush them,
+// and the retry leaves what a clean start with the service leaves.
+TEST(IptablesKernelGlobal, FailedServiceTextIsDeclaredAgainAndTheRetryRestoresTheRuleSet) {
+  VANTOR_KERNEL_TEST_OR_SKIP();
+  auto configure = [](KernelEnv& env) {
+    env->perVrfModeIs(false);
+    sourcesAclIs(*env, "default-control-plane-acl", 1, 2);
+    sourcesAclIs(*env, "svc-acl", 3, 2);
+    env->serviceIs("red", "ssh", 6, 22, 0, "svc-acl");
+  };
+  for (Acl::AclType type : kTypes) {
+    KernelEnv clean(type);
+    configure(clean);
+    clean->serviceIs("red", "ntp", 17, 123, 0, "svc-acl");
+    clean->programmer("red");
+    clean.expectLoaded();
+    const std::vector<std::string> expected = VantorTest::tableLines(clean.save("red"));
+    ASSERT_THAT(VantorTest::chainRules(clean.save("red"), "NTP"), testing::Not(testing::IsEmpty()));
+    for (const bool unknown : {false, true}) {
+      SCOPED_TRACE(Acl::stringValue(type) + (unknown ? ", failing tool" : ", refused"));
+      KernelEnv env(type);
+      configure(env);
+      Zel::Ptr<Vantor::Iptables> programmer = env->programmer("red");
+      env.expectLoaded();
+      env->serviceIs("red", "ntp", 17, 123, 0, "svc-acl");
+      if (unknown) {
+        env->restoreToolIs("/bin/false");
+      } else {
+        env->vrfNamespaceIs("red", env.ns("red") + "-missing");
+      }
+      programmer->doApplyGlobalServiceAcl(Zel::Name("ntp"));
+      std::string why;
+      ASSERT_FALSE(env->kernelWritesOk(&why)) << "the fault did not bite";
+      EXPECT_TRUE(programmer->retryTimer().armed());
+      env->vrfNamespaceIs("red", env.ns("red"));
+      env->restoreToolIs("");  // forgets the failures so far
+      programmer->doApplyGlobalServiceAcl(Zel::Name("ntp"));
+      env.expectLoaded();
+      // The retry timer's turn.
+      programmer->handleRetry();
+      env.expectLoaded();
+      EXPECT_FALSE(programmer->retryTimer().armed());
+      EXPECT_EQ(VantorTest::tableLines(env.save("red")), expected);
+    }
+  }
+}
+
 }  // namespace
