@@ -52,8 +52,8 @@ bool inInitialNamespace() {
 RunResult runHostUnableToApply(const std::vector<std::string>& args, const TempDir& dir) {
   const std::string outPath = dir.file("out");
   const std::string errPath = dir.file("err");
-  const int status = exitStatusOf(
-      startProgram(VANTOR_HOST_PATH, args, outPath, errPath, StartOptions{.unableToApply = true}));
+  const int status = exitStatusOf(startProgram(VANTOR_HOST_PATH, args, outPath, errPath,
+                                               StartOptions{.unableToApply = true, .env = {}}));
   RunResult r;
   r.exitStatus = status;
   r.out = slurp(outPath);
