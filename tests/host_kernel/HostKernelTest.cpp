@@ -105,7 +105,8 @@ TEST(HostKernel, RefusesToApplyInTheMachinesOwnNamespace) {
   }
   TempDir dir;
   const auto ownBefore = bothFamilies("");
-  const RunResult r = runHostUnableToApply({"--run-for", "0"}, dir);
+  const RunResult r = runHostUnableToApply(
+      {"--state", std::string(VANTOR_SOURCE_DIR) + "/examples/lab.json", "--run-for", "0"}, dir);
   EXPECT_EQ(r.exitStatus, 2) << r.err;
   EXPECT_NE(r.err.find("this is the machine's own network namespace"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("--apply-in-initial-namespace"), std::string::npos) << r.err;
