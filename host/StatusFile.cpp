@@ -6,26 +6,78 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
 
 #include "StatusJson.h"
 #include "agentbase/Cell.h"
 
 namespace VantorHost {
 
+namespace {
+
+// A path that names something other than a regular file (a device such as
+// /dev/stdout, a pipe) is written in place: renaming over it would replace
+// it. Every other path gets its file whole, renamed over the old one, in
+// the directory of the path a symbolic link resolves to.
+struct Target {
+  std::string path;  // the file written, or the one renamed over
+  bool inPlace = false;
+};
+
+Target targetOf(const std::string& path) {
+  Target t{path, false};
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return t;
+  if (!S_ISREG(st.st_mode)) {
+    t.inPlace = !S_ISDIR(st.st_mode);
+    return t;
+  }
+  if (char* real = ::realpath(path.c_str(), nullptr)) {
+    t.path = real;
+    std::free(real);
+  }
+  return t;
+}
+
+std::string directoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A temporary file beside the target; -1 with errno when none can be made.
+int openTemporary(const std::string& target, std::string* tempPath) {
+  std::string name = target + ".tmp-XXXXXX";
+  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd >= 0) *tempPath = name;
+  return fd;
+}
+
+}  // namespace
+
 std::string statusFileProblem(const std::string& path) {
-  // Opening without truncating tells what a later write would meet, without
-  // changing a file someone may still be reading.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return "is a directory";
+  const Target t = targetOf(path);
+  if (t.inPlace) {
+    // Opening without truncating tells what a later write would meet.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return std::strerror(errno);
+    ::close(fd);
+    return "";
+  }
+  // The file itself appears only when it is written; what must work now is
+  // making a file beside it.
+  std::string temp;
+  const int fd = openTemporary(t.path, &temp);
   if (fd < 0) {
     const int err = errno;
-    return std::strerror(err);
+    return directoryOf(t.path) + ": " + std::strerror(err);
   }
-  struct stat st {};
-  const bool isDir = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
   ::close(fd);
-  return isDir ? "is a directory" : "";
+  ::unlink(temp.c_str());
+  return "";
 }
 
 bool writeStatusFile(const std::string& path, const Zel::Ptr<Zorbel::EntityManager>& store,
@@ -42,16 +94,36 @@ bool writeStatusFile(const std::string& path, const Zel::Ptr<Zorbel::EntityManag
   out["statusCp"] = statusCp;
   // Names come from outside; one that is not UTF-8 must not stop the write.
   const std::string text = out.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
-  errno = 0;
-  std::ofstream f(path, std::ios::trunc);
-  f << text << "\n";
-  // A full disk shows only when the buffer is written out.
-  f.close();
-  if (!f) {
-    const int err = errno;
+  auto failed = [&](int err) {
     std::fprintf(stderr, "vantor-host: cannot write the status file %s: %s\n", path.c_str(),
                  err ? std::strerror(err) : "write failed");
     return false;
+  };
+  const Target t = targetOf(path);
+  std::string temp;
+  const int fd = t.inPlace ? ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC)
+                           : openTemporary(t.path, &temp);
+  if (fd < 0) return failed(errno);
+  // mkostemp makes the file readable by its owner only; a status file is
+  // for anyone's scripts.
+  if (!t.inPlace) ::fchmod(fd, 0644);
+  const std::string content = text + "\n";
+  size_t done = 0;
+  int err = 0;
+  while (done < content.size()) {
+    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      err = n < 0 ? errno : ENOSPC;
+      break;
+    }
+    done += size_t(n);
+  }
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err == 0 && !t.inPlace && ::rename(temp.c_str(), t.path.c_str()) != 0) err = errno;
+  if (err != 0) {
+    if (!t.inPlace) ::unlink(temp.c_str());
+    return failed(err);
   }
   return true;
 }

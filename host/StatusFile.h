@@ -10,12 +10,15 @@
 
 namespace VantorHost {
 
-// Empty when the file can be opened for writing (it is created, and left as
-// it was when it exists); otherwise why not.
+// Empty when the file can be written later (a file can be made beside it;
+// nothing is left there); otherwise why not.
 std::string statusFileProblem(const std::string& path);
 
-// Writes the file whole; false, with a message on standard error, when the
-// file could not be written completely.
+// Writes the file whole: into a temporary file beside it, renamed over it,
+// so that a reader sees the old file or the new one, never a part (a path
+// that is not a regular file, such as a device, is written in place). False,
+// with a message on standard error, when the file could not be written
+// completely.
 bool writeStatusFile(const std::string& path, const Zel::Ptr<Zorbel::EntityManager>& store,
                      const Zel::Ptr<AgentBase::CAgent>& agent);
 

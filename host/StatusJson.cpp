@@ -38,12 +38,24 @@ bool isJsonNumber(const std::string& t) {
   return i == t.size();
 }
 
+// A value with fields is an object of its fields, each the JSON value of its
+// own text form.
+nlohmann::json fieldsToJson(const Zel::ValueFields& fields) {
+  nlohmann::json out = nlohmann::json::object();
+  for (const Zel::ValueField& f : fields) out[f.name] = valueTextToJson(f.text);
+  return out;
+}
+
 nlohmann::json toJson(const Zel::Notifier* object, int depth) {
   if (!object) return nullptr;
   nlohmann::json out = nlohmann::json::object();
   out["_type"] = object->fwkType();
   if (depth >= kMaxDepth) return out;
   for (const Zel::AttrAccess& a : object->zelAttrs()) {
+    if (a.fields) {
+      out[a.name] = fieldsToJson(a.fields(object));
+      continue;
+    }
     if (a.get) {
       out[a.name] = valueTextToJson(a.get(object));
       continue;
@@ -53,7 +65,9 @@ nlohmann::json toJson(const Zel::Notifier* object, int depth) {
     bool single = false;
     a.members(object, [&](const Zel::AttrMember& m) {
       if (m.key == a.name && !m.valueText) single = true;
-      if (m.valueText) {
+      if (m.fields) {
+        members[std::string(m.key)] = fieldsToJson(*m.fields);
+      } else if (m.valueText) {
         members[std::string(m.key)] = valueTextToJson(*m.valueText);
       } else {
         members[std::string(m.key)] = toJson(m.object, depth + 1);

@@ -7,7 +7,10 @@
 // whose forms tell the JSON type: True and False are booleans, a quoted text
 // is a string, an integer or a finite double in JSON's number syntax is a
 // number. Every other value (enumerators, addresses, "inf", "nan", the
-// model's own forms) keeps its text form, as a JSON string.
+// model's own forms) keeps its text form, as a JSON string. A value with
+// fields (zel/ValueFields.h: a rule's status, an interface's mark) is an
+// object of its fields, each typed the same way:
+// {"packetCount": 5, "lastChangeTime": 12.5}.
 
 #include <nlohmann/json.hpp>
 

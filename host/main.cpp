@@ -21,11 +21,13 @@
 #include <string>
 
 #include "DryRunIptablesManager.h"
+#include "HostMessages.h"
 #include "HostOptions.h"
 #include "LogFacilityCheck.h"
 #include "NetworkNamespace.h"
 #include "StatusFile.h"
 #include "VrfNamespaceWatch.h"
+#include "TraceSettingCheck.h"
 #include "aclutils/IptablesManagerFactory.h"
 #include "agentbase/CAgent.h"
 #include "agentbase/Cell.h"
@@ -108,15 +110,14 @@ bool refuseInitialNamespace(const HostOptions& opt) {
 // Applies the state file; false, with the message, when it was refused or
 // failed. The loader changes nothing on a refused file; any other failure
 // (memory) is reported the same way rather than ending the process.
-bool applyStateFile(StateFile::Loader& loader, const std::string& path, const char* onFailure) {
+bool applyStateFile(StateFile::Loader& loader, const std::string& path, bool reload) {
   try {
-    loader.apply(path);
+    VantorHost::printStateFileWarnings(loader.apply(path));
   } catch (const StateFile::Error& e) {
-    std::fprintf(stderr, "vantor-host: %s%s\n", e.what(), onFailure);
+    VantorHost::printApplyFailure(e.what(), reload);
     return false;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "vantor-host: %s: cannot apply: %s%s\n", path.c_str(), e.what(),
-                 onFailure);
+    VantorHost::printApplyFailure(path + ": cannot apply: " + e.what(), reload);
     return false;
   }
   return true;
@@ -146,12 +147,13 @@ int run(const HostOptions& opt) {
     }
   }
   if (refuseInitialNamespace(opt)) return 2;
+  VantorHost::warnAboutTraceSetting();
 
   Zel::Ptr<Zorbel::EntityManager> store(new Zorbel::EntityManager());
   StateFile::LoaderOptions loaderOptions;
   if (!opt.dryRun) loaderOptions.vrfNamespaceCheck = VantorHost::ownNamespaceProblem;
   StateFile::Loader loader(store, loaderOptions);
-  if (!applyStateFile(loader, opt.stateFile, "")) return 2;
+  if (!applyStateFile(loader, opt.stateFile, false)) return 2;
 
   // The platform's logging decides okToLog() from the mounted log configuration.
   Zel::logConfigIs(Zel::ptr_cast<const Zel::LogConfig>(store->getEntity("logging/config")));
@@ -207,9 +209,10 @@ int run(const HostOptions& opt) {
   auto signals = Zel::make<SignalWatcher>(sigFd, [&](int signo) {
     if (signo == SIGHUP) {
       // A running host keeps its state when a reload fails.
-      if (applyStateFile(loader, opt.stateFile, " (not applied; the running state is kept)")) {
+      if (applyStateFile(loader, opt.stateFile, true)) {
         checkLogFacilities(store, loader, opt.stateFile);
         if (namespaceWatch) namespaceWatch->check();
+        VantorHost::printReloaded(opt.stateFile);
       }
     } else if (signo == SIGUSR1) {
       if (!opt.statusOut.empty()) VantorHost::writeStatusFile(opt.statusOut, store, agent);
@@ -249,7 +252,7 @@ int main(int argc, char** argv) {
   std::string error;
   auto opt = VantorHost::parseHostOptions(argc, argv, &error);
   if (!opt) {
-    std::fprintf(stderr, "vantor-host: %s\n%s", error.c_str(), VantorHost::hostUsage());
+    std::fprintf(stderr, "vantor-host: %s (see vantor-host --help)\n", error.c_str());
     return 2;
   }
   if (opt->help) {

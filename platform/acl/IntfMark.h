@@ -9,6 +9,7 @@
 #include <iosfwd>
 
 #include "zel/String8.h"
+#include "zel/ValueFields.h"
 
 namespace Acl {
 
@@ -22,6 +23,7 @@ class IntfMark {
   bool empty() const { return mark_ == 0 && aclName_.empty(); }
 
   Zel::String8 stringValue() const;
+  Zel::ValueFields zelFields() const;
 
   friend bool operator==(const IntfMark& a, const IntfMark& b) {
     return a.mark_ == b.mark_ && a.aclName_ == b.aclName_;

@@ -12,6 +12,11 @@ Zel::String8 RuleStatus::stringValue() const {
          " lastChangeTime=" + Zel::valueToStrep(lastChangeTime_);
 }
 
+Zel::ValueFields RuleStatus::zelFields() const {
+  return {{"packetCount", Zel::valueToStrep(packetCount_)},
+          {"lastChangeTime", Zel::valueToStrep(lastChangeTime_)}};
+}
+
 std::ostream& operator<<(std::ostream& os, const RuleStatus& status) {
   return os << status.stringValue();
 }

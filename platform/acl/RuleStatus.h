@@ -10,6 +10,7 @@
 #include <iosfwd>
 
 #include "zel/String8.h"
+#include "zel/ValueFields.h"
 
 namespace Acl {
 
@@ -23,6 +24,7 @@ class RuleStatus {
   constexpr double lastChangeTime() const { return lastChangeTime_; }
 
   Zel::String8 stringValue() const;
+  Zel::ValueFields zelFields() const;
 
   friend bool operator==(const RuleStatus&, const RuleStatus&) = default;
 

@@ -46,7 +46,13 @@ DesiredState::AclDefinition aclDefinition(const JsonReader& value, Acl::AclType 
 DesiredState::Service service(const JsonReader& value) {
   value.expectFields({"protocol", "port", "sport", "aclName", "defaultAction"});
   DesiredState::Service s;
-  if (auto v = value.member("protocol"); v.present()) s.protocol = RuleReader::protocol(v);
+  if (auto v = value.member("protocol"); v.present()) {
+    s.protocol = RuleReader::protocol(v);
+    // A service is reached by its ports: no other protocol has any.
+    if (s.protocol != 0 && s.protocol != 6 && s.protocol != 17) {
+      v.fail("a service's protocol is tcp, udp or 0 (both)");
+    }
+  }
   if (auto v = value.member("port"); v.present()) s.port = uint16_t(v.unsignedIn(0, 65535, "port"));
   if (auto v = value.member("sport"); v.present()) {
     s.sport = uint16_t(v.unsignedIn(0, 65535, "port"));

@@ -1,5 +1,6 @@
 #include "statefile/JsonParse.h"
 
+#include <unordered_set>
 #include <vector>
 
 #include "statefile/StateFileError.h"
@@ -20,14 +21,18 @@ class PathTracker {
       case Event::object_start:
       case Event::array_start:
         countElement();
-        open_.push_back({event == Event::array_start, 0, {}});
+        open_.push_back({event == Event::array_start, 0, {}, {}});
         break;
       case Event::object_end:
       case Event::array_end:
         if (!open_.empty()) open_.pop_back();
         break;
       case Event::key:
-        if (!open_.empty() && parsed.is_string()) open_.back().key = parsed.get<std::string>();
+        if (!open_.empty() && parsed.is_string()) {
+          Container& object = open_.back();
+          object.key = parsed.get<std::string>();
+          if (!object.keys.insert(object.key).second) duplicate_ = true;
+        }
         break;
       case Event::value:
         countElement();
@@ -35,6 +40,9 @@ class PathTracker {
     }
     return true;
   }
+
+  // Whether the last key read was given before in the same object.
+  bool duplicate() const { return duplicate_; }
 
   // The path of the value the parser is at.
   std::string path() const {
@@ -56,37 +64,40 @@ class PathTracker {
     bool isArray;
     size_t elements;
     std::string key;
+    std::unordered_set<std::string> keys;  // of an object, those read so far
   };
   void countElement() {
     if (!open_.empty() && open_.back().isArray) ++open_.back().elements;
   }
   std::vector<Container> open_;
+  bool duplicate_ = false;
 };
 
-// Parses again, following the path, to find where the first parse failed.
-std::string pathOfFailure(const std::string& text) {
-  PathTracker tracker;
-  try {
-    const nlohmann::json parsed = nlohmann::json::parse(
-        text, [&](int, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
-          return tracker.onEvent(event, parsed);
-        });
-  } catch (const nlohmann::json::exception&) {
-    return tracker.path();
-  }
-  return {};
-}
+// The library keeps the last of two members with one key; in a state file
+// that is almost always a mistake (a second ACL of the same name replacing
+// the first), so the second is refused.
+struct DuplicateKey {
+  std::string path;
+};
 
 }  // namespace
 
 nlohmann::json parseStateText(const std::string& text, const std::string& source) {
+  PathTracker tracker;
   try {
-    return nlohmann::json::parse(text);
+    return nlohmann::json::parse(
+        text, [&](int, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+          tracker.onEvent(event, parsed);
+          if (tracker.duplicate()) throw DuplicateKey{tracker.path()};
+          return true;
+        });
+  } catch (const DuplicateKey& d) {
+    throw Error(source, d.path,
+                "key given twice in one object (the second would replace the first)");
   } catch (const nlohmann::json::parse_error& e) {
     throw Error(source, "", std::string("not valid JSON: ") + e.what());
   } catch (const nlohmann::json::exception& e) {
-    // Rare, so the path costs a second parse only here.
-    throw Error(source, pathOfFailure(text), std::string("cannot be read: ") + e.what());
+    throw Error(source, tracker.path(), std::string("cannot be read: ") + e.what());
   }
 }
 

@@ -6,6 +6,9 @@
 // value the library cannot hold (a number that overflows a double, such as
 // 1e400 or a 400-digit integer) with the JSON path of that value, in the
 // form JsonReader uses ("acl/config.ip.acls.web.rules.10.sport").
+//
+// A key given twice in one object is refused with the path of the second:
+// the library would keep only the last.
 
 #include <nlohmann/json.hpp>
 #include <string>

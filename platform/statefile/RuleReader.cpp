@@ -179,6 +179,60 @@ uint32_t etherType(const JsonReader& value) {
   return v;
 }
 
+constexpr uint8_t kIcmp = 1;
+constexpr uint8_t kTcp = 6;
+constexpr uint8_t kUdp = 17;
+constexpr uint8_t kIcmp6 = 58;
+
+std::string protocolText(uint8_t protocol) {
+  if (protocol == 0) return "any protocol";
+  for (const NamedValue& entry : kProtocols) {
+    if (entry.value == protocol) return "protocol " + std::string(entry.name);
+  }
+  return "protocol " + std::to_string(protocol);
+}
+
+// Some criteria hold only for packets of one protocol. Given for another,
+// the kernel rule would be broader than the rule written (established or
+// tracked without TCP match every packet of the protocol, an ICMP code
+// without a type every ICMP packet) or could not be made at all (ports
+// without TCP or UDP), so the rule is refused where it is written. Protocol
+// 0 with TCP flags is a TCP rule, with an ICMP type an ICMP rule.
+void checkProtocolFit(const JsonReader& rule, const Acl::IpFilterBase& f, bool ipv6) {
+  const uint8_t icmp = ipv6 ? kIcmp6 : kIcmp;
+  const char* icmpName = ipv6 ? "icmpv6" : "icmp";
+  const bool hasIcmpType = f.icmpType() != Acl::IpFilterBase::icmpAny;
+  const uint8_t written = f.protocol();
+  uint8_t effective = written;
+  if (written == 0 && f.tcpFlags() != 0) effective = kTcp;
+  if (written == 0 && f.tcpFlags() == 0 && hasIcmpType) effective = icmp;
+  auto refuse = [&](const char* field, const std::string& why) {
+    rule.member(field).fail(why + ", not " + protocolText(written));
+  };
+  for (const char* field : {"sport", "dport"}) {
+    const Acl::PortSpec& ports = std::string_view(field) == "sport" ? f.sport() : f.dport();
+    if (ports.oper() != Acl::PortOper::any && effective != kTcp && effective != kUdp) {
+      refuse(field, "ports apply to protocol tcp or udp only");
+    }
+  }
+  if (f.tcpFlags() != 0 && effective != kTcp) refuse("tcpFlags", "applies to protocol tcp only");
+  if (f.established() && written != kTcp) refuse("established", "applies to protocol tcp only");
+  if (f.tracked()) {
+    if (ipv6) rule.member("tracked").fail("not consulted for IPv6 rules (use established)");
+    if (written != kTcp) refuse("tracked", "applies to protocol tcp only");
+  }
+  if (hasIcmpType && effective != icmp) {
+    refuse("icmpType", std::string("applies to protocol ") + icmpName + " only");
+  }
+  if (hasIcmpType && !ipv6 && f.icmpType() == 255) {
+    rule.member("icmpType")
+        .fail("ICMP type 255 cannot be matched: the kernel reads it as any type");
+  }
+  if (f.icmpCode() != Acl::IpFilterBase::icmpAny && !hasIcmpType) {
+    rule.member("icmpCode").fail("needs an icmpType (without one, every code matches)");
+  }
+}
+
 // The criteria IPv4 and IPv6 share; `ttlField` is "ttl" or "hopLimit".
 void readBase(const JsonReader& rule, const char* ttlField, Acl::IpFilterBase* f) {
   if (auto v = rule.member("protocol"); v.present()) f->protocolIs(RuleReader::protocol(v));
@@ -193,6 +247,7 @@ void readBase(const JsonReader& rule, const char* ttlField, Acl::IpFilterBase* f
   const uint32_t maxId = Acl::IpFilterBase::maxNetworkId;
   if (auto v = rule.member("tni"); v.present()) f->tniIs(uint32_t(v.unsignedIn(0, maxId, "tni")));
   if (auto v = rule.member("vni"); v.present()) f->vniIs(uint32_t(v.unsignedIn(0, maxId, "vni")));
+  checkProtocolFit(rule, *f, std::string_view(ttlField) == "hopLimit");
 }
 
 Acl::IpRuleConfig ipRule(const JsonReader& rule) {

@@ -24,6 +24,7 @@
 #include "statefile/DpStatusWriter.h"
 #include "statefile/JsonParse.h"
 #include "statefile/PlatformStatusWriter.h"
+#include "statefile/ReferenceCheck.h"
 #include "statefile/StateFileReader.h"
 #include "zel/LogConfig.h"
 #include "zel/Trace.h"
@@ -141,9 +142,11 @@ Loader::Loader(Zel::Ptr<Zorbel::EntityManager> store, Options options)
   ZEL_ASSERT(store_);
 }
 
-void Loader::apply(const std::string& path) { applyText(readFile(path), path); }
+std::vector<Warning> Loader::apply(const std::string& path) {
+  return applyText(readFile(path), path);
+}
 
-void Loader::applyText(const std::string& jsonText, const std::string& sourceName) {
+std::vector<Warning> Loader::applyText(const std::string& jsonText, const std::string& sourceName) {
   const nlohmann::json document = parseStateText(jsonText, sourceName);
   DesiredState state;
   try {
@@ -155,8 +158,10 @@ void Loader::applyText(const std::string& jsonText, const std::string& sourceNam
   }
   checkVrfNamespaces(state, sourceName);
   const Targets targets = resolve(state, sourceName);
+  std::vector<Warning> warnings = danglingReferences(state, paths_, sourceName);
   write(state, targets);
   ZEL_TRACE("StateFile", 5, "Loader", "applied " << sourceName);
+  return warnings;
 }
 
 void Loader::checkVrfNamespaces(const DesiredState& s, const std::string& source) const {

@@ -29,14 +29,19 @@
 //  - A file is read only when it is a file of at most kMaxFileBytes; a
 //    directory or a larger file is an Error, told before anything is read.
 //  - Every error of the JSON library is an Error (see JsonParse.h).
+//  - A file that applies may still name what it does not define (see
+//    ReferenceCheck.h): it is applied as written, and each such name is
+//    returned as a Warning.
 
 #include <cstddef>
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "statefile/DesiredState.h"
 #include "statefile/StateFileError.h"
+#include "statefile/StateFileWarning.h"
 #include "statefile/StatePaths.h"
 #include "zorbel/EntityManager.h"
 
@@ -65,9 +70,10 @@ class Loader {
   explicit Loader(Zel::Ptr<Zorbel::EntityManager> store, Options options = {});
 
   // Reads the file at `path` and applies it; the error names the path.
-  void apply(const std::string& path);
+  // Returns the warnings of the applied file.
+  std::vector<Warning> apply(const std::string& path);
   // Applies a state file's text; the error names `sourceName`.
-  void applyText(const std::string& jsonText, const std::string& sourceName);
+  std::vector<Warning> applyText(const std::string& jsonText, const std::string& sourceName);
 
   const Options& options() const { return options_; }
   const StatePaths& paths() const { return paths_; }

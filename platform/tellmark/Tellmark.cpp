@@ -1,8 +1,12 @@
 #include "tellmark/Tellmark.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "tellmark/StaleTraceFiles.h"
@@ -53,6 +57,22 @@ std::string traceFileName(const std::string& name) {
   return fileName;
 }
 
+// Why a folder cannot hold the trace file; empty when it can.
+std::string directoryProblem(const std::string& dir) {
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) != 0) return std::strerror(errno);
+  if (!S_ISDIR(st.st_mode)) return "not a directory";
+  if (::access(dir.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
+  return {};
+}
+
+// A folder the user named is told about on standard error: the trace file
+// is otherwise missed only when it is looked for.
+void tellUnusable(const std::string& dir, const std::string& why) {
+  std::fprintf(stderr, "%s: TELLMARKDIR %s cannot be used: %s; no ring-buffer trace file\n",
+               program_invocation_short_name, dir.c_str(), why.c_str());
+}
+
 }  // namespace
 
 std::string traceFilePath(const std::string& name) {
@@ -81,7 +101,12 @@ bool initialize(const std::string& name, const SizeSpec& sizes, const char* /*op
     }
   }
   removeStaleTraceFiles(dir, name);
-  return theTraceFile.open(joined(dir, fileName), sizes.ringBytes());
+  const bool opened = theTraceFile.open(joined(dir, fileName), sizes.ringBytes());
+  if (!opened && !fixed) {
+    const std::string problem = directoryProblem(dir);
+    tellUnusable(dir, problem.empty() ? "the trace file cannot be made there" : problem);
+  }
+  return opened;
 }
 
 void shutdown() { theTraceFile.close(); }

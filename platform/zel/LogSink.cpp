@@ -15,16 +15,7 @@ namespace {
 class StderrSink : public LogSink {
  public:
   void write(const LogRecord& record) override {
-    timeval tv{};
-    gettimeofday(&tv, nullptr);
-    tm local{};
-    localtime_r(&tv.tv_sec, &local);
-    char stamp[32];
-    const size_t n = strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
-    const String8 line =
-        format("%.*s.%03ld %s: ", static_cast<int>(n), stamp, static_cast<long>(tv.tv_usec / 1000),
-               program_invocation_short_name) +
-        logLine(record) + "\n";
+    const String8 line = logLinePrefix() + logLine(record) + "\n";
     // One write per line keeps lines of several processes apart.
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
@@ -50,6 +41,17 @@ LogSink* logSinkIs(LogSink* sink) {
 }
 
 LogSink* logSink() { return current() ? current() : &stderrSink(); }
+
+String8 logLinePrefix() {
+  timeval tv{};
+  gettimeofday(&tv, nullptr);
+  tm local{};
+  localtime_r(&tv.tv_sec, &local);
+  char stamp[32];
+  const size_t n = strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+  return format("%.*s.%03ld %s: ", static_cast<int>(n), stamp, static_cast<long>(tv.tv_usec / 1000),
+                program_invocation_short_name);
+}
 
 String8 logLine(const LogRecord& record) {
   // Message texts carry names and packet fields from outside: escaped, they

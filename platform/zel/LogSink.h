@@ -39,6 +39,9 @@ LogSink* logSinkIs(LogSink* sink);
 LogSink* logSink();
 // The default sink's line of a record, without the time and program, escaped.
 String8 logLine(const LogRecord& record);
+// The start of a log line on standard error: the local time to the
+// millisecond and the program's name, "2026-01-02 10:00:00.123 vantor-host: ".
+String8 logLinePrefix();
 
 // Collects the written messages while alive (it is the sink meanwhile, and
 // puts the previous one back at its end).

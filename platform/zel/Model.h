@@ -67,6 +67,7 @@
 #include "zel/Notifier.h"
 #include "zel/RbTreeMap.h"
 #include "zel/TextForm.h"
+#include "zel/ValueFields.h"
 
 namespace Zel {
 
@@ -118,6 +119,8 @@ struct AttrMember {
   String8 key;
   const Notifier* object = nullptr;    // for handles and entity members (may be null)
   const String8* valueText = nullptr;  // for value members
+  // For value members whose value has fields (null otherwise).
+  const ValueFields* fields = nullptr;
 };
 using AttrVisitor = std::function<void(const AttrMember&)>;
 
@@ -128,6 +131,8 @@ struct AttrAccess {
   String8 (*get)(const Notifier*);
   void (*set)(Notifier*, const String8&);  // null when read-only
   void (*members)(const Notifier*, const AttrVisitor&) = nullptr;
+  // For scalars whose value has fields (null otherwise); see zel/ValueFields.h.
+  ValueFields (*fields)(const Notifier*) = nullptr;
 };
 
 template <class P>
@@ -206,14 +211,20 @@ const Notifier* asNotifier(const P& p) {
                                                                                \
  private:                                                                      \
   T n##_{};
-#define ZEL_ACCESS_SCALAR(n, N, T)                                                \
-  t.push_back({#n,                                                                \
-               [](const ::Zel::Notifier* o) -> ::Zel::String8 {                   \
-                 return ::Zel::valueToStrep(static_cast<const ZelSelf*>(o)->n()); \
-               },                                                                 \
-               [](::Zel::Notifier* o, const ::Zel::String8& s) {                  \
-                 static_cast<ZelSelf*>(o)->n##Is(::Zel::strepToValue<T>(s));      \
-               }});
+#define ZEL_ACCESS_SCALAR(n, N, T)                                                          \
+  t.push_back(                                                                              \
+      {#n,                                                                                  \
+       [](const ::Zel::Notifier* o) -> ::Zel::String8 {                                     \
+         return ::Zel::valueToStrep(static_cast<const ZelSelf*>(o)->n());                   \
+       },                                                                                   \
+       [](::Zel::Notifier* o, const ::Zel::String8& s) {                                    \
+         static_cast<ZelSelf*>(o)->n##Is(::Zel::strepToValue<T>(s));                        \
+       },                                                                                   \
+       nullptr,                                                                             \
+       ::Zel::hasValueFields<T>                                                             \
+           ? +[](const ::Zel::Notifier*                                                     \
+                     o) { return ::Zel::valueFields(static_cast<const ZelSelf*>(o)->n()); } \
+           : nullptr});
 
 // ---- CUSTOM: a scalar whose mutator the class writes itself ------------------
 // Generates the accessor, the storage, the notification and two helpers for
@@ -334,13 +345,14 @@ const Notifier* asNotifier(const P& p) {
 #define ZEL_NOTIFIEE_KEYEDSM(n, N, K, T) ZEL_NOTIFIEE_MAP(n, N, K)
 #define ZEL_ACCESS_KEYED(n, N, K, T) ZEL_ACCESS_PTRMAP(n, N, K, T)
 #define ZEL_ACCESS_KEYEDSM(n, N, K, T) ZEL_ACCESS_PTRMAP(n, N, K, T)
-#define ZEL_ACCESS_VALUEMAP(n, N, K, V)                                                      \
-  t.push_back(                                                                               \
-      {#n, nullptr, nullptr, [](const ::Zel::Notifier* o, const ::Zel::AttrVisitor& visit) { \
-         for (const auto& kv : static_cast<const ZelSelf*>(o)->n##Map()) {                   \
-           const ::Zel::String8 text = ::Zel::valueToStrep(kv.second);                       \
-           visit({::Zel::keyText(kv.first), nullptr, &text});                                \
-         }                                                                                   \
+#define ZEL_ACCESS_VALUEMAP(n, N, K, V)                                                           \
+  t.push_back(                                                                                    \
+      {#n, nullptr, nullptr, [](const ::Zel::Notifier* o, const ::Zel::AttrVisitor& visit) {      \
+         for (const auto& kv : static_cast<const ZelSelf*>(o)->n##Map()) {                        \
+           const ::Zel::String8 text = ::Zel::valueToStrep(kv.second);                            \
+           const ::Zel::ValueFields fields = ::Zel::valueFields(kv.second);                       \
+           visit({::Zel::keyText(kv.first), nullptr, &text, fields.empty() ? nullptr : &fields}); \
+         }                                                                                        \
        }});
 #define ZEL_ACCESS_ORDVALUEMAP(n, N, K, V) ZEL_ACCESS_VALUEMAP(n, N, K, V)
 #define ZEL_ACCESS_PTRMAP(n, N, K, T)                                                        \

@@ -1,7 +1,9 @@
 #include "zel/Trace.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <memory>
@@ -63,7 +65,16 @@ class StderrSink : public TraceSink {
  public:
   StderrSink() {
     const char* path = std::getenv("VANTOR_TRACE_FILE");
-    if (path && *path) file_ = std::fopen(path, "a");
+    if (path && *path) {
+      file_ = std::fopen(path, "a");
+      if (!file_) {
+        const int err = errno;
+        std::fprintf(stderr,
+                     "%s: VANTOR_TRACE_FILE %s cannot be opened: %s; traces go to "
+                     "standard error\n",
+                     program_invocation_short_name, path, std::strerror(err));
+      }
+    }
     if (!file_) file_ = stderr;
   }
   void write(const TraceRecord& r) override {
@@ -128,6 +139,12 @@ TraceFacility& traceFacility(const std::string& name) {
   auto& ref = *f;
   s.facilities.emplace(name, std::move(f));
   return ref;
+}
+
+std::vector<std::string> traceSettingFacilities(const std::string& setting) {
+  std::vector<std::string> names;
+  for (const FacilityRule& r : parseSetting(setting)) names.push_back(r.facility);
+  return names;
 }
 
 void traceSettingIs(const std::string& setting) {

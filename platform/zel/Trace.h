@@ -12,7 +12,9 @@
 // to standard error (or the file named by VANTOR_TRACE_FILE) one line per
 // record, "<facility>/<level> <source>:<line> <function>: <text>", with control
 // characters and backslashes in the texts escaped (zel/PrintableText.h). Other
-// sinks (TraceCapture) get the texts as they were traced.
+// sinks (TraceCapture) get the texts as they were traced. A VANTOR_TRACE_FILE
+// that cannot be opened is said once on standard error, and the traces go
+// there instead.
 
 #include <cstdint>
 #include <sstream>
@@ -37,6 +39,9 @@ class TraceFacility {
 
 // The facility of that name, created (per VANTOR_TRACE) on first use.
 TraceFacility& traceFacility(const std::string& name);
+// The facility names a VANTOR_TRACE-style setting gives levels to, in order
+// ("*" stands for all).
+std::vector<std::string> traceSettingFacilities(const std::string& setting);
 // Applies a VANTOR_TRACE-style setting to every facility, present and future.
 void traceSettingIs(const std::string& setting);
 

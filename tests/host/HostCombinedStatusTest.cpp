@@ -76,10 +76,14 @@ std::string binding(const json& all, const char* direction, const char* intf) {
   if (!t.contains(direction) || !t[direction]["intf"].contains(intf)) return "-";
   return t[direction]["intf"][intf];
 }
-std::string rule(const json& all, const char* acl, const char* id) {
+// A rule's status, {"packetCount": N, "lastChangeTime": T}; null without one.
+json rule(const json& all, const char* acl, const char* id) {
   const json& acls = ipAcls(all);
-  if (!acls.contains(acl) || !acls[acl]["ruleStatus"].contains(id)) return "-";
+  if (!acls.contains(acl) || !acls[acl]["ruleStatus"].contains(id)) return nullptr;
   return acls[acl]["ruleStatus"][id];
+}
+json counts(uint64_t packetCount, double lastChangeTime) {
+  return {{"packetCount", packetCount}, {"lastChangeTime", lastChangeTime}};
 }
 
 TEST(HostCombinedStatus, MergesTheLabsSourcesAndFollowsReloadedChanges) {
@@ -97,7 +101,7 @@ TEST(HostCombinedStatus, MergesTheLabsSourcesAndFollowsReloadedChanges) {
   EXPECT_EQ(ipAcls(all)["slot4-only"]["countersIncomplete"], true);
   EXPECT_TRUE(ipAcls(all).contains("cp-web"));
   // Counts held at start-up are the baseline; the update time is the earliest.
-  EXPECT_EQ(rule(all, "egress-web", "10"), "packetCount=0 lastChangeTime=3.5");
+  EXPECT_EQ(rule(all, "egress-web", "10"), counts(0, 3.5));
   EXPECT_EQ(ipAcls(all)["egress-web"]["counterUpdateTime"], 10.0);
   EXPECT_EQ(binding(all, "out", "Ethernet1/2"), "egress-web");
   EXPECT_EQ(binding(all, "in", "Ethernet1/4"), "slot4-only");
@@ -106,10 +110,9 @@ TEST(HostCombinedStatus, MergesTheLabsSourcesAndFollowsReloadedChanges) {
   host.dp()["slot3"]["status"]["ip"]["acl"]["egress-web"]["ruleStatus"]["10"] = {
       {"packetCount", 150}, {"lastChangeTime", 6.0}};
   host.reload();
-  all = host.combinedWhen([](const json& a) {
-    return rule(a, "egress-web", "10") != "packetCount=0 lastChangeTime=3.5";
-  });
-  EXPECT_EQ(rule(all, "egress-web", "10"), "packetCount=50 lastChangeTime=6.0");
+  all = host.combinedWhen(
+      [](const json& a) { return rule(a, "egress-web", "10") != counts(0, 3.5); });
+  EXPECT_EQ(rule(all, "egress-web", "10"), counts(50, 6.0));
 
   // A source added: its payload limits count at once.
   host.dp()["slot5"] = {

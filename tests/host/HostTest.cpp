@@ -11,8 +11,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -29,8 +32,10 @@ using VantorTest::TempDir;
 using VantorTest::writeFile;
 
 pid_t startHost(const std::vector<std::string>& args, const std::string& outPath,
-                const std::string& errPath) {
-  return VantorTest::startProgram(VANTOR_HOST_PATH, args, outPath, errPath);
+                const std::string& errPath, const std::vector<std::string>& env = {}) {
+  VantorTest::StartOptions options;
+  options.env = env;
+  return VantorTest::startProgram(VANTOR_HOST_PATH, args, outPath, errPath, options);
 }
 
 struct HostRun {
@@ -39,10 +44,10 @@ struct HostRun {
   std::string err;
 };
 
-HostRun runHost(const std::vector<std::string>& args) {
+HostRun runHost(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
   TempDir dir;
   HostRun r;
-  r.status = exitStatusOf(startHost(args, dir.file("out"), dir.file("err")));
+  r.status = exitStatusOf(startHost(args, dir.file("out"), dir.file("err"), env));
   r.out = slurp(dir.file("out"));
   r.err = slurp(dir.file("err"));
   return r;
@@ -135,15 +140,61 @@ TEST(HostDryRun, BadStateFilesAndOptionsExitTwoWithOneMessage) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_EQ(r.out, "") << "nothing applied for " << c.message[0];
   }
+  // A usage error is one line with a pointer to --help; no state file is
+  // ever taken for granted.
   const Case optionCases[] = {
       {{"--run-for", "soon"}, {"--run-for takes a number of seconds"}},
       {{"--frobnicate"}, {"unknown option '--frobnicate'"}},
+      {{"--dry-run", "--run-for", "0"}, {"--state FILE is required"}},
   };
   for (const Case& c : optionCases) {
     HostRun r = runHost(c.args);
     EXPECT_EQ(r.status, 2) << c.message[0];
     EXPECT_EQ(r.err.rfind("vantor-host: " + c.message[0], 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("(see vantor-host --help)\n"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST(HostDryRun, HelpGivesTheExitCodesSignalsAndEnvironment) {
+  HostRun r = runHost({"--help"});
+  EXPECT_EQ(r.status, 0);
+  for (const char* part : {"--state FILE", "exit status:", "  2  ", "SIGHUP", "SIGUSR1",
+                           "SIGTERM, SIGINT", "VANTOR_TRACE_FILE", "TELLMARKDIR"}) {
+    EXPECT_NE(r.out.find(part), std::string::npos) << part << "\nin: " << r.out;
+  }
+}
+
+// Settings of the environment that cannot take effect are each said once.
+TEST(HostDryRun, UnusableTraceSettingsAreEachSaidOnce) {
+  TempDir dir;
+  struct Case {
+    std::vector<std::string> env;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"VANTOR_TRACE=acl/0-9"},
+       "vantor-host: warning: VANTOR_TRACE 'acl/0-9': no trace "
+       "facility 'acl' (facilities: Acl, Interface, StateFile, Zel, "
+       "Zorbel, *)"},
+      {{"VANTOR_TRACE=Acl"}, "vantor-host: warning: VANTOR_TRACE 'Acl' names no facility"},
+      {{"VANTOR_TRACE=Acl/0", "VANTOR_TRACE_FILE=" + dir.file("no/trace")},
+       "VANTOR_TRACE_FILE " + dir.file("no/trace") +
+           " cannot be opened: No such file or "
+           "directory; traces go to standard error"},
+      {{"TELLMARK_DISABLE", "TELLMARKDIR=" + dir.file("no-such-dir")},
+       "TELLMARKDIR " + dir.file("no-such-dir") +
+           " cannot be used: No such file or directory; "
+           "no ring-buffer trace file"},
+  };
+  for (const Case& c : cases) {
+    HostRun r = runHost({"--state", kLab, "--dry-run", "--run-for", "0"}, c.env);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const size_t at = r.err.find(c.message);
+    EXPECT_NE(at, std::string::npos) << c.message << "\nin: " << r.err.substr(0, 2000);
+    EXPECT_EQ(r.err.find(c.message, at + 1), std::string::npos) << "said twice: " << c.message;
+    EXPECT_EQ(r.out, slurp(kLabDryRun));
   }
 }
 
@@ -168,6 +219,147 @@ TEST(HostDryRun, ALogFacilityNoMessageHasIsWarnedAboutWithItsPath) {
             std::string::npos)
       << r.err;
   EXPECT_EQ(r.err.find("facilityConfig.ACL:"), std::string::npos) << r.err;
+}
+
+// Mistakes in a state file that the JSON and the value forms let through.
+// Those that would make the kernel rules broader than written, drop a rule
+// or lose a member are refused like any bad value (exit 2, nothing applied);
+// names that refer to nothing are applied as written, each with a warning.
+TEST(HostDryRun, StateFileMistakesAreRefusedOrWarnedAboutWithTheirPath) {
+  using nlohmann::json;
+  struct Case {
+    const char* name;
+    std::function<void(json&)> change;  // of the lab file
+    std::string text;                   // instead, the whole file
+    bool refused;
+    std::string message;  // after "<file>: "
+  };
+  auto rule = [](const char* acl, const char* seq) {
+    return [=](json& d) -> json& { return d["acl/config"]["ip"]["acls"][acl]["rules"][seq]; };
+  };
+  const auto sshIn = rule("default-eth-port-cp-acl", "10");
+  const std::string kSshIn = "acl/config.ip.acls.default-eth-port-cp-acl.";
+  const Case cases[] = {
+      {"duplicate ACL",
+       {},
+       R"({"acl/config": {"ip": {"acls": {"ssh-in": {"rules": {"10": {"action": "permit"}}},
+                                          "ssh-in": {"rules": {}}}}}})",
+       true,
+       "acl/config.ip.acls.ssh-in: key given twice in one object"},
+      {"duplicate rule field",
+       {},
+       R"({"redundancy/status": {"mode": 0, "protocol": 0, "mode": 1}})",
+       true,
+       "redundancy/status.mode: key given twice in one object"},
+      {"udp established",
+       [&](json& d) {
+         sshIn(d) = {{"protocol", "udp"}, {"established", true}};
+       },
+       {},
+       true,
+       "acl/config.ip.acls.default-eth-port-cp-acl.rules.10.established: applies to protocol tcp "
+       "only, not protocol udp"},
+      {"tracked without protocol",
+       [&](json& d) {
+         sshIn(d) = {{"tracked", true}};
+       },
+       {},
+       true,
+       kSshIn + "rules.10.tracked: applies to protocol tcp only, not any protocol"},
+      {"IPv6 tracked",
+       [](json& d) { d["acl/config"]["ipv6"]["acls"]["cp-web6"]["rules"]["10"]["tracked"] = true; },
+       {},
+       true,
+       "acl/config.ipv6.acls.cp-web6.rules.10.tracked: not consulted for IPv6 rules"},
+      {"icmpCode without icmpType",
+       [&](json& d) {
+         sshIn(d) = {{"protocol", "icmp"}, {"icmpCode", 0}};
+       },
+       {},
+       true,
+       kSshIn + "rules.10.icmpCode: needs an icmpType"},
+      {"icmp with dport",
+       [&](json& d) { sshIn(d)["protocol"] = "icmp"; },
+       {},
+       true,
+       kSshIn + "rules.10.dport: ports apply to protocol tcp or udp only, not protocol icmp"},
+      {"udp with tcpFlags",
+       [&](json& d) {
+         sshIn(d) = {{"protocol", "udp"}, {"tcpFlags", {"syn"}}};
+       },
+       {},
+       true,
+       kSshIn + "rules.10.tcpFlags: applies to protocol tcp only, not protocol udp"},
+      {"gre with dport",
+       [&](json& d) { sshIn(d)["protocol"] = "gre"; },
+       {},
+       true,
+       kSshIn + "rules.10.dport: ports apply to protocol tcp or udp only, not protocol gre"},
+      {"tcp with icmpType",
+       [&](json& d) {
+         sshIn(d) = {{"protocol", "tcp"}, {"icmpType", 8}};
+       },
+       {},
+       true,
+       kSshIn + "rules.10.icmpType: applies to protocol icmp only, not protocol tcp"},
+      {"service of icmp",
+       [](json& d) { d["acl/config"]["ip"]["serviceAcl"]["default"]["ssh"]["protocol"] = "icmp"; },
+       {},
+       true,
+       "acl/config.ip.serviceAcl.default.ssh.protocol: a service's protocol is tcp, udp or 0"},
+      {"service ACL typo",
+       [](json& d) {
+         d["acl/config"]["ip"]["serviceAcl"]["default"]["ssh"]["aclName"] = "ssh-acll";
+       },
+       {},
+       false,
+       "acl/config.ip.serviceAcl.default.ssh.aclName: names ACL 'ssh-acll', which "
+       "acl/config.ip.acls does not define"},
+      {"binding to a missing ACL",
+       [](json& d) { d["acl/intf/config/all"]["ip"]["out"]["Ethernet1/2"] = "egress-wbe"; },
+       {},
+       false,
+       "acl/intf/config/all.ip.out.Ethernet1/2: binds ACL 'egress-wbe'"},
+      {"control-plane binding to a missing ACL",
+       [](json& d) { d["acl/config"]["ipv6"]["cpAcl"]["Ethernet1/1"] = "cp-web"; },
+       {},
+       false,
+       "acl/config.ipv6.cpAcl.Ethernet1/1: binds ACL 'cp-web', which acl/config.ipv6.acls does "
+       "not define"},
+      {"interface in a missing VRF",
+       [](json& d) { d["ip/status"]["Ethernet1/3"] = "blue"; },
+       {},
+       false,
+       "ip/status.Ethernet1/3: VRF 'blue' is not listed in cell/1/ip/vrf/status/local"},
+      {"global mode without a control-plane ACL",
+       [](json& d) { d["acl/config"]["cpAclMode"] = "global"; },
+       {},
+       false,
+       "acl/config.ip.globalCpAcl.red: in global mode VRF 'red' has no control-plane ACL"},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    std::string text = c.text;
+    if (c.change) {
+      json state = labState();
+      c.change(state);
+      text = state.dump();
+    }
+    const std::string path = dir.file("state.json");
+    writeFile(path, text);
+    HostRun r = runHost({"--state", path, "--dry-run", "--run-for", "0"});
+    const std::string line =
+        "vantor-host: " + std::string(c.refused ? "" : "warning: ") + path + ": " + c.message;
+    EXPECT_NE(r.err.find(line), std::string::npos)
+        << c.name << "\nwanted: " << line << "\nin: " << r.err;
+    if (c.refused) {
+      EXPECT_EQ(r.status, 2) << c.name;
+      EXPECT_EQ(r.out, "") << c.name << ": nothing applied";
+    } else {
+      EXPECT_EQ(r.status, 0) << c.name << "\n" << r.err;
+      EXPECT_NE(r.out.find("### ipv4 VRF default\n"), std::string::npos) << c.name;
+    }
+  }
 }
 
 // A host started in the background; its output goes to files.
@@ -227,6 +419,12 @@ TEST(HostSignals, HangUpAppliesTheStateFilesDifferenceAndTermStopsCleanly) {
   writeFile(statePath, state.dump());
   kill(host.pid(), SIGHUP);
   EXPECT_TRUE(host.waitFor("### ipv4 VRF blue\n")) << host.output();
+  // One line says what was reloaded, stamped like the log lines.
+  const std::regex stamp("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3} ");
+  const std::regex reloaded("(^|\n)" + std::string("[0-9]{4}-[0-9-]+ [0-9:.]+ ") +
+                            "vantor-host: reloaded " + statePath + "\n");
+  EXPECT_TRUE(host.waitForError(" vantor-host: reloaded " + statePath + "\n")) << host.errors();
+  EXPECT_TRUE(std::regex_search(host.errors(), reloaded)) << host.errors();
 
   // Files that cannot be applied change nothing: each is reported and the
   // host keeps running.
@@ -247,6 +445,16 @@ TEST(HostSignals, HangUpAppliesTheStateFilesDifferenceAndTermStopsCleanly) {
     kill(host.pid(), SIGHUP);
     EXPECT_TRUE(host.waitForError(bad.message)) << host.errors();
     ASSERT_EQ(kill(host.pid(), 0), 0) << bad.message;
+    // The failure line is stamped like the log lines, and says the running
+    // state is kept.
+    const std::string errors = host.errors();
+    const size_t at = errors.find(bad.message);
+    const size_t lineStart =
+        errors.rfind('\n', at) == std::string::npos ? 0 : errors.rfind('\n', at) + 1;
+    const std::string line = errors.substr(lineStart, errors.find('\n', at) - lineStart);
+    EXPECT_TRUE(std::regex_search(line, stamp, std::regex_constants::match_continuous)) << line;
+    EXPECT_NE(line.find(" vantor-host: reload: "), std::string::npos) << line;
+    EXPECT_NE(line.find("(not applied; the running state is kept)"), std::string::npos) << line;
   }
 
   // The host still follows the file: a good one is applied again.
@@ -257,6 +465,60 @@ TEST(HostSignals, HangUpAppliesTheStateFilesDifferenceAndTermStopsCleanly) {
 
   EXPECT_EQ(host.stop(SIGTERM), 0);
   EXPECT_FALSE(nlohmann::json::parse(slurp(statusPath), nullptr, false).is_discarded());
+}
+
+// The status file as a script reads it: it appears only when asked for
+// (SIGUSR1) and at stop, whole, and every value with fields is an object of
+// typed fields.
+TEST(HostSignals, TheStatusFileAppearsWholeWhenAskedForWithTypedFields) {
+  using nlohmann::json;
+  TempDir statusDir;
+  const std::string statusPath = statusDir.file("status.json");
+  BackgroundHost host({"--state", kLab, "--dry-run", "--status-out", statusPath});
+  ASSERT_TRUE(host.waitFor("### ipv6 VRF red\n")) << host.output();
+  struct stat st {};
+  EXPECT_NE(stat(statusPath.c_str(), &st), 0) << "the status file is there before it is asked for";
+
+  // A path as a script's query gives it: the keys from the top.
+  auto at = [](const json& doc, std::initializer_list<const char*> keys) -> json {
+    const json* v = &doc;
+    for (const char* k : keys) {
+      if (!v->is_object() || !v->contains(k)) return nullptr;
+      v = &(*v)[k];
+    }
+    return *v;
+  };
+  kill(host.pid(), SIGUSR1);
+  json status;
+  for (int i = 0; i < 100 && status.is_null(); ++i) {
+    usleep(50 * 1000);
+    const json read = json::parse(slurp(statusPath), nullptr, false);
+    if (!read.is_discarded()) status = read;
+  }
+  ASSERT_FALSE(status.is_null()) << host.errors();
+  // .["acl/status/all"].status.ip.acl["egress-web"].ruleStatus["10"]
+  const json rule10 =
+      at(status, {"acl/status/all", "status", "ip", "acl", "egress-web", "ruleStatus", "10"});
+  ASSERT_TRUE(rule10.is_object()) << status.dump(1);
+  EXPECT_TRUE(rule10["packetCount"].is_number_unsigned()) << rule10;
+  EXPECT_EQ(rule10["lastChangeTime"], 3.5);
+  // .["cell/1/acl/status/cp"].status.ip.intfToMark["Ethernet1/1"]
+  const json mark =
+      at(status, {"cell/1/acl/status/cp", "status", "ip", "intfToMark", "Ethernet1/1"});
+  ASSERT_TRUE(mark.is_object()) << status.dump(1);
+  EXPECT_TRUE(mark["mark"].is_number_unsigned()) << mark;
+  EXPECT_EQ(mark["aclName"], "cp-web");
+
+  // At stop it is written again, whole; nothing else is left beside it.
+  ASSERT_EQ(unlink(statusPath.c_str()), 0);
+  EXPECT_EQ(host.stop(SIGTERM), 0);
+  EXPECT_FALSE(json::parse(slurp(statusPath), nullptr, false).is_discarded());
+  size_t entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(statusDir.path())) {
+    EXPECT_EQ(e.path().filename(), "status.json");
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1u);
 }
 
 }  // namespace

@@ -67,8 +67,7 @@ long long combinedCount(const json& status, const char* acl, const char* rule) {
   if (!all || !all->contains("status")) return -1;
   const json& acls = (*all)["status"]["ip"]["acl"];
   if (!acls.contains(acl) || !acls[acl]["ruleStatus"].contains(rule)) return -1;
-  const std::string text = acls[acl]["ruleStatus"][rule];  // "packetCount=N lastChangeTime=T"
-  return std::stoll(text.substr(text.find('=') + 1));
+  return acls[acl]["ruleStatus"][rule]["packetCount"].get<long long>();
 }
 
 TEST(HostKernelCombinedStatus, ControlPlaneCountersFromRealTrafficReachTheCombinedStatus) {

@@ -201,11 +201,7 @@ std::map<std::string, uint64_t> ruleCounts(const json& status) {
        status.at("statusCp").at("status").at("ip").at("acl").items()) {
     if (!aclStatus.contains("ruleStatus")) continue;
     for (const auto& [rule, ruleStatus] : aclStatus.at("ruleStatus").items()) {
-      // Written in the status's text form: "packetCount=N lastChangeTime=T".
-      const std::string text = ruleStatus.get<std::string>();
-      const size_t at = text.find("packetCount=");
-      if (at == std::string::npos) continue;
-      counts[acl + " " + rule] = std::stoull(text.substr(at + 12));
+      counts[acl + " " + rule] = ruleStatus.at("packetCount").get<uint64_t>();
     }
   }
   return counts;

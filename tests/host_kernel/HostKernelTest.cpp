@@ -52,8 +52,8 @@ bool inInitialNamespace() {
 RunResult runHostUnableToApply(const std::vector<std::string>& args, const TempDir& dir) {
   const std::string outPath = dir.file("out");
   const std::string errPath = dir.file("err");
-  const int status = exitStatusOf(
-      startProgram(VANTOR_HOST_PATH, args, outPath, errPath, StartOptions{.unableToApply = true}));
+  const int status = exitStatusOf(startProgram(VANTOR_HOST_PATH, args, outPath, errPath,
+                                               StartOptions{.unableToApply = true, .env = {}}));
   RunResult r;
   r.exitStatus = status;
   r.out = slurp(outPath);
@@ -105,7 +105,8 @@ TEST(HostKernel, RefusesToApplyInTheMachinesOwnNamespace) {
   }
   TempDir dir;
   const auto ownBefore = bothFamilies("");
-  const RunResult r = runHostUnableToApply({"--run-for", "0"}, dir);
+  const RunResult r = runHostUnableToApply(
+      {"--state", std::string(VANTOR_SOURCE_DIR) + "/examples/lab.json", "--run-for", "0"}, dir);
   EXPECT_EQ(r.exitStatus, 2) << r.err;
   EXPECT_NE(r.err.find("this is the machine's own network namespace"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("--apply-in-initial-namespace"), std::string::npos) << r.err;

@@ -221,10 +221,7 @@ uint64_t cpWebPackets(const json& status, const char* rule) {
   const json& rules =
       status.at("statusCp").at("status").at("ip").at("acl").at("cp-web").at("ruleStatus");
   if (!rules.contains(rule)) return 0;
-  static const std::regex count("packetCount=([0-9]+)");
-  std::smatch m;
-  const std::string text = rules.at(rule).get<std::string>();
-  return std::regex_search(text, m, count) ? std::stoull(m[1]) : 0;
+  return rules.at(rule).at("packetCount").get<uint64_t>();
 }
 
 // Packets into red and blue hit cp-web's permit (tcp 80) and deny rules; the

@@ -49,6 +49,14 @@ pid_t startProgram(const std::string& program, const std::vector<std::string>& a
   ::dup2(outFd, 1);
   ::dup2(errFd, 2);
   ::setenv("TELLMARK_DISABLE", "1", 1);
+  for (const std::string& setting : options.env) {
+    const size_t eq = setting.find('=');
+    if (eq == std::string::npos) {
+      ::unsetenv(setting.c_str());
+    } else {
+      ::setenv(setting.substr(0, eq).c_str(), setting.substr(eq + 1).c_str(), 1);
+    }
+  }
   std::string path = program;
   std::vector<std::string> copy = args;
   std::vector<char*> argv{path.data()};

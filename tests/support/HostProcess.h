@@ -33,6 +33,9 @@ struct StartOptions {
   // CAP_NET_RAW) from the child's bounding set before it runs: whatever it
   // starts cannot apply anything.
   bool unableToApply = false;
+  // Settings of the child's environment after the trace is turned off:
+  // "NAME=value" sets, "NAME" removes.
+  std::vector<std::string> env;
 };
 
 // Starts `program` with the arguments, its output and errors going to the

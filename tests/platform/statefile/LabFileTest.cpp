@@ -97,7 +97,7 @@ TEST(StateFileLab, LabSwitchFillsEveryMountedPath) {
       entityAt<Ip::AllVrfStatusLocal>(store, "cell/1/ip/vrf/status/local")->vrf(L3::VrfName("red"));
   ASSERT_TRUE(red);
   EXPECT_EQ(red->state(), Ip::VrfState::up);
-  EXPECT_EQ(red->networkNamespace(), "red");
+  EXPECT_EQ(red->networkNamespace(), "vantor-red");
   auto ipStatus = entityAt<Ip::Status>(store, "ip/status");
   EXPECT_EQ(ipStatus->ipIntfStatus(Mivo::IntfId("Ethernet1/3"))->vrfOrDefault(), "red");
 

@@ -55,8 +55,9 @@ const RuleCase kRuleCases[] = {
        f.sportIs(Acl::PortSpec::neq({1, 2}));
        f.dportIs(Acl::PortSpec::gt(1023));
      })},
-    {"SpacedRange", "ip", R"({"dport": "range  5   9", "sport": "lt 3"})", 10,
+    {"SpacedRange", "ip", R"({"protocol": "udp", "dport": "range  5   9", "sport": "lt 3"})", 10,
      ipRule([](Acl::IpFilter& f) {
+       f.protocolIs(17);
        f.dportIs(Acl::PortSpec::range(5, 9));
        f.sportIs(Acl::PortSpec::lt(3));
      })},
@@ -66,9 +67,10 @@ const RuleCase kRuleCases[] = {
        f.destinationIs(Mivo::IpAddrWithFullMask("192.168.1.0/24"));
      })},
     {"TcpFlagsTtlFragments", "ip",
-     R"({"tcpFlags": ["syn", "ack"], "established": true, "tracked": true,
+     R"({"protocol": "tcp", "tcpFlags": ["syn", "ack"], "established": true, "tracked": true,
          "ttl": "gt 64", "fragments": true})",
      10, ipRule([](Acl::IpFilter& f) {
+       f.protocolIs(6);
        f.tcpFlagsIs(Acl::IpFilterBase::tcpSyn | Acl::IpFilterBase::tcpAck);
        f.establishedIs(true);
        f.trackedIs(true);
