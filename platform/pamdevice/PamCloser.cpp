@@ -16,7 +16,7 @@ constexpr const char* kSource = "PamCloser";
 // The sockets of a switch's logged interfaces can number in the thousands;
 // a grace period each, so many closes overlap to keep the host's exit and a
 // VRF's removal short. Workers end as soon as the backlog is gone.
-constexpr size_t kProcessThreads = 512;
+constexpr size_t kProcessThreads = 1024;
 
 }  // namespace
 
@@ -27,23 +27,43 @@ PamCloser::~PamCloser() { drain(); }
 void PamCloser::closeLater(int fd) {
   if (fd < 0) return;
   reap();
-  std::lock_guard<std::mutex> lock(mutex_);
-  queue_.push_back(fd);
-  if (running_ >= maxThreads_ || running_ >= queue_.size() + closing_) return;
-  ++running_;
-  try {
-    workers_.emplace_back([this] { work(); });
-  } catch (const std::system_error& e) {
-    // No thread to spare: the workers running take it; with none, it is
-    // closed here.
-    --running_;
-    ZEL_TRACE("Acl", 0, kSource, "cannot start a closing thread: " << e.what());
-    if (running_ == 0) {
-      queue_.pop_back();
-      ::close(fd);
-      ++closed_;
-    }
+  bool start = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    queue_.push_back(fd);
+    // Workers recruit more while descriptors wait, so the caller starts
+    // one only when none runs.
+    start = running_ == 0;
+    if (start) ++running_;
   }
+  if (start) startWorker();
+}
+
+bool PamCloser::recruitNeeded() const {
+  return running_ < maxThreads_ && queue_.size() > running_ - closing_;
+}
+
+void PamCloser::startWorker() {
+  try {
+    std::thread worker([this] { work(); });
+    std::lock_guard<std::mutex> lock(mutex_);
+    workers_.push_back(std::move(worker));
+    return;
+  } catch (const std::system_error& e) {
+    ZEL_TRACE("Acl", 0, kSource, "cannot start a closing thread: " << e.what());
+  }
+  // The running workers take its share; with none left, the caller closes
+  // what waits.
+  std::deque<int> left;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    --running_;
+    if (running_ == 0) left.swap(queue_);
+  }
+  for (const int fd : left) ::close(fd);
+  std::lock_guard<std::mutex> lock(mutex_);
+  closed_ += left.size();
+  allClosed_.notify_all();
 }
 
 void PamCloser::work() {
@@ -52,7 +72,10 @@ void PamCloser::work() {
     const int fd = queue_.front();
     queue_.pop_front();
     ++closing_;
+    const bool recruit = recruitNeeded();
+    if (recruit) ++running_;
     lock.unlock();
+    if (recruit) startWorker();
     if (::close(fd) != 0 && errno != EINTR) {
       const int err = errno;
       ZEL_TRACE("Acl", 0, kSource, "cannot close descriptor " << fd << ": " << std::strerror(err));

@@ -6,9 +6,11 @@
 // many interfaces one after the other costs that many grace periods and
 // blocks the loop the whole time. A device hands its socket here instead
 // (closeLater) and the call returns at once; worker threads close the
-// descriptors, one each at a time, so that their grace periods overlap. A
-// worker is started for every descriptor waiting, up to maxThreads, and ends
-// when nothing is left to close; none runs while the closer is idle.
+// descriptors, one each at a time, so that their grace periods overlap.
+// There is a worker for every descriptor waiting, up to maxThreads: the
+// first is started by the caller, the others by the workers themselves (so
+// that a burst of closes costs the caller one thread start); each ends when
+// nothing is left to close, and none runs while the closer is idle.
 //
 // Threads: closeLater and drain may be called from any thread. A descriptor
 // handed over belongs to the closer: only its workers touch it, and the
@@ -48,6 +50,10 @@ class PamCloser {
 
  private:
   void work();
+  // Starts a worker already counted in running_.
+  void startWorker();
+  // Should a worker start another? Called with the lock held.
+  bool recruitNeeded() const;
   // Joins the workers that have ended; called without the lock held.
   void reap();
 
