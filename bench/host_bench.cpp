@@ -20,11 +20,16 @@
 // reload_ms is the difference, the time the reload keeps the loop.
 //
 // Measured on the development machine (RelWithDebInfo, 15 cores shared with
-// other builds; one run, medians): 64 VRFs with devices absent 1.2-1.4 times
-// the floor, present 1.6-1.9 times (the sockets' grace periods, overlapped
-// by the devices' closer, are most of the rest); one VRF 3-5 times its
-// floor of about 20 ms, the host's own start and exit; a VRF going down
-// keeps the loop about 10 ms.
+// other builds; medians of one run): 64 VRFs with the devices absent 2.1
+// times the floor (1,036 ms against 502 ms), present 3.3 times (1,566 ms
+// against 475 ms); one VRF 3.8 times (110 ms and 150 ms against 29-40 ms),
+// which is the host's own start and exit. Absent devices cost no packet
+// socket. Present, what remains is the kernel's cost of 4,096 packet sockets:
+// about 70 us each to make (most of it the socket's own allocation) and on
+// the way out their closes, which the devices' closer overlaps to about
+// 0.2 s in all where one grace period after the other took about a minute.
+// A VRF going down with 64 logged interfaces keeps the loop about 22 ms
+// (about 2 s with its sockets closed one after the other).
 //
 // The lab switch's start-up: a dry run of examples/lab.json to its exit,
 // beside the start of a program that does nothing (/bin/true).
