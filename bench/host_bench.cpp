@@ -3,10 +3,33 @@
 // End to end: from a state file to its rules present in the kernel (the
 // host started in a namespace made for it, with every other VRF in a
 // namespace of its own, run to its exit after start-up), for 1 and 64 VRFs
-// of 64 egress-bound interfaces each and 10,000 rules in all. The floor:
-// the final rule sets, saved, restored into fresh namespaces with one
-// iptables-legacy-restore (ip6tables-legacy-restore) --noflush per
-// namespace and family.
+// of 64 egress-bound interfaces each and 10,000 rules in all, with the
+// interfaces' kernel devices absent and present. Every bound interface gets
+// a packet-access device, and with its kernel device present that is a
+// packet socket whose close waits for a kernel grace period: the host's exit
+// closes them all. The floor: the final rule sets, saved, restored into
+// fresh namespaces with one iptables-legacy-restore
+// (ip6tables-legacy-restore) --noflush per namespace and family, and nothing
+// else (no process start, no exit).
+//
+// A VRF going down: a running host with a VRF of 64 logged interfaces whose
+// devices are present is reloaded (SIGHUP) with that VRF down and its
+// interfaces' bindings gone, so their 64 devices go, and asked for
+// its status (SIGUSR1) at once; the status comes once the reload has
+// returned to the loop. The floor: the status alone from the same host.
+// reload_ms is the difference, the time the reload keeps the loop.
+//
+// Measured on the development machine (RelWithDebInfo, 15 cores shared with
+// other builds; medians of one run): 64 VRFs with the devices absent 2.1
+// times the floor (1,036 ms against 502 ms), present 3.3 times (1,566 ms
+// against 475 ms); one VRF 3.8 times (110 ms and 150 ms against 29-40 ms),
+// which is the host's own start and exit. Absent devices cost no packet
+// socket. Present, what remains is the kernel's cost of 4,096 packet sockets:
+// about 70 us each to make (most of it the socket's own allocation) and on
+// the way out their closes, which the devices' closer overlaps to about
+// 0.2 s in all where one grace period after the other took about a minute.
+// A VRF going down with 64 logged interfaces keeps the loop about 22 ms
+// (about 2 s with its sockets closed one after the other).
 //
 // The lab switch's start-up: a dry run of examples/lab.json to its exit,
 // beside the start of a program that does nothing (/bin/true).
@@ -15,10 +38,15 @@
 // them it reports an error and is skipped.
 
 #include <benchmark/benchmark.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "KernelFloor.h"
@@ -35,18 +63,23 @@ constexpr int kIntfsPerVrf = 64;
 constexpr int kRules = 10000;
 
 std::string vrfName(int v) { return v == 0 ? "default" : "vrf" + std::to_string(v); }
+std::string deviceName(int v, int i) {
+  return "et" + std::to_string(v + 1) + "_" + std::to_string(i + 1);
+}
 
 // `vrfs` VRFs (the first the default one) with kIntfsPerVrf interfaces each,
 // all of a VRF's interfaces bound out to the VRF's egress ACL; the ACLs
 // share kRules rules between them.
-json switchOf(int vrfs, const std::vector<std::unique_ptr<TestNetns>>& namespaces) {
+json switchOf(int vrfs, const std::vector<std::unique_ptr<TestNetns>>& namespaces,
+              const char* lastVrfState = "up") {
   json intfs = json::object(), ipStatus = json::object(), vrfStatus = json::object();
   json acls = json::object(), out = json::object();
   uint32_t address = 0x0a000000;
   for (int v = 0; v < vrfs; ++v) {
     const std::string acl = "egress" + std::to_string(v);
     if (v > 0) {
-      vrfStatus[vrfName(v)] = {{"state", "up"}, {"networkNamespace", namespaces[v]->name()}};
+      vrfStatus[vrfName(v)] = {{"state", v == vrfs - 1 ? lastVrfState : "up"},
+                               {"networkNamespace", namespaces[v]->name()}};
     }
     json rules = json::object();
     for (int r = 0; r < kRules / vrfs; ++r, ++address) {
@@ -59,9 +92,10 @@ json switchOf(int vrfs, const std::vector<std::unique_ptr<TestNetns>>& namespace
     acls[acl] = {{"rules", rules}};
     for (int i = 0; i < kIntfsPerVrf; ++i) {
       const std::string intf = "Ethernet" + std::to_string(v + 1) + "/" + std::to_string(i + 1);
-      intfs[intf] = {{"deviceName", "et" + std::to_string(v + 1) + "_" + std::to_string(i + 1)}};
+      intfs[intf] = {{"deviceName", deviceName(v, i)}};
       ipStatus[intf] = vrfName(v);
-      out[intf] = acl;
+      // A VRF that is down takes its interfaces' bindings with it.
+      if (v != vrfs - 1 || std::string(lastVrfState) == "up") out[intf] = acl;
     }
   }
   return {{"interface/status/all", intfs},
@@ -75,6 +109,24 @@ std::vector<std::unique_ptr<TestNetns>> namespacesFor(int vrfs) {
   std::vector<std::unique_ptr<TestNetns>> namespaces;
   for (int v = 0; v < vrfs; ++v) namespaces.push_back(std::make_unique<TestNetns>());
   return namespaces;
+}
+
+// The interfaces' kernel devices, each VRF's in its namespace; false when
+// they cannot be made.
+bool devicesAdded(const std::vector<std::unique_ptr<TestNetns>>& namespaces,
+                  const VantorTest::TempDir& dir) {
+  for (size_t v = 0; v < namespaces.size(); ++v) {
+    std::string batch;
+    for (int i = 0; i < kIntfsPerVrf; ++i) {
+      batch += "link add " + deviceName(static_cast<int>(v), i) + " type ifb\n";
+    }
+    const std::string path = dir.file("devices.batch");
+    VantorTest::writeFile(path, batch);
+    const VantorTest::RunResult r = VantorTest::runIn(
+        "", {VantorTest::systemTool("ip"), "-n", namespaces[v]->name(), "-batch", path});
+    if (r.exitStatus != 0) return false;
+  }
+  return true;
 }
 
 // One run of vantor-host in the namespace to its exit, timed into `times`
@@ -101,11 +153,16 @@ void BM_HostEndToEnd(benchmark::State& state) {
     return;
   }
   const int vrfs = static_cast<int>(state.range(0));
+  const bool devices = state.range(1) != 0;
   VantorTest::TempDir dir;
   std::vector<double> project, floor;
   size_t kernelRules = 0;
   for (auto _ : state) {
     const std::vector<std::unique_ptr<TestNetns>> namespaces = namespacesFor(vrfs);
+    if (devices && !devicesAdded(namespaces, dir)) {
+      state.SkipWithError("cannot add the interfaces' kernel devices");
+      return;
+    }
     const std::string statePath = dir.file("state.json");
     VantorTest::writeFile(statePath, switchOf(vrfs, namespaces).dump());
     if (!timedHostRun(state, namespaces[0]->name(), {"--state", statePath, "--run-for", "0"},
@@ -133,12 +190,103 @@ void BM_HostEndToEnd(benchmark::State& state) {
   VantorBench::reportAgainstFloor(state, project, floor, kernelRules);
 }
 BENCHMARK(BM_HostEndToEnd)
-    ->ArgName("vrfs")
-    ->Arg(1)
-    ->Arg(64)
-    ->Iterations(5)
+    ->ArgNames({"vrfs", "devices"})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({64, 0})
+    ->Args({64, 1})
+    ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// A host running in the first namespace of `namespaces`; killed when it goes.
+class RunningHost {
+ public:
+  RunningHost(const std::string& ns, const std::string& statePath, const VantorTest::TempDir& dir)
+      : statusPath_(dir.file("status.json")) {
+    pid_ = VantorTest::startProgram(
+        VantorTest::systemTool("ip"),
+        {"netns", "exec", ns, VANTOR_HOST_PATH, "--state", statePath, "--status-out", statusPath_},
+        dir.file("host-out"), dir.file("host-err"));
+  }
+  ~RunningHost() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    VantorTest::exitStatusOf(pid_);
+  }
+  // Has the host blocked its signals (until then, one would end it)?
+  bool ready() const {
+    for (int i = 0; i < 10000; ++i) {
+      const std::string status = VantorTest::slurp("/proc/" + std::to_string(pid_) + "/status");
+      const size_t at = status.find("SigBlk:\t");
+      if (at == std::string::npos) return false;
+      const unsigned long long blocked = std::stoull(status.substr(at + 8, 16), nullptr, 16);
+      if (blocked & (1ull << (SIGUSR1 - 1))) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  }
+  // Sends the signals in that order and waits for the status file; the
+  // milliseconds from the signals to the file, or -1 after 30 s.
+  double statusAfter(std::initializer_list<int> signals) const {
+    ::unlink(statusPath_.c_str());
+    const auto start = VantorBench::Clock::now();
+    for (const int signo : signals) ::kill(pid_, signo);
+    while (VantorBench::msSince(start) < 30000) {
+      if (::access(statusPath_.c_str(), F_OK) == 0 && !VantorTest::slurp(statusPath_).empty()) {
+        return VantorBench::msSince(start);
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return -1;
+  }
+
+ private:
+  std::string statusPath_;
+  pid_t pid_ = -1;
+};
+
+void BM_HostVrfDown(benchmark::State& state) {
+  if (const std::string why = VantorBench::kernelUnavailable(); !why.empty()) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  constexpr int kVrfs = 2;
+  VantorTest::TempDir dir;
+  const std::vector<std::unique_ptr<TestNetns>> namespaces = namespacesFor(kVrfs);
+  if (!devicesAdded(namespaces, dir)) {
+    state.SkipWithError("cannot add the interfaces' kernel devices");
+    return;
+  }
+  const std::string statePath = dir.file("state.json");
+  const std::string up = switchOf(kVrfs, namespaces).dump();
+  const std::string down = switchOf(kVrfs, namespaces, "down").dump();
+  VantorTest::writeFile(statePath, up);
+  const RunningHost host(namespaces[0]->name(), statePath, dir);
+  // Started once its first status comes.
+  if (!host.ready() || host.statusAfter({SIGUSR1}) < 0) {
+    state.SkipWithError("vantor-host wrote no status");
+    return;
+  }
+  std::vector<double> project, floor, reload;
+  for (auto _ : state) {
+    const double statusMs = host.statusAfter({SIGUSR1});
+    VantorTest::writeFile(statePath, down);
+    const double downMs = host.statusAfter({SIGHUP, SIGUSR1});
+    VantorTest::writeFile(statePath, up);
+    if (statusMs < 0 || downMs < 0 || host.statusAfter({SIGHUP, SIGUSR1}) < 0) {
+      state.SkipWithError("vantor-host wrote no status");
+      return;
+    }
+    state.SetIterationTime(downMs / 1000);
+    project.push_back(downMs);
+    floor.push_back(statusMs);
+    reload.push_back(downMs - statusMs);
+  }
+  VantorBench::reportAgainstFloor(state, project, floor);
+  state.counters["reload_ms"] = VantorBench::median(reload);
+}
+BENCHMARK(BM_HostVrfDown)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The lab switch's start-up: a dry run to its exit after start-up.
 void BM_LabStartUp(benchmark::State& state) {

@@ -24,6 +24,7 @@
 #include "HostMessages.h"
 #include "HostOptions.h"
 #include "LogFacilityCheck.h"
+#include "LoggedFrameFilter.h"
 #include "NetworkNamespace.h"
 #include "StatusFile.h"
 #include "VrfNamespaceWatch.h"
@@ -37,6 +38,7 @@
 #include "ip/IpStatus.h"
 #include "ip/L3IntfStatus.h"
 #include "pamdevice/AfPacketPam.h"
+#include "pamdevice/PamCloser.h"
 #include "redundancy/RedundancyStatus.h"
 #include "statefile/StateFileLoader.h"
 #include "zel/ActivityManager.h"
@@ -170,10 +172,6 @@ int run(const HostOptions& opt) {
     }
     AclUtils::vrfNamespaceResolverIs(
         [store](const std::string& vrf) { return vrfNamespace(store, vrf); });
-    // The packet-access managers give logged interfaces real AF_PACKET
-    // devices, each in its interface's namespace.
-    Interface::EthDevPamManager::defaultDeviceFactoryIs(Mivo::afPacketPamFactory(
-        [store](const Mivo::IntfId& intf) { return intfNamespace(store, intf); }));
   }
 
   void* lib = ::dlopen(opt.library.c_str(), RTLD_NOW | RTLD_GLOBAL);
@@ -182,6 +180,14 @@ int run(const HostOptions& opt) {
     return 2;
   }
   checkLogFacilities(store, loader, opt.stateFile);
+  if (!opt.dryRun) {
+    // The packet-access managers give logged interfaces real AF_PACKET
+    // devices, each in its interface's namespace, holding the frames the
+    // library's own test finds logged.
+    Interface::EthDevPamManager::defaultDeviceFactoryIs(Mivo::afPacketPamFactory(
+        [store](const Mivo::IntfId& intf) { return intfNamespace(store, intf); },
+        VantorHost::loggedFrameFilter(store, loader.paths())));
+  }
 
   Zel::Ptr<AgentBase::CAgent> agent;
   try {
@@ -259,5 +265,8 @@ int main(int argc, char** argv) {
     std::fputs(VantorHost::hostUsage(), stdout);
     return 0;
   }
-  return run(*opt);
+  const int status = run(*opt);
+  // The devices' sockets close together, not one after the other on the way out.
+  Mivo::pamCloser().drain();
+  return status;
 }

@@ -2,13 +2,9 @@
 // the per-interface rate limit, the decoding, and the lookup of the ACLs
 // bound to the interface.
 
-#include "acl/AclIntf.h"
-#include "acl/AclTypeConfig.h"
-#include "acl/Config.h"
-#include "acl/IntfConfig.h"
-#include "acl/IntfTypeConfig.h"
 #include "logging/DpAclLoggingPamSm.h"
 #include "logging/LoggedFrame.h"
+#include "logging/LoggedRuleHit.h"
 #include "model/Trace.h"
 #include "packet/Pkt.h"
 #include "tellmark/Tellmark.h"
@@ -52,19 +48,8 @@ Zel::PtrConst<Acl::AclConfig> DpAclLoggingPamSm::ZelIntfPam::portAcl(
                 "const",
                 "( " << type << " " << direction << " )");
   const DpAclLoggingPamSm* logger = owner();
-  if (!logger || !logger->config() || !logger->intfConfig()) return nullptr;
-  const Zel::Ptr<Acl::AclTypeConfig> acls = logger->config()->config(type);
-  if (!acls) return nullptr;
-  const Zel::Ptr<Acl::IntfTypeConfig> bindings = logger->intfConfig()->config(type);
-  if (!bindings) return nullptr;
-  const Zel::Ptr<Acl::AclIntf> table = bindings->intf(direction);
-  if (!table) return nullptr;
-  const Zel::Name name = table->intf(intfName_);
-  if (name.empty()) return nullptr;
-  Zel::Ptr<Acl::AclConfig> acl = acls->acl(name);
-  // The matchers take an ACL of the family they match only.
-  if (acl && acl->type() != type) return nullptr;
-  return acl;
+  if (!logger) return nullptr;
+  return boundAcl(logger->config(), logger->intfConfig(), type, direction, intfName_);
 }
 
 }  // namespace Vantor

@@ -4,9 +4,12 @@
 #include <linux/filter.h>
 #include <linux/if_ether.h>
 #include <linux/if_packet.h>
+#include <linux/netlink.h>
 #include <net/if.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -17,6 +20,7 @@
 #include "netns/NetnsPath.h"
 #include "netns/SocketAt.h"
 #include "packet/PktManager.h"
+#include "pamdevice/PamCloser.h"
 #include "zel/Trace.h"
 
 namespace Mivo {
@@ -30,6 +34,9 @@ constexpr size_t kMacBytes = 12;
 // some get through anyway, one read skips at most this many before giving up.
 constexpr unsigned kMaxSkippedFrames = 16;
 constexpr uint32_t kWholeFrame = 0xffffffffu;
+// A device with a filter reads at most this many frames a loop pass, so that
+// a flood on one interface leaves the loop to everything else.
+constexpr unsigned kDrainBudget = 64;
 
 // Kernel packet types up to "other host" are frames the device received;
 // "outgoing" ones it sent. Looped-back and kernel-internal frames are
@@ -84,29 +91,46 @@ bool plausibleDeviceName(const std::string& name) {
 
 }  // namespace
 
-Zel::Ptr<AfPacketPam> AfPacketPam::AfPacketPamIs(const IntfId& intfId,
-                                                 const Zel::String8& deviceName,
-                                                 const Settings& settings,
-                                                 const std::string& namespaceName,
-                                                 Zel::ActivityManager* manager) {
+// Reads the socket of a device with a filter whenever it is readable. The
+// back pointer is cleared by the device before it goes.
+class AfPacketPam::SocketWatcher : public Zel::FileDescriptor::NotifieeConst {
+ public:
+  SocketWatcher(AfPacketPam* device, const Zel::Ptr<Zel::FileDescriptor>& fd) : device_(device) {
+    notifierIs(fd);
+  }
+  void deviceIs(AfPacketPam* device) { device_ = device; }
+  void onReadableCount() override {
+    if (device_) device_->drainSocket();
+  }
+
+ private:
+  AfPacketPam* device_;
+};
+
+Zel::Ptr<AfPacketPam> AfPacketPam::AfPacketPamIs(
+    const IntfId& intfId, const Zel::String8& deviceName, const Settings& settings,
+    const std::string& namespaceName, const PamFrameFilter& filter, Zel::ActivityManager* manager) {
   return Zel::Ptr<AfPacketPam>(
-      new AfPacketPam(intfId, deviceName, settings, namespaceName, manager));
+      new AfPacketPam(intfId, deviceName, settings, namespaceName, filter, manager));
 }
 
 AfPacketPam::AfPacketPam(const IntfId& intfId, const Zel::String8& deviceName,
                          const Settings& settings, const std::string& namespaceName,
-                         Zel::ActivityManager* manager)
+                         const PamFrameFilter& filter, Zel::ActivityManager* manager)
     : EthDevPam(intfId, deviceName, settings.kind, Zel::make<Zel::FileDescriptor>("rxFd", manager)),
       direction_(pamDirectionOf(settings.kind)),
-      namespaceName_(namespaceName) {
-  if (!open(settings)) {
-    socket_.reset();
+      namespaceName_(namespaceName),
+      filter_(filter) {
+  if (!open(settings) || (filter_ && !holdThroughFilter(manager))) {
+    pamCloser().closeLater(socket_.release());
     ifIndex_ = 0;
     return;
   }
-  rxFd()->nonBlockingIs(settings.nonBlocking);
-  rxFd()->descriptorIs(socket_.get());
-  rxFd()->notifyOnReadableIs(true);
+  if (!filter_) {
+    rxFd()->nonBlockingIs(settings.nonBlocking);
+    rxFd()->descriptorIs(socket_.get());
+    rxFd()->notifyOnReadableIs(true);
+  }
   ZEL_TRACE("Acl", 5, kSource,
             "opened " << direction_ << " packet socket " << socket_.get() << " on device \""
                       << NetnsPath::printable(deviceName) << "\" (index " << ifIndex_ << ") of "
@@ -114,9 +138,15 @@ AfPacketPam::AfPacketPam(const IntfId& intfId, const Zel::String8& deviceName,
 }
 
 AfPacketPam::~AfPacketPam() {
-  // Out of the loop's epoll set first, then closed (by socket_).
+  // Out of the loop's epoll set first, then closed by the closer.
+  if (socketWatcher_) socketWatcher_->deviceIs(nullptr);
+  if (socketFd_) {
+    socketFd_->notifyOnReadableIs(false);
+    socketFd_->descriptorIs(-1);
+  }
   rxFd()->notifyOnReadableIs(false);
   rxFd()->descriptorIs(-1);
+  pamCloser().closeLater(socket_.release());
 }
 
 void AfPacketPam::openFailed(const char* step, int err) {
@@ -132,23 +162,17 @@ bool AfPacketPam::open(const Settings& settings) {
     openFailed("not a kernel device name", EINVAL);
     return false;
   }
+  if (!lookUpDevice()) return false;
   // Protocol 0: the socket takes no frame before it is bound with its filter
-  // in place, so nothing of another device or direction is ever queued.
-  const int type = SOCK_RAW | SOCK_CLOEXEC | (settings.nonBlocking ? SOCK_NONBLOCK : 0);
+  // in place, so nothing of another device or direction is ever queued. A
+  // device with a frame filter drains its socket, which must not block.
+  const bool nonBlocking = settings.nonBlocking || filter_;
+  const int type = SOCK_RAW | SOCK_CLOEXEC | (nonBlocking ? SOCK_NONBLOCK : 0);
   socket_.reset(socketAt(AF_PACKET, type, 0, namespaceName_));
   if (!socket_.valid()) {
     openFailed("socket", errno);
     return false;
   }
-  // Looked up through the socket itself: it answers for the socket's
-  // namespace, which need not be the process's.
-  ifreq req{};
-  std::memcpy(req.ifr_name, deviceName().data(), deviceName().size());
-  if (::ioctl(socket_.get(), SIOCGIFINDEX, &req) != 0) {
-    openFailed("no such device", errno);
-    return false;
-  }
-  ifIndex_ = req.ifr_ifindex;
   if (!configure(settings)) return false;
   sockaddr_ll addr{};
   addr.sll_family = AF_PACKET;
@@ -159,6 +183,82 @@ bool AfPacketPam::open(const Settings& settings) {
     return false;
   }
   return true;
+}
+
+bool AfPacketPam::lookUpDevice() {
+  // Through a routing socket of the device's namespace, which answers for
+  // that namespace; unlike a packet socket its close costs no grace period.
+  const UniqueFd probe(
+      socketAt(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE, namespaceName_));
+  if (!probe.valid()) {
+    openFailed("socket", errno);
+    return false;
+  }
+  ifreq req{};
+  std::memcpy(req.ifr_name, deviceName().data(), deviceName().size());
+  if (::ioctl(probe.get(), SIOCGIFINDEX, &req) != 0) {
+    openFailed("no such device", errno);
+    return false;
+  }
+  ifIndex_ = req.ifr_ifindex;
+  return true;
+}
+
+bool AfPacketPam::holdThroughFilter(Zel::ActivityManager* manager) {
+  // Semaphore mode: each read takes one count, so rxFd stays readable
+  // exactly while frames are held.
+  heldEvent_.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK | EFD_SEMAPHORE));
+  if (!heldEvent_.valid()) {
+    openFailed("eventfd", errno);
+    return false;
+  }
+  socketFd_ = Zel::make<Zel::FileDescriptor>("socketFd", manager);
+  socketFd_->descriptorIs(socket_.get());
+  socketFd_->notifyOnReadableIs(true);
+  socketWatcher_ = Zel::make<SocketWatcher>(this, socketFd_);
+  rxFd()->descriptorIs(heldEvent_.get());
+  rxFd()->notifyOnReadableIs(true);
+  return true;
+}
+
+void AfPacketPam::drainSocket() {
+  const size_t capacity = globalPktManager()->pktSize();
+  for (unsigned n = 0; n < kDrainBudget; ++n) {
+    const Received got = receiveFrame(capacity, MSG_DONTWAIT);
+    if (got.outcome == Outcome::nothing) return;
+    if (got.outcome != Outcome::frame || !filter_(intfId(), direction_, got.bytes)) continue;
+    if (held_.size() >= heldFramesMax) {
+      ++rxHeldDropped_;
+      ZEL_TRACE("Acl", 8, kSource,
+                "frame dropped on device "
+                " << NetnsPath::printable(deviceName()) << "
+                ": " << heldFramesMax
+                     << " frames held");
+      continue;
+    }
+    held_.emplace_back(got.bytes);
+    const uint64_t one = 1;
+    if (::write(heldEvent_.get(), &one, sizeof(one)) != static_cast<ssize_t>(sizeof(one))) {
+      const int err = errno;
+      ZEL_TRACE("Acl", 0, kSource,
+                "cannot signal held frames of " << intfId() << ": " << std::strerror(err));
+    }
+  }
+}
+
+Zel::Ptr<Pkt> AfPacketPam::heldPkt() const {
+  if (held_.empty()) return nullptr;
+  uint64_t count = 0;
+  // One count per frame; a failure here only leaves readiness behind.
+  if (::read(heldEvent_.get(), &count, sizeof(count)) != static_cast<ssize_t>(sizeof(count))) {
+    const int err = errno;
+    ZEL_TRACE("Acl", 0, kSource,
+              "cannot take held frame of " << intfId() << ": " << std::strerror(err));
+  }
+  Zel::Ptr<Pkt> pkt = globalPktManager()->newPkt();
+  pkt->stringValueIs(held_.front());
+  held_.pop_front();
+  return pkt;
 }
 
 bool AfPacketPam::configure(const Settings& settings) {
@@ -196,6 +296,7 @@ Zel::Ptr<Pkt> AfPacketPam::rxPkt() const {
                                               << intfId());
     return nullptr;
   }
+  if (filter_) return heldPkt();
   Zel::Ptr<Pkt> pkt = globalPktManager()->newPkt();
   for (unsigned skipped = 0; skipped <= kMaxSkippedFrames; ++skipped) {
     // Only the first read may wait (on a blocking socket): the readiness the
@@ -271,11 +372,13 @@ Interface::EthDevPamManager::DeviceFactory afPacketPamFactory(const std::string&
   return afPacketPamFactory([namespaceName](const IntfId&) { return namespaceName; });
 }
 
-Interface::EthDevPamManager::DeviceFactory afPacketPamFactory(const IntfNamespace& namespaceOf) {
-  return [namespaceOf](const IntfId& intfId, const Zel::String8& deviceName,
-                       const Interface::EthDevPamManager::Settings& settings) -> Zel::Ptr<Pam> {
+Interface::EthDevPamManager::DeviceFactory afPacketPamFactory(const IntfNamespace& namespaceOf,
+                                                              const PamFrameFilter& filter) {
+  return [namespaceOf, filter](
+             const IntfId& intfId, const Zel::String8& deviceName,
+             const Interface::EthDevPamManager::Settings& settings) -> Zel::Ptr<Pam> {
     Zel::Ptr<AfPacketPam> device =
-        AfPacketPam::AfPacketPamIs(intfId, deviceName, settings, namespaceOf(intfId));
+        AfPacketPam::AfPacketPamIs(intfId, deviceName, settings, namespaceOf(intfId), filter);
     if (!device->isOpen()) return nullptr;
     return device;
   };

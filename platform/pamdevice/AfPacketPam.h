@@ -4,8 +4,20 @@
 // Owns a raw packet socket bound to the named kernel device, opened in the
 // given network namespace ("" or "default": the process's own). Its
 // descriptor goes to the device's rxFd with read notifications on, so the
-// activity loop raises readableCount while frames wait; the device closes the
-// socket when it goes (after taking the descriptor out of the loop).
+// activity loop raises readableCount while frames wait. When the device goes
+// it takes the descriptor out of the loop and hands the socket to the
+// process's closer (PamCloser.h), since the kernel makes every close of a
+// packet socket wait for a grace period.
+//
+// A device given a frame filter (PamFrameFilter.h) holds frames as a
+// switch's CPU queue does: it reads its socket on every loop pass that finds
+// it readable, whatever its rxFd's read notifications (a reader's rate limit
+// switches those off), keeps only the frames the filter passes, at most
+// heldFramesMax of them, and drops what passes while they are all held
+// (counted in rxHeldDropped). Its rxFd is then an eventfd that is readable
+// exactly while frames are held, and rxPkt() takes the oldest. A reader so
+// never gets a frame older than the few it left unread, however much other
+// traffic the interface carries.
 //
 // What it delivers follows its kind (PamDirection.h): the ingress kind gives
 // the frames the kernel device received (for this host or not: no
@@ -21,6 +33,8 @@
 // error (traced at level 0 with its cause and counted in rxErrors), or the
 // device has no socket.
 //
+// The kernel device is looked up in its namespace before any packet socket
+// is made, so a device that does not exist costs no packet socket.
 // A device that cannot open its socket (no such kernel device, a name that
 // cannot be one, a refused namespace, no privilege) traces why at level 0,
 // holds no descriptor (-1, never 0) and never becomes readable: isOpen()
@@ -28,6 +42,7 @@
 // kernel's default) and it is non-blocking when the settings say so.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -37,6 +52,7 @@
 #include "interface/EthDevPamManager.h"
 #include "netns/UniqueFd.h"
 #include "pamdevice/PamDirection.h"
+#include "pamdevice/PamFrameFilter.h"
 #include "zel/ActivityManager.h"
 
 namespace Mivo {
@@ -48,9 +64,12 @@ class AfPacketPam : public EthDevPam {
   // Never null; see isOpen() for whether the socket opened.
   static Zel::Ptr<AfPacketPam> AfPacketPamIs(
       const IntfId& intfId, const Zel::String8& deviceName, const Settings& settings,
-      const std::string& namespaceName = "",
+      const std::string& namespaceName = "", const PamFrameFilter& filter = PamFrameFilter(),
       Zel::ActivityManager* manager = Zel::activityManager());
   ~AfPacketPam() override;
+
+  // The most frames a device with a filter holds.
+  static constexpr size_t heldFramesMax = 4;
 
   Zel::Ptr<Pkt> rxPkt() const override;
 
@@ -62,6 +81,10 @@ class AfPacketPam : public EthDevPam {
   // Receive errors and cut frames since the device was made.
   uint64_t rxErrors() const { return rxErrors_; }
   uint64_t rxTruncated() const { return rxTruncated_; }
+  // With a filter: frames held now, and frames the filter passed that came
+  // while heldFramesMax were held.
+  size_t rxHeld() const { return held_.size(); }
+  uint64_t rxHeldDropped() const { return rxHeldDropped_; }
 
  private:
   enum class Outcome : uint8_t { nothing, otherDirection, frame };
@@ -70,10 +93,18 @@ class AfPacketPam : public EthDevPam {
     std::string_view bytes;
   };
 
+  class SocketWatcher;
+
   AfPacketPam(const IntfId& intfId, const Zel::String8& deviceName, const Settings& settings,
-              const std::string& namespaceName, Zel::ActivityManager* manager);
+              const std::string& namespaceName, const PamFrameFilter& filter,
+              Zel::ActivityManager* manager);
 
   bool open(const Settings& settings);
+  bool lookUpDevice();
+  bool holdThroughFilter(Zel::ActivityManager* manager);
+  // Reads what the socket holds into the held frames (filter set).
+  void drainSocket();
+  Zel::Ptr<Pkt> heldPkt() const;
   bool configure(const Settings& settings);
   void openFailed(const char* step, int err);
   Received receiveFrame(size_t capacity, int flags) const;
@@ -89,17 +120,27 @@ class AfPacketPam : public EthDevPam {
   mutable std::vector<uint8_t> scratch_;
   mutable uint64_t rxErrors_ = 0;
   mutable uint64_t rxTruncated_ = 0;
+  // With a filter: the socket's own descriptor object and its watcher, and
+  // the eventfd (one count per held frame) that rxFd holds.
+  PamFrameFilter filter_;
+  Zel::Ptr<Zel::FileDescriptor> socketFd_;
+  Zel::Ptr<SocketWatcher> socketWatcher_;
+  UniqueFd heldEvent_;
+  mutable std::deque<std::string> held_;
+  uint64_t rxHeldDropped_ = 0;
 };
 
 // The factory the agent installs as the packet-access managers' default:
 // makes an AfPacketPam in the given namespace for each interface, or none
-// (traced) when its socket cannot be opened.
+// (traced) when its socket cannot be opened; with a filter, every device
+// holds only the frames it passes.
 Interface::EthDevPamManager::DeviceFactory afPacketPamFactory(
     const std::string& namespaceName = "");
 
 // The same with each interface's device opened in the namespace that
 // `namespaceOf` names for it when the device is made (its VRF's, say).
 using IntfNamespace = std::function<std::string(const IntfId& intfId)>;
-Interface::EthDevPamManager::DeviceFactory afPacketPamFactory(const IntfNamespace& namespaceOf);
+Interface::EthDevPamManager::DeviceFactory afPacketPamFactory(
+    const IntfNamespace& namespaceOf, const PamFrameFilter& filter = PamFrameFilter());
 
 }  // namespace Mivo

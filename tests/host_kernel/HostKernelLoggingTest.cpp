@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <iostream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -101,6 +102,12 @@ class FrameSender {
 FrameBytes tcpFrame(uint8_t srcMacLast, uint16_t sport) {
   return PacketTest::ethHeader({2, 0, 0, 0, 0, 2}, {2, 0, 0, 0, 0, srcMacLast}, 0x0800)
       .append(ipv4(6, tcp(sport, 22)));
+}
+
+// Traffic no logged rule matches: neither the MAC ACL's source nor TCP.
+FrameBytes backgroundFrame(uint16_t sport) {
+  return PacketTest::ethHeader({2, 0, 0, 0, 0, 2}, {2, 0, 0, 0, 0, 5}, 0x0800)
+      .append(ipv4(17, udp(sport, 9)));
 }
 
 FrameBytes udp6Frame() {
@@ -246,6 +253,48 @@ TEST_F(HostLoggingTest, FloodIsRateLimitedPerInterfaceAndLeavesReloadStatusAndPo
   const size_t lines = countOf("%ACL-6-IPACCESS") - before;
   EXPECT_GE(lines, 1u);
   EXPECT_LE(static_cast<double>(lines), seconds + 2) << "about one logged packet a second";
+}
+
+// Under steady background traffic that no logged rule matches, a new
+// denied-and-logged flow is logged at once: the interface's device holds only
+// frames a logged rule can match, so the flow's first packet is the next one
+// read. The goal is a line within two rate-limit periods of the first packet.
+TEST_F(HostLoggingTest, NewLoggedFlowIsLoggedPromptlyThroughBackgroundTraffic) {
+  std::atomic<bool> sending{true};
+  std::thread background([&] {
+    auto next = Clock::now();
+    for (uint16_t port = 1000; sending; port = port == 60000 ? 1000 : port + 1) {
+      sender_->send(backgroundFrame(port));
+      next += std::chrono::milliseconds(1);
+      std::this_thread::sleep_until(next);
+    }
+  });
+  std::this_thread::sleep_for(std::chrono::seconds(5));
+  const size_t before = countOf("%ACL-6-IPACCESS");
+  const std::string line =
+      "%ACL-6-IPACCESS: list ips Ethernet1 denied tcp 10.0.0.1(4000) -> 10.0.0.2(22)\n";
+  // The flow sends a packet every 100 ms until its line comes.
+  const auto first = Clock::now();
+  double seconds = -1;
+  while (Clock::now() - first < std::chrono::seconds(30)) {
+    sender_->send(tcpFrame(9, 4000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (countOf(line) > 0) {
+      seconds = std::chrono::duration<double>(Clock::now() - first).count();
+      break;
+    }
+  }
+  sending = false;
+  background.join();
+  ASSERT_GE(seconds, 0) << "no line for the new flow within 30 s of its first packet";
+  RecordProperty("first_line_seconds", std::to_string(seconds));
+  std::cout << "first line of the new flow " << seconds << " s after its first packet\n";
+  // One period of the rate limit is a second: two periods, with a margin
+  // for a loaded machine.
+  EXPECT_LT(seconds, 2.0 + 1.0);
+  // Nothing of the background was logged: the flow's line is the first since.
+  EXPECT_EQ(countOf("%ACL-6-IPACCESS: list ips Ethernet1 denied udp"), 0u);
+  EXPECT_GE(countOf("%ACL-6-IPACCESS"), before + 1);
 }
 
 }  // namespace

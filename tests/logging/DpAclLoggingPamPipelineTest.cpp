@@ -13,6 +13,7 @@
 #include "acl/IntfTypeConfig.h"
 #include "interface/EthDevPamCollection.h"
 #include "logging/DpAclLoggingPamSm.h"
+#include "logging/LoggedRuleHit.h"
 #include "pamdevice/FakePam.h"
 #include "tests/logging/LoggedFrames.h"
 #include "zel/ActivityManager.h"
@@ -162,6 +163,54 @@ TEST_F(PipelineTest, RuntsAndLinkLocalFramesAreDroppedBeforeMatching) {
   receive({FrameBytes().zeros(13),
            PacketTest::ethHeader({0x01, 0x80, 0xc2, 0, 0, 0x0e}, kSrcMac, 0x88cc).zeros(46)});
   EXPECT_EQ(lines(), Lines{});
+}
+
+// The frame filter a host gives its packet-access devices keeps exactly the
+// frames that give a line: it is put to each frame and kind of device, and
+// the frame then goes through the pipeline.
+TEST_F(PipelineTest, LoggedFrameFilterKeepsExactlyTheFramesThatGiveALine) {
+  aclIs(Acl::mac(), "macs", {rule<Acl::MacRuleConfig>(Acl::permit(), false)});
+  aclIs(Acl::ip(), "ips", {rule<Acl::IpRuleConfig>(Acl::deny(), true)});
+  aclIs(Acl::ipv6(), "in6", {rule<Acl::Ip6RuleConfig>(Acl::permit(), true)});
+  aclIs(Acl::ipv6(), "out6", {rule<Acl::Ip6RuleConfig>(Acl::permit(), false)});
+  bind(Acl::mac(), Acl::in(), "macs");
+  bind(Acl::ip(), Acl::in(), "ips");
+  bind(Acl::ipv6(), Acl::in(), "in6");
+  bind(Acl::ipv6(), Acl::out(), "out6");
+  FrameBytes unsound = eth(0x0800).append(ipv4(6, tcp(1, 2)));
+  unsound.put16(14 + 10, 0x1111);
+  struct Case {
+    const char* name;
+    FrameBytes frame;
+    bool ingressKept;
+    bool egressKept;
+  } cases[] = {
+      {"ipv4 tcp", eth(0x0800).append(ipv4(6, tcp(1024, 22))), true, true},
+      {"tagged ipv4 tcp", taggedTcp(), true, true},
+      {"ipv6 udp", eth(0x86dd).append(ipv6(17, udp(5000, 53))), true, false},
+      {"arp", eth(0x0806).zeros(28), false, false},
+      {"unsound ipv4", unsound, false, false},
+      {"runt", FrameBytes().zeros(13), false, false},
+      {"link-local ipv4",
+       PacketTest::ethHeader({0x01, 0x80, 0xc2, 0, 0, 0x0e}, kSrcMac, 0x0800)
+           .append(ipv4(6, tcp(1024, 22))),
+       false, false},
+  };
+  const Mivo::PamFrameFilter filter = Vantor::loggedFrameFilter(config, bindings);
+  for (const Case& c : cases) {
+    for (const uint16_t kind : {Mivo::ingressPamKind, Mivo::egressPamKind}) {
+      SCOPED_TRACE(std::string(c.name) + " kind " + std::to_string(kind));
+      const bool kept = filter(IntfId("Ethernet1"), Mivo::pamDirectionOf(kind), c.frame.view());
+      EXPECT_EQ(kept, kind == Mivo::ingressPamKind ? c.ingressKept : c.egressKept);
+      logs.clear();
+      // A new watcher, which takes the new device's direction.
+      collection->intfPamDel(IntfId("Ethernet1"));
+      receive({c.frame}, kind);
+      EXPECT_EQ(kept, !lines().empty());
+    }
+  }
+  // Another interface has no ACL bound.
+  EXPECT_FALSE(filter(IntfId("Ethernet2"), Mivo::PamDirection::ingress, cases[0].frame.view()));
 }
 
 }  // namespace

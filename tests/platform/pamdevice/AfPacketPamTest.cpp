@@ -1,17 +1,23 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "TestFrames.h"
 #include "netns/NetnsPath.h"
 #include "packet/PktManager.h"
 #include "pamdevice/AfPacketPam.h"
+#include "pamdevice/PamCloser.h"
 #include "support/KernelTest.h"
 #include "support/NetnsHarness.h"
 #include "zel/Trace.h"
@@ -202,10 +208,91 @@ TEST_F(AfPacketPamTest, SocketStaysOffDescriptorZeroAndClosesWithTheDevice) {
   const size_t watched = Zel::activityManager()->descriptorCount();
   device = nullptr;
   EXPECT_EQ(Zel::activityManager()->descriptorCount(), watched - 1);
+  // The socket went to the process's closer.
+  Mivo::pamCloser().drain();
   const int closed = ::fcntl(fd, F_GETFD);
   const int err = errno;
   EXPECT_EQ(closed, -1);
   EXPECT_EQ(err, EBADF);
+}
+
+// A device whose kernel device is missing is refused before any packet
+// socket is asked for: made by a thread that may open none (no CAP_NET_RAW;
+// capabilities belong to the thread), it still finds the device missing.
+TEST_F(AfPacketPamTest, MissingDeviceIsFoundMissingBeforeAnyPacketSocket) {
+  Zel::ActivityManager* manager = Zel::activityManager();
+  Zel::TraceCapture capture;
+  bool open = true;
+  bool dropped = false;
+  std::thread([&] {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (::syscall(SYS_capget, &header, data) != 0) return;
+    data[CAP_NET_RAW / 32].effective &= ~(1u << (CAP_NET_RAW % 32));
+    if (::syscall(SYS_capset, &header, data) != 0) return;
+    dropped = true;
+    open = AfPacketPam::AfPacketPamIs(IntfId("Ethernet9"), "nosuchdev0",
+                                      settingsOf(Mivo::ingressPamKind), a_->name(),
+                                      Mivo::PamFrameFilter(), manager)
+               ->isOpen();
+  }).join();
+  ASSERT_TRUE(dropped);
+  EXPECT_FALSE(open);
+  EXPECT_TRUE(capture.contains("\"nosuchdev0\" of Ethernet9 in namespace \"" + a_->name() +
+                                   "\": no such device: " + std::strerror(ENODEV),
+                               0))
+      << capture.dump();
+  EXPECT_FALSE(capture.contains(": socket: ", 0)) << capture.dump();
+}
+
+// With a filter the device reads its socket whatever its reader does, keeps
+// what the filter passes, at most heldFramesMax frames, oldest first, and
+// drops what passes while they are all held.
+TEST_F(AfPacketPamTest, FilteredDeviceHoldsOnlyPassedFramesAndAFewOfThem) {
+  std::vector<std::pair<Mivo::PamDirection, std::string>> tested;
+  const Mivo::PamFrameFilter evenMarkers = [&](const IntfId& intf, Mivo::PamDirection direction,
+                                               std::string_view frame) {
+    EXPECT_EQ(intf, IntfId("Ethernet1"));
+    const std::optional<uint8_t> marker = markerOf(std::string(frame));
+    if (marker) tested.emplace_back(direction, frame);
+    return marker && *marker % 2 == 0;
+  };
+  Zel::Ptr<AfPacketPam> device =
+      AfPacketPam::AfPacketPamIs(IntfId("Ethernet1"), veth_->nameA(),
+                                 settingsOf(Mivo::ingressPamKind), a_->name(), evenMarkers);
+  ASSERT_TRUE(device->isOpen());
+  // The reader is paused (as a rate limit pauses it): nothing wakes it.
+  device->rxFd()->notifyOnReadableIs(false);
+  const uint64_t woken = device->readableCount();
+  for (uint8_t marker = 1; marker <= 12; ++marker) fromPeer().send(testFrame(marker, 64));
+  for (int pass = 0; pass < 150 && tested.size() < 12; ++pass) {
+    Zel::activityManager()->runOnce(0.02);
+  }
+  ASSERT_EQ(tested.size(), 12u);
+  EXPECT_EQ(tested.front().first, Mivo::PamDirection::ingress);
+  EXPECT_EQ(tested.front().second, testFrame(1, 64));
+  EXPECT_EQ(device->readableCount(), woken);
+  EXPECT_EQ(device->rxHeld(), AfPacketPam::heldFramesMax);
+  EXPECT_EQ(device->rxHeldDropped(), 2u);  // 10 and 12
+
+  device->rxFd()->notifyOnReadableIs(true);
+  std::vector<uint8_t> got;
+  for (int pass = 0; pass < 50 && got.size() < 4; ++pass) {
+    const uint64_t before = device->readableCount();
+    Zel::activityManager()->runOnce(0.02);
+    if (device->readableCount() == before) continue;
+    const Zel::Ptr<Mivo::Pkt> pkt = device->rxPkt();
+    ASSERT_TRUE(pkt);
+    got.push_back(
+        *markerOf(std::string(reinterpret_cast<const char*>(pkt->firstByte()), pkt->bytes())));
+  }
+  EXPECT_EQ(got, (std::vector<uint8_t>{2, 4, 6, 8}));
+  EXPECT_EQ(device->rxHeld(), 0u);
+  EXPECT_EQ(device->rxPkt(), nullptr);
+  // Readable no more once the held frames are taken.
+  const uint64_t after = device->readableCount();
+  Zel::activityManager()->runOnce(0.05);
+  EXPECT_EQ(device->readableCount(), after);
 }
 
 }  // namespace

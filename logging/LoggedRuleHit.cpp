@@ -1,0 +1,95 @@
+#include "logging/LoggedRuleHit.h"
+
+#include "acl/AclIntf.h"
+#include "acl/AclTypeConfig.h"
+#include "acl/IntfTypeConfig.h"
+#include "logging/LoggedFrame.h"
+#include "packet/PktManager.h"
+#include "simulator/AclSimulator.h"
+#include "zel/TypeRegistry.h"
+
+namespace Vantor {
+
+namespace {
+
+constexpr size_t kRuntBytes = 13;
+
+// The logger traces these at level 0 when it drops them; as a filter of
+// every frame of an interface that would be a trace per frame.
+bool droppedByLogger(std::string_view frame) {
+  if (frame.size() <= kRuntBytes) return true;
+  static constexpr unsigned char kBridgeGroup[5] = {0x01, 0x80, 0xc2, 0x00, 0x00};
+  for (size_t i = 0; i < sizeof(kBridgeGroup); ++i) {
+    if (static_cast<unsigned char>(frame[i]) != kBridgeGroup[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Zel::PtrConst<Acl::AclConfig> boundAcl(const Zel::PtrConst<Acl::Config>& config,
+                                       const Zel::PtrConst<Acl::IntfConfig>& intfConfig,
+                                       Acl::AclType type, Acl::AclDirection direction,
+                                       const Mivo::IntfId& intf) {
+  if (!config || !intfConfig) return nullptr;
+  const Zel::Ptr<Acl::AclTypeConfig> acls = config->config(type);
+  if (!acls) return nullptr;
+  const Zel::Ptr<Acl::IntfTypeConfig> bindings = intfConfig->config(type);
+  if (!bindings) return nullptr;
+  const Zel::Ptr<Acl::AclIntf> table = bindings->intf(direction);
+  if (!table) return nullptr;
+  const Zel::Name name = table->intf(intf);
+  if (name.empty()) return nullptr;
+  Zel::Ptr<Acl::AclConfig> acl = acls->acl(name);
+  // The matchers take an ACL of the family they match only.
+  if (acl && acl->type() != type) return nullptr;
+  return acl;
+}
+
+bool frameHitsLoggedRule(const Zel::PtrConst<Acl::Config>& config,
+                         const Zel::PtrConst<Acl::IntfConfig>& intfConfig, const Mivo::IntfId& intf,
+                         Mivo::PamDirection direction, std::string_view frame) {
+  if (droppedByLogger(frame)) return false;
+  const Mivo::Pkt::Ptr pkt = Mivo::globalPktManager()->newPkt();
+  pkt->stringValueIs(frame);
+  const LoggedFrame decoded = decodeLoggedFrame(pkt);
+  if (!decoded.matchable) return false;
+  if (const auto acl = boundAcl(config, intfConfig, Acl::mac(), Acl::in(), intf)) {
+    Acl::MacRuleConfig rule;
+    if (matchesMacAcl(decoded.eth, decoded.tag, acl, &rule) && rule.log()) return true;
+  }
+  if (decoded.ip) {
+    if (const auto acl = boundAcl(config, intfConfig, Acl::ip(), Acl::in(), intf)) {
+      Acl::IpRuleConfig rule;
+      if (matchesIpAcl(decoded.ip, decoded.icmp, decoded.tcp, decoded.udp, acl, &rule) &&
+          rule.log()) {
+        return true;
+      }
+    }
+  }
+  if (decoded.ip6) {
+    const Acl::AclDirection ip6Direction =
+        direction == Mivo::PamDirection::ingress ? Acl::in() : Acl::out();
+    if (const auto acl = boundAcl(config, intfConfig, Acl::ipv6(), ip6Direction, intf)) {
+      Acl::Ip6RuleConfig rule;
+      if (matchesIp6Acl(decoded.ip6, decoded.icmp6, decoded.tcp, decoded.udp, acl, &rule) &&
+          rule.log()) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+Mivo::PamFrameFilter loggedFrameFilter(Zel::PtrConst<Acl::Config> config,
+                                       Zel::PtrConst<Acl::IntfConfig> intfConfig) {
+  return [config, intfConfig](const Mivo::IntfId& intf, Mivo::PamDirection direction,
+                              std::string_view frame) {
+    return frameHitsLoggedRule(config, intfConfig, intf, direction, frame);
+  };
+}
+
+}  // namespace Vantor
+
+ZEL_REGISTER_TYPE_NAME(Vantor::LoggedFrameFilter::zelTypeName);
+ZEL_REGISTER_FACTORY(Vantor::LoggedFrameFilter, Vantor::loggedFrameFilter);

@@ -1,0 +1,51 @@
+#pragma once
+// Which frames of an interface the packet logger of a packet-access device
+// would log: those whose first matching rule, in an ACL bound to the
+// interface, has the log option. The lookup and the decoding are the
+// logger's own: MAC and IPv4 ACLs bound ingress, the IPv6 ACL bound in the
+// device's direction, frames decoded by decodeLoggedFrame and matched by the
+// software matcher.
+//
+// loggedFrameFilter gives that test as a packet-access device's frame filter,
+// so that off hardware a device holds only what a switch's CPU queue would
+// (the host installs it; it is registered under "Vantor::LoggedFrameFilter").
+// It reads the configuration afresh for every frame, as the logger does, and
+// keeps no state. Runts and link-local control frames, which the logger
+// drops, are not kept, and that without a trace: the filter sees every frame
+// of the interface.
+
+#include <string_view>
+
+#include "acl/AclConfig.h"
+#include "acl/AclDirection.h"
+#include "acl/AclType.h"
+#include "acl/Config.h"
+#include "acl/IntfConfig.h"
+#include "mivo/IntfId.h"
+#include "pamdevice/PamFrameFilter.h"
+#include "zel/Ptr.h"
+
+namespace Vantor {
+
+// The ACL of `type` bound to the interface in `direction`, or none (also when
+// the bound name names an ACL of another family).
+Zel::PtrConst<Acl::AclConfig> boundAcl(const Zel::PtrConst<Acl::Config>& config,
+                                       const Zel::PtrConst<Acl::IntfConfig>& intfConfig,
+                                       Acl::AclType type, Acl::AclDirection direction,
+                                       const Mivo::IntfId& intf);
+
+// Would the logger of a device of that direction log the frame?
+bool frameHitsLoggedRule(const Zel::PtrConst<Acl::Config>& config,
+                         const Zel::PtrConst<Acl::IntfConfig>& intfConfig, const Mivo::IntfId& intf,
+                         Mivo::PamDirection direction, std::string_view frame);
+
+// The test above as a frame filter over these two configurations.
+Mivo::PamFrameFilter loggedFrameFilter(Zel::PtrConst<Acl::Config> config,
+                                       Zel::PtrConst<Acl::IntfConfig> intfConfig);
+
+// The name the filter's maker is registered under.
+struct LoggedFrameFilter {
+  static constexpr const char* zelTypeName = "Vantor::LoggedFrameFilter";
+};
+
+}  // namespace Vantor
