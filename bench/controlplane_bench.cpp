@@ -117,7 +117,7 @@ void BM_PollAgainstBareRead(benchmark::State& state) {
   typeStatus->aclIs(Zel::Name("acl"));
   auto poller = Vantor::AclCpCounterPollingSm::AclCpCounterPollingSmIs(
       record, typeStatus, nullptr, nullptr, nullptr, Acl::AclType::ip, nullptr);
-  poller->sockfdIs(fd.get());
+  poller->socketOpenIn(ns.name());
 
   std::vector<uint8_t> buffer;
   double bare = 0, poll = 0, listed = 0;
@@ -130,7 +130,6 @@ void BM_PollAgainstBareRead(benchmark::State& state) {
     });
     ++rounds;
   }
-  poller->sockfdIs(-1);
   state.counters["bare_us"] = 1e6 * bare / rounds;
   state.counters["poll_us"] = 1e6 * poll / rounds;
   state.counters["list_us"] = 1e6 * listed / rounds;
