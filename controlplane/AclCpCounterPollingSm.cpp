@@ -142,14 +142,12 @@ void AclCpCounterPollingSm::readVrfCounters(const Zel::Name& chainName, Acl::Acl
   const uint32_t baseLoc = ipAclCpStatus_->baseLoc();
   ACL_TRACE(9, "Attempting to read " << chain->dataSize() << " counters"
                                      << " baseLoc " << baseLoc << " chain " << chainName);
-  // The k-th rule in key order has its counter at baseLoc + k. New readings
-  // are stored after the walk, for the reason given in poll().
-  std::vector<std::pair<uint32_t, IpAclCpData>> readings;
-  // The chain is looked up once; a position it lacks goes through the
-  // reader's lookup, which traces it and answers 0.
+  // The k-th rule in key order has its counter at baseLoc + k. The chain is
+  // looked up once; a position it lacks goes through the reader's lookup,
+  // which traces it and answers 0.
   const std::span<const uint64_t> counts = reader_->chainCounts(chainName);
   uint32_t index = baseLoc;
-  for (const auto& [key, data] : chain->dataMap()) {
+  chain->dataReadingsIs(vrf, [&](uint32_t, const IpAclCpData& data) -> uint64_t {
     const uint64_t fresh =
         index < counts.size() ? counts[index] : reader_->readCounter(chainName, index);
     const uint64_t old = data.pkts(vrf);
@@ -157,19 +155,15 @@ void AclCpCounterPollingSm::readVrfCounters(const Zel::Name& chainName, Acl::Acl
     ++index;
     // The change as a signed difference: a rise is added; a fall (the rule
     // was reinstalled, its counter began again) only re-bases the stored
-    // reading.
+    // reading, which the walk stores whenever it changed.
     const int64_t delta = static_cast<int64_t>(fresh - old);
-    if (delta == 0) continue;
     if (delta > 0) {
       const Acl::RuleStatus current = aclStatus.ruleStatus(data.id());
       aclStatus.ruleStatusIs(
           data.id(), Acl::RuleStatus(current.packetCount() + static_cast<uint64_t>(delta), time));
     }
-    IpAclCpData reading = data;
-    reading.pktsIs(vrf, fresh);
-    readings.emplace_back(key, std::move(reading));
-  }
-  for (const auto& [key, reading] : readings) chain->dataIs(key, reading);
+    return fresh;
+  });
 }
 
 void AclCpCounterPollingSm::zelMoreAttrs(std::vector<Zel::AttrAccess>& attrs) {
