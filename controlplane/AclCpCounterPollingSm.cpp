@@ -62,8 +62,6 @@ bool AclCpCounterPollingSm::doOpenSocket() {
   const int domain = aclType_ == Acl::AclType::ip ? AF_INET : AF_INET6;
   Mivo::UniqueFd fd(Mivo::socketAt(domain, SOCK_RAW, kRawProtocol, pendingNamespace_));
   if (!fd.valid()) return false;
-  ACL_TRACE(8, "Counter socket " << fd.get() << " opened for vrf " << vrfName() << " aclType "
-                                 << aclType_);
   sockfdIs(std::move(fd));
   return true;
 }
@@ -89,11 +87,14 @@ void AclCpCounterPollingSm::poll() {
   if (socketPending_) {
     // The namespace was not there when the poller was made, or could not be
     // entered: try again, quietly while its file does not exist yet.
+    const std::string shown = Mivo::NetnsPath::printable(pendingNamespace_);
     if (Mivo::NetnsPath::isOwn(pendingNamespace_) || Mivo::NetnsPath::identity(pendingNamespace_)) {
-      doOpenSocket();
+      if (doOpenSocket()) {
+        ACL_TRACE(
+            8, "Counter socket opened in network namespace " << shown << " for vrf " << vrfName());
+      }
     } else {
-      ACL_TRACE(9,
-                "No network namespace " << Mivo::NetnsPath::printable(pendingNamespace_) << " yet");
+      ACL_TRACE(9, "No network namespace " << shown << " yet");
     }
   }
   ACL_TRACE(9, "socket = " << socket_.get());

@@ -84,6 +84,7 @@ TEST_F(LateNamespace, PollerOpensItsSocketOnceTheNamespaceAppears) {
     ASSERT_GE(poller->sockfd(), 0);
     EXPECT_EQ(socketNamespace(poller->sockfd()), identity->inode);
     EXPECT_FALSE(trace->contains("Failed to get counters", 3)) << trace->dump();
+    EXPECT_TRUE(trace->contains("Counter socket opened in network namespace " + later.name(), 8));
     EXPECT_EQ(poller->iptablesReader()->chainCount(), 3u);  // INPUT, FORWARD, OUTPUT
   }
 }
