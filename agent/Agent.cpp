@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,7 +15,6 @@
 #include "iptables/IntfDeviceName.h"
 #include "iptables/LogHandles.h"
 #include "model/Trace.h"
-#include "netns/SocketAt.h"
 #include "tellmark/Tellmark.h"
 #include "zel/ActivityManager.h"
 
@@ -26,7 +24,6 @@ constexpr const char* kTraceSource = "Vantor";
 constexpr unsigned long kFdLimit = 5120;
 constexpr unsigned long kIfmarkRequest = 0x80;
 constexpr size_t kIfmarkBufferBytes = 128;
-constexpr int kRawProtocol = 255;
 
 // The mounts of doInit, in their order; doMountsComplete takes the entities
 // from the same paths.
@@ -306,16 +303,13 @@ void Agent::doInitActive(Acl::AclType aclType) {
   ACL_TRACE_SIG(8, "void Vantor::Agent::doInitActive(Acl::AclType)", " " << aclType);
   Zel::Ptr<IpAclTypeCpStatus> records = ipAclTypeCpStatus(aclType);
   if (!mountedMembersPresent("doInitActive") || !statusCp() || !records) return;
-  const int domain = aclType == Acl::ip() ? AF_INET : AF_INET6;
   Zel::Ptr<AclTypeCpCounterPollingSm> pollers = cpCounterPollingSmIs(aclType);
   Zel::Ptr<Acl::AclTypeStatus> typeStatus = statusCp()->status(aclType);
   Zel::Ptr<Acl::AclTypeConfig> typeConfig = config()->config(aclType);
   Zel::Ptr<Acl::CpAclTypeConfig> cpConfig = config()->cpConfig(aclType);
   const Zel::Ptr<Zel::Clock>& clock = Zel::activityManager()->clock();
-  Zel::Ptr<AclCpCounterPollingSm> defaultPoller =
-      pollers->counterPollingSmRenew(records->ipAclCpStatus(L3::VrfName("default")), typeStatus,
-                                     typeConfig, cpConfig, clock, aclType, this);
-  defaultPoller->sockfdReplace(Mivo::socketAt(domain, SOCK_RAW, kRawProtocol, ""));
+  pollers->counterPollingSmWithSocketIs(records->ipAclCpStatus(L3::VrfName("default")), typeStatus,
+                                        typeConfig, cpConfig, clock, aclType, this, "");
   if (!allVrfStatusLocal()) return;
   for (const auto& [vrfName, vrfStatus] : allVrfStatusLocal()->vrfMap()) {
     if (!vrfStatus) continue;
@@ -323,10 +317,8 @@ void Agent::doInitActive(Acl::AclType aclType) {
     if (vrfStatus->state() != Ip::VrfState::up) continue;
     Zel::Ptr<IpAclCpStatus> record = records->ipAclCpStatus(vrfName);
     if (!record) continue;
-    Zel::Ptr<AclCpCounterPollingSm> poller = pollers->counterPollingSmRenew(
-        record, typeStatus, typeConfig, cpConfig, clock, aclType, this);
-    poller->sockfdReplace(Mivo::socketAt(domain, SOCK_RAW, kRawProtocol,
-                                         vrfStatus->networkNamespace().stringValue()));
+    pollers->counterPollingSmWithSocketIs(record, typeStatus, typeConfig, cpConfig, clock, aclType,
+                                          this, vrfStatus->networkNamespace().stringValue());
   }
 }
 

@@ -189,6 +189,8 @@ void defineTypesAndSchema() {
     registerProgrammerFunctions(registrations);
     Vantor::registerAclStatusAllSmFunctions(
         [](Zel::LoadRegistration&& fn) { registrations.add(std::move(fn)); });
+    Vantor::registerAclCpCounterPollingSmFunctions(
+        [](Zel::LoadRegistration&& fn) { registrations.add(std::move(fn)); });
     return true;
   }();
   (void)defined;

@@ -5,9 +5,14 @@
 //  - the floor: one bare IPT_SO_GET_INFO + IPT_SO_GET_ENTRIES read of the
 //    table into a buffer kept between reads, and a walk summing every
 //    entry's packet count (written here, independent of the reader);
-//  - one poll of a counter poller whose record holds the chain's N rules;
+//  - one poll of a counter poller whose record holds the chain's N rules,
+//    when no counter moved since the poll before (the poll writes nothing);
+//  - one poll when every one of the N counters rose since the poll before
+//    (one datagram to each rule's port over the namespace's loopback, sent
+//    outside the time taken): every rule's status and stored reading are
+//    written;
 //  - `iptables-legacy -L -v -x -n` of the table, run as a child process;
-// and reports poll / floor and list / poll.
+// and reports still / floor, moving / floor and list / still.
 //
 // BM_VrfsUpAndDown: N VRFs brought up (programmers with recording managers,
 // records, plug-in tables, pollers with raw sockets) and down again on the
@@ -46,13 +51,14 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kChain = "1cp-bench";
 
-// INPUT jumping into a chain of `rules` rules, each on its own port.
+// INPUT jumping into a chain of `rules` rules, each on its own UDP port
+// (1 to `rules`).
 std::string chainText(int64_t rules) {
   std::string text = "*filter\n:INPUT DROP [0:0]\n:FORWARD DROP [0:0]\n:OUTPUT ACCEPT [0:0]\n:";
   text += std::string(kChain) + " - [0:0]\n-A INPUT -j " + kChain + "\n";
   for (int64_t i = 0; i < rules; ++i) {
-    text += "-A " + std::string(kChain) + " -p tcp -m tcp --dport " +
-            std::to_string(1 + i % 65000) + " -j ACCEPT\n";
+    text += "-A " + std::string(kChain) + " -p udp -m udp --dport " + std::to_string(1 + i) +
+            " -j ACCEPT\n";
   }
   return text + "COMMIT\n";
 }
@@ -80,6 +86,23 @@ uint64_t bareRead(int fd, std::vector<uint8_t>& buffer) {
   }
   return sum;
 }
+
+// One datagram to each port from 1 to `ports` of the loopback: every rule's
+// counter rises by one.
+bool raiseEveryCounter(int fd, int64_t ports) {
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  for (int64_t port = 1; port <= ports; ++port) {
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    if (::sendto(fd, "", 0, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+constexpr int kMovingPolls = 3;  // per round
 
 template <class F>
 double secondsPer(int times, F&& f) {
@@ -117,25 +140,42 @@ void BM_PollAgainstBareRead(benchmark::State& state) {
   typeStatus->aclIs(Zel::Name("acl"));
   auto poller = Vantor::AclCpCounterPollingSm::AclCpCounterPollingSmIs(
       record, typeStatus, nullptr, nullptr, nullptr, Acl::AclType::ip, nullptr);
-  poller->sockfdIs(fd.get());
+  poller->socketOpenIn(ns.name());
 
+  Mivo::UniqueFd sender(Mivo::socketAt(AF_INET, SOCK_DGRAM, 0, ns.name()));
   std::vector<uint8_t> buffer;
-  double bare = 0, poll = 0, listed = 0;
+  double bare = 0, still = 0, moving = 0, listed = 0;
   int rounds = 0;
+  bool sent = true;
   for (auto _ : state) {
     bare += secondsPer(20, [&] { benchmark::DoNotOptimize(bareRead(fd.get(), buffer)); });
-    poll += secondsPer(20, [&] { poller->handleClock(); });
+    poller->handleClock();  // the stored readings catch up with the table
+    still += secondsPer(20, [&] { poller->handleClock(); });
+    double took = 0;
+    for (int i = 0; i < kMovingPolls; ++i) {
+      sent = raiseEveryCounter(sender.get(), rules) && sent;
+      took += secondsPer(1, [&] { poller->handleClock(); });
+    }
+    moving += took / kMovingPolls;
     listed += secondsPer(2, [&] {
       Mivo::NetnsCommand::run({list, "-L", "-v", "-x", "-n"}, "", ns.name());
     });
     ++rounds;
   }
-  poller->sockfdIs(-1);
+  // Every rule gained one packet per moving poll, the last one included.
+  const Acl::UniqueId last(static_cast<uint64_t>(rules));
+  if (!sent || typeStatus->acl(Zel::Name("acl"))->ruleStatus(last).packetCount() !=
+                   static_cast<uint64_t>(rounds * kMovingPolls)) {
+    state.SkipWithError("the counters did not rise between polls");
+    return;
+  }
   state.counters["bare_us"] = 1e6 * bare / rounds;
-  state.counters["poll_us"] = 1e6 * poll / rounds;
+  state.counters["still_us"] = 1e6 * still / rounds;
+  state.counters["moving_us"] = 1e6 * moving / rounds;
   state.counters["list_us"] = 1e6 * listed / rounds;
-  state.counters["poll_over_bare"] = poll / bare;
-  state.counters["list_over_poll"] = listed / poll;
+  state.counters["still_over_bare"] = still / bare;
+  state.counters["moving_over_bare"] = moving / bare;
+  state.counters["list_over_still"] = listed / still;
 }
 BENCHMARK(BM_PollAgainstBareRead)
     ->Arg(1000)

@@ -1,5 +1,6 @@
 #include "controlplane/AclCpCounterPollingSm.h"
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -15,11 +16,14 @@
 #include "model/AgentServices.h"
 #include "model/IpAclCpStatus.h"
 #include "model/Trace.h"
+#include "netns/NetnsPath.h"
+#include "netns/SocketAt.h"
 #include "zel/Exception.h"
 
 namespace {
 constexpr const char* kTraceSource = "Vantor";
-}
+constexpr int kRawProtocol = 255;  // IPPROTO_RAW
+}  // namespace
 
 namespace Vantor {
 
@@ -41,9 +45,25 @@ void AclCpCounterPollingSm::handleInitialized() {
   }
 }
 
-void AclCpCounterPollingSm::sockfdReplace(int fd) {
-  if (sockfd_ >= 0) ::close(sockfd_);
-  sockfdIs(fd);
+void AclCpCounterPollingSm::sockfdIs(Mivo::UniqueFd fd) {
+  socket_ = std::move(fd);
+  socketPending_ = false;
+  pendingNamespace_.clear();
+}
+
+void AclCpCounterPollingSm::socketOpenIn(const std::string& networkNamespace) {
+  socket_.reset();
+  pendingNamespace_ = networkNamespace;
+  socketPending_ = true;
+  doOpenSocket();
+}
+
+bool AclCpCounterPollingSm::doOpenSocket() {
+  const int domain = aclType_ == Acl::AclType::ip ? AF_INET : AF_INET6;
+  Mivo::UniqueFd fd(Mivo::socketAt(domain, SOCK_RAW, kRawProtocol, pendingNamespace_));
+  if (!fd.valid()) return false;
+  sockfdIs(std::move(fd));
+  return true;
 }
 
 void AclCpCounterPollingSm::handleClock() {
@@ -64,9 +84,22 @@ void AclCpCounterPollingSm::poll() {
     ACL_TRACE(9, "No status object set");
     return;
   }
-  ACL_TRACE(9, "socket = " << sockfd_);
+  if (socketPending_) {
+    // The namespace was not there when the poller was made, or could not be
+    // entered: try again, quietly while its file does not exist yet.
+    const std::string shown = Mivo::NetnsPath::printable(pendingNamespace_);
+    if (Mivo::NetnsPath::isOwn(pendingNamespace_) || Mivo::NetnsPath::identity(pendingNamespace_)) {
+      if (doOpenSocket()) {
+        ACL_TRACE(
+            8, "Counter socket opened in network namespace " << shown << " for vrf " << vrfName());
+      }
+    } else {
+      ACL_TRACE(9, "No network namespace " << shown << " yet");
+    }
+  }
+  ACL_TRACE(9, "socket = " << socket_.get());
   if (!reader_) handleInitialized();
-  if (!reader_->updateCounters(sockfd_)) {
+  if (!reader_->updateCounters(socket_.get())) {
     ACL_TRACE(3, "Failed to get counters: " << std::strerror(reader_->error()));
     return;
   }
@@ -78,8 +111,7 @@ void AclCpCounterPollingSm::poll() {
   for (const auto& [chainName, chain] : ipAclCpStatus_->chainStatusMap()) {
     if (chain) chains.emplace_back(chainName, chain->aclName());
   }
-  bool read = false;
-  Zel::Seconds lastRead = 0.0;
+  std::vector<Zel::Ptr<Acl::AclStatus>> statuses;
   for (const auto& [chainName, aclName] : chains) {
     const Zel::Ptr<Acl::AclStatus> aclStatus = aclTypeStatus_->acl(aclName);
     if (!aclStatus) {
@@ -89,17 +121,14 @@ void AclCpCounterPollingSm::poll() {
     const Zel::Seconds t = Zel::now();
     ACL_TRACE(9, "Reading counters in vrf: " << vrfName() << " chain: " << chainName);
     readVrfCounters(chainName, *aclStatus, t);
-    read = true;
-    lastRead = t;
-  }
-  // Every ACL status of the type carries the time of the poll's last chain
-  // read; one stamp per poll leaves the same values as one per chain.
-  if (!read) return;
-  std::vector<Zel::Ptr<Acl::AclStatus>> statuses;
-  statuses.reserve(aclTypeStatus_->aclSize());
-  for (const auto& [name, status] : aclTypeStatus_->aclMap()) statuses.push_back(status);
-  for (const Zel::Ptr<Acl::AclStatus>& status : statuses) {
-    if (status) status->counterUpdateTimeIs(lastRead);
+    // Every ACL status of the type carries the time of the last chain read,
+    // stamped as soon as that chain is read. Taken afresh each time: the
+    // writes above may have changed the collection.
+    statuses.clear();
+    for (const auto& [name, status] : aclTypeStatus_->aclMap()) statuses.push_back(status);
+    for (const Zel::Ptr<Acl::AclStatus>& status : statuses) {
+      if (status) status->counterUpdateTimeIs(t);
+    }
   }
 }
 
@@ -114,32 +143,61 @@ void AclCpCounterPollingSm::readVrfCounters(const Zel::Name& chainName, Acl::Acl
   const uint32_t baseLoc = ipAclCpStatus_->baseLoc();
   ACL_TRACE(9, "Attempting to read " << chain->dataSize() << " counters"
                                      << " baseLoc " << baseLoc << " chain " << chainName);
-  // The k-th rule in key order has its counter at baseLoc + k. New readings
-  // are stored after the walk, for the reason given in poll().
-  std::vector<std::pair<uint32_t, IpAclCpData>> readings;
-  // The chain is looked up once; a position it lacks goes through the
-  // reader's lookup, which traces it and answers 0.
+  // The k-th rule in key order has its counter at baseLoc + k. The chain is
+  // looked up once; a position it lacks goes through the reader's lookup,
+  // which traces it and answers 0.
   const std::span<const uint64_t> counts = reader_->chainCounts(chainName);
   uint32_t index = baseLoc;
-  for (const auto& [key, data] : chain->dataMap()) {
+  chain->dataReadingsIs(vrf, [&](uint32_t, const IpAclCpData& data) -> uint64_t {
     const uint64_t fresh =
         index < counts.size() ? counts[index] : reader_->readCounter(chainName, index);
     const uint64_t old = data.pkts(vrf);
     ACL_TRACE(9, "Counter " << index << ": " << fresh << " -> " << old);
     ++index;
-    if (fresh == old) continue;
-    // A rise is added; a fall (the rule was reinstalled, its counter began
-    // again) only re-bases the stored reading.
-    if (fresh > old) {
+    // The change as a signed difference: a rise is added; a fall (the rule
+    // was reinstalled, its counter began again) only re-bases the stored
+    // reading, which the walk stores whenever it changed.
+    const int64_t delta = static_cast<int64_t>(fresh - old);
+    if (delta > 0) {
       const Acl::RuleStatus current = aclStatus.ruleStatus(data.id());
-      aclStatus.ruleStatusIs(data.id(),
-                             Acl::RuleStatus(current.packetCount() + (fresh - old), time));
+      aclStatus.ruleStatusIs(
+          data.id(), Acl::RuleStatus(current.packetCount() + static_cast<uint64_t>(delta), time));
     }
-    IpAclCpData reading = data;
-    reading.pktsIs(vrf, fresh);
-    readings.emplace_back(key, std::move(reading));
-  }
-  for (const auto& [key, reading] : readings) chain->dataIs(key, reading);
+    return fresh;
+  });
+}
+
+void AclCpCounterPollingSm::zelMoreAttrs(std::vector<Zel::AttrAccess>& attrs) {
+  attrs.push_back({"sockfd",
+                   [](const Zel::Notifier* o) -> Zel::String8 {
+                     // Unsigned, 0 for none: a socket is never descriptor 0.
+                     const int fd = static_cast<const ZelSelf*>(o)->sockfd();
+                     return Zel::valueToStrep(static_cast<uint32_t>(fd < 0 ? 0 : fd));
+                   },
+                   nullptr});
+  attrs.push_back({"vrfName",
+                   [](const Zel::Notifier* o) -> Zel::String8 {
+                     return Zel::valueToStrep(static_cast<const ZelSelf*>(o)->vrfName());
+                   },
+                   nullptr});
+  attrs.push_back({"interval",
+                   [](const Zel::Notifier* o) -> Zel::String8 {
+                     return Zel::valueToStrep(static_cast<const ZelSelf*>(o)->interval());
+                   },
+                   nullptr});
+  attrs.push_back({"initialized",
+                   [](const Zel::Notifier* o) -> Zel::String8 {
+                     return Zel::valueToStrep(static_cast<const ZelSelf*>(o)->initialized());
+                   },
+                   [](Zel::Notifier* o, const Zel::String8& text) {
+                     static_cast<ZelSelf*>(o)->initializedIs(Zel::strepToValue<bool>(text, "bool"));
+                   }});
+}
+
+void registerAclCpCounterPollingSmFunctions(
+    const std::function<void(Zel::LoadRegistration&&)>& add) {
+  add(Zel::registerFunction(AclCpCounterPollingSm::zelTypeName, "handleClock",
+                            [](AclCpCounterPollingSm* sm) { sm->handleClock(); }));
 }
 
 void AclCpCounterPollingSm::ZelClock::onTime() {

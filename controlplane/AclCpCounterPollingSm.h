@@ -13,20 +13,31 @@
 // ACL status of the type. A falling counter (the rule was reinstalled) only
 // re-bases the stored reading.
 //
-// Owns its reader (made at construction for its type). The socket is handed
-// over by its creator, who closes the previous one first; -1 means none. The
-// poller never closes it.
+// Owns its reader (made at construction for its type) and its raw socket,
+// which it closes when it is given another one and when it goes. Its creator
+// either hands it a socket (sockfdIs) or names the network namespace to open
+// one in (socketOpenIn); a namespace that cannot be entered yet (not made
+// yet) is tried again at the start of every poll until the socket opens, so
+// a VRF whose namespace appears late has its counters read from then on.
+//
+// By name (the type registry): `sockfd` (the descriptor, 0 when none),
+// `vrfName`, `interval` (10 s) and `initialized` are read, `initialized` is
+// written, and `handleClock` is invoked.
 
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "acl/AclType.h"
 #include "controlplane/IptablesReader.h"
 #include "l3/VrfName.h"
+#include "netns/UniqueFd.h"
 #include "zel/Clock.h"
 #include "zel/Ptr.h"
 #include "zel/StateMachine.h"
 #include "zel/String8.h"
 #include "zel/Time.h"
+#include "zel/TypeRegistry.h"
 
 namespace Acl {
 class AclStatus;
@@ -59,12 +70,16 @@ class AclCpCounterPollingSm : public Zel::StateMachine {
   // The record's VRF name; empty without a record.
   L3::VrfName vrfName() const;
 
-  // The raw socket; -1 when none. Only stores: the caller closes the old one.
-  int sockfd() const { return sockfd_; }
-  void sockfdIs(int fd) { sockfd_ = fd; }
-  // What a creator does when it hands over a new socket: closes the one held
-  // (a real descriptor 0 included; -1 is none), then stores fd.
-  void sockfdReplace(int fd);
+  // The raw socket; -1 when none.
+  int sockfd() const { return socket_.get(); }
+  // Takes the socket over, closing the one held; no namespace is retried.
+  void sockfdIs(Mivo::UniqueFd fd);
+  // Opens a raw socket of the poller's family in the named network namespace
+  // ("" the process's own) in place of the one held. When it cannot be opened
+  // the poller has none and tries again at each poll.
+  void socketOpenIn(const std::string& networkNamespace);
+  // A socket is still to be opened (in the namespace last named).
+  bool socketPending() const { return socketPending_; }
 
   // The next timed poll.
   double nextPollTime() const { return clock_ ? clock_->timeMin() : 0.0; }
@@ -76,6 +91,13 @@ class AclCpCounterPollingSm : public Zel::StateMachine {
   void iptablesReaderIs(std::unique_ptr<IptablesReader> reader) { reader_ = std::move(reader); }
   // Makes the reader of the poller's type.
   void handleInitialized();
+  // Not set by the system itself.
+  bool initialized() const { return initialized_; }
+  void initializedIs(bool initialized) { initialized_ = initialized; }
+  // The poll period.
+  Zel::Seconds interval() const { return kPollInterval; }
+  // The attributes read and written by name beside the inputs.
+  static void zelMoreAttrs(std::vector<Zel::AttrAccess>& attrs);
 
   // One poll, at once; re-arms the clock for 10 seconds later.
   void handleClock();
@@ -92,11 +114,21 @@ class AclCpCounterPollingSm : public Zel::StateMachine {
 
   AclCpCounterPollingSm() = default;
   void poll();
+  // Opens the socket in pendingNamespace_; false when it could not be had.
+  bool doOpenSocket();
 
   std::unique_ptr<IptablesReader> reader_;
-  int sockfd_ = -1;
+  Mivo::UniqueFd socket_;
+  std::string pendingNamespace_;
+  bool socketPending_ = false;
+  bool initialized_ = false;
   size_t polls_ = 0;
 };
+
+// The poller's operations by name, for the type registry; the library's
+// load-time registration hands each registration to `add`.
+void registerAclCpCounterPollingSmFunctions(
+    const std::function<void(Zel::LoadRegistration&&)>& add);
 
 // The exported factory: the same as AclCpCounterPollingSmIs.
 Zel::Ptr<AclCpCounterPollingSm> aclCpCounterPollingSmFactory(

@@ -21,20 +21,23 @@ Zel::Ptr<AclCpCounterPollingSm> AclTypeCpCounterPollingSm::counterPollingSmIs(
   return sm;
 }
 
-Zel::Ptr<AclCpCounterPollingSm> AclTypeCpCounterPollingSm::counterPollingSmRenew(
+Zel::Ptr<AclCpCounterPollingSm> AclTypeCpCounterPollingSm::counterPollingSmWithSocketIs(
     const Zel::Ptr<IpAclCpStatus>& ipAclCpStatus, const Zel::Ptr<Acl::AclTypeStatus>& aclTypeStatus,
     const Zel::Ptr<Acl::AclTypeConfig>& aclTypeConfig,
     const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig, const Zel::Ptr<Zel::Clock>& clock,
-    Acl::AclType aclType, AgentServices* agent) {
+    Acl::AclType aclType, AgentServices* agent, const std::string& networkNamespace) {
   const L3::VrfName vrf = ipAclCpStatus ? ipAclCpStatus->vrfName() : L3::VrfName();
   Zel::Ptr<AclCpCounterPollingSm> cur = counterPollingSm(vrf);
   if (cur && !cur->zelSameInputs(ipAclCpStatus, aclTypeStatus, aclTypeConfig, cpConfig, clock,
                                  aclType, agent)) {
+    // Closed now, not when the last holder lets the stale poller go.
+    cur->sockfdIs(Mivo::UniqueFd());
     counterPollingSmDel(vrf);
-    cur->sockfdReplace(-1);
   }
-  return counterPollingSmIs(ipAclCpStatus, aclTypeStatus, aclTypeConfig, cpConfig, clock, aclType,
-                            agent);
+  Zel::Ptr<AclCpCounterPollingSm> sm = counterPollingSmIs(
+      ipAclCpStatus, aclTypeStatus, aclTypeConfig, cpConfig, clock, aclType, agent);
+  sm->socketOpenIn(networkNamespace);
+  return sm;
 }
 
 }  // namespace Vantor

@@ -4,6 +4,8 @@
 // Holds a member only for VRFs whose poller was made, which happens only on a
 // supervisor that is or has been active.
 
+#include <string>
+
 #include "acl/AclType.h"
 #include "controlplane/AclCpCounterPollingSm.h"
 #include "l3/VrfName.h"
@@ -31,17 +33,19 @@ class AclTypeCpCounterPollingSm : public Zel::Notifier {
       const Zel::Ptr<Acl::AclTypeConfig>& aclTypeConfig,
       const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig, const Zel::Ptr<Zel::Clock>& clock,
       Acl::AclType aclType, AgentServices* agent);
-  // The poller of the record's VRF made from exactly these inputs: the one
-  // held when it was, otherwise a new one in place of the stale one, whose
-  // socket is closed. The active-role start-up uses it: a poller kept through
-  // a standby period may watch a record that was removed and made again
-  // while the VRF went down and up.
-  Zel::Ptr<AclCpCounterPollingSm> counterPollingSmRenew(
+  // The one way the system makes a poller with its socket (the agent's
+  // active-role start-up and the VRF watcher alike): the poller of the
+  // record's VRF made from exactly these inputs (the one held when it was,
+  // otherwise a new one in place of a stale one, whose socket closes with
+  // it), with a fresh raw socket of the type opened in `networkNamespace`
+  // ("" the agent's own) in place of the one it held. A namespace that does
+  // not exist yet gets the poller its socket once it does (see the poller).
+  Zel::Ptr<AclCpCounterPollingSm> counterPollingSmWithSocketIs(
       const Zel::Ptr<IpAclCpStatus>& ipAclCpStatus,
       const Zel::Ptr<Acl::AclTypeStatus>& aclTypeStatus,
       const Zel::Ptr<Acl::AclTypeConfig>& aclTypeConfig,
       const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig, const Zel::Ptr<Zel::Clock>& clock,
-      Acl::AclType aclType, AgentServices* agent);
+      Acl::AclType aclType, AgentServices* agent, const std::string& networkNamespace);
 };
 
 }  // namespace Vantor

@@ -11,16 +11,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
-#include <new>
 
 namespace Vantor {
 
 namespace {
 
 constexpr char kTableName[] = "filter";
-constexpr size_t kNameLen = 32;   // table names in both requests
-constexpr size_t kInfoSize = 84;  // the information answer
+constexpr size_t kNameLen = 32;  // table names in both requests
+constexpr size_t kInfoSize = kTableInfoSize;
 // The entries follow the name and size at the alignment of a rule entry: 40
 // bytes on 64-bit hosts, not 36; the kernel refuses any other request length.
 constexpr size_t kEntriesHeader = offsetof(ipt_get_entries, entrytable);
@@ -32,7 +32,7 @@ constexpr char kErrorTarget[] = "ERROR";  // compared with its terminating zero
 // The fields the walk reads sit where the kernel's own structures put them.
 static_assert(sizeof(ipt_getinfo) == kInfoSize);
 static_assert(sizeof(ip6t_getinfo) == kInfoSize);
-static_assert(offsetof(ip6t_get_entries, entrytable) == kEntriesHeader);
+static_assert(offsetof(ipt_get_entries, entrytable) == kEntriesHeader);
 static_assert(offsetof(ip6t_get_entries, entrytable) == kEntriesHeader);
 static_assert(sizeof(xt_entry_target) == kTargetHeader);
 
@@ -158,13 +158,15 @@ TableWalkResult walkIptablesTable(const IptablesTableInfo& info, std::span<const
   return result;
 }
 
+void TableBuffer::Free::operator()(uint8_t* p) const { std::free(p); }
+
 bool TableBuffer::reserve(size_t bytes) {
   if (bytes <= capacity_ && data_) return true;
   data_.reset();
   capacity_ = 0;
-  // Default-initialised: a large table is not zero-filled only to be
-  // overwritten by the kernel.
-  data_.reset(new (std::nothrow) uint8_t[bytes == 0 ? 1 : bytes]);
+  // Not zero-filled: a large table is not cleared only to be overwritten by
+  // the kernel.
+  data_.reset(static_cast<uint8_t*>(std::malloc(bytes == 0 ? 1 : bytes)));
   if (!data_) return false;
   capacity_ = bytes;
   return true;
@@ -172,7 +174,7 @@ bool TableBuffer::reserve(size_t bytes) {
 
 bool readIptablesTable(int sockfd, const IptablesEntryLayout& layout, IptablesTableInfo& info,
                        TableBuffer& buffer, std::span<const uint8_t>& entries, int& error,
-                       TableRequest request) {
+                       TableRequest request, uint8_t* infoAnswer) {
   entries = {};
   for (int attempt = 0; attempt < kTableReadAttempts; ++attempt) {
     uint8_t answer[kInfoSize] = {};
@@ -201,6 +203,7 @@ bool readIptablesTable(int sockfd, const IptablesEntryLayout& layout, IptablesTa
     len = static_cast<socklen_t>(total);
     if (request(sockfd, layout.level, layout.getEntries, head, &len) == 0) {
       entries = std::span<const uint8_t>(head + kEntriesHeader, info.size);
+      if (infoAnswer) std::memcpy(infoAnswer, answer, kInfoSize);
       return true;
     }
     const int saved = errno;

@@ -92,7 +92,8 @@ using TableRequest = int (*)(int sockfd, int level, int option, void* value, soc
 // Where the table read puts the entries answer: kept from one read to the
 // next, so that a table of the same size needs no new memory; grown when the
 // table grew and never zero-filled (the kernel writes every byte the walk
-// reads). Holds the request header, then the entries.
+// reads). Holds the request header, then the entries. The memory comes from
+// malloc, so that release() can hand it to a C caller who frees it.
 class TableBuffer {
  public:
   // At least `bytes` of room, the contents undefined; false when the memory
@@ -100,9 +101,17 @@ class TableBuffer {
   bool reserve(size_t bytes);
   uint8_t* data() { return data_.get(); }
   size_t capacity() const { return capacity_; }
+  // Gives the memory up (to be freed with free()); the buffer is then empty.
+  uint8_t* release() {
+    capacity_ = 0;
+    return data_.release();
+  }
 
  private:
-  std::unique_ptr<uint8_t[]> data_;
+  struct Free {
+    void operator()(uint8_t* p) const;
+  };
+  std::unique_ptr<uint8_t, Free> data_;
   size_t capacity_ = 0;
 };
 
@@ -110,15 +119,18 @@ class TableBuffer {
 // requests.
 inline constexpr int kTableReadAttempts = 8;
 
+// The size of the table information answer (the same for both families).
+inline constexpr size_t kTableInfoSize = 84;
+
 // Reads the whole "filter" table through the socket: the information request,
 // then the entries request sized from it, into `buffer`; `entries` views the
-// answer's entries there. The entries request failing with EAGAIN (the table
-// changed in between) starts the read again, at most kTableReadAttempts times
-// in all; then it fails with EAGAIN. False with `error` set to the errno of
-// the failed request (ENOMEM when the buffer could not be had). Never closes
-// the socket.
+// answer's entries there. When `infoAnswer` is given, the information answer
+// of the read that succeeded is copied there (kTableInfoSize bytes). The entries request failing
+// with EAGAIN (the table changed in between) starts the read again, at most kTableReadAttempts
+// times in all; then it fails with EAGAIN. False with `error` set to the errno of the failed
+// request (ENOMEM when the buffer could not be had). Never closes the socket.
 bool readIptablesTable(int sockfd, const IptablesEntryLayout& layout, IptablesTableInfo& info,
                        TableBuffer& buffer, std::span<const uint8_t>& entries, int& error,
-                       TableRequest request = &::getsockopt);
+                       TableRequest request = &::getsockopt, uint8_t* infoAnswer = nullptr);
 
 }  // namespace Vantor

@@ -1,7 +1,5 @@
 #include "controlplane/VrfStatusLocalSm.h"
 
-#include <sys/socket.h>
-
 #include <optional>
 #include <vector>
 
@@ -13,13 +11,11 @@
 #include "iptables/Iptables.h"
 #include "iptables/LogHandles.h"
 #include "model/Trace.h"
-#include "netns/SocketAt.h"
 #include "zel/ActivityManager.h"
 #include "zel/Exception.h"
 
 namespace {
 constexpr const char* kTraceSource = "Vantor";
-constexpr int kRawProtocol = 255;
 const Acl::AclType kTypes[] = {Acl::AclType::ip, Acl::AclType::ipv6};
 const L3::VrfName& defaultVrf() { return Ip::Status::defaultVrf(); }
 
@@ -201,14 +197,10 @@ void VrfStatusLocalSm::doVrfUp(Acl::AclType type, const Zel::Ptr<Ip::VrfStatusLo
   typeIptables->iptablesIs(typeConfig, intf ? intf->config(type) : nullptr, status, record,
                            a->ipStatus(), cpConfig, cpStatus, loggingOn, type, rules, a);
   if (a->standby()) return;
-  Zel::Ptr<AclTypeCpCounterPollingSm> pollers = a->typeCounterPollersIs(type);
-  if (Zel::Ptr<AclCpCounterPollingSm> cur = pollers->counterPollingSm(vrf)) cur->sockfdReplace(-1);
-  const int fd = Mivo::socketAt(type == Acl::AclType::ip ? AF_INET : AF_INET6, SOCK_RAW,
-                                kRawProtocol, status->networkNamespace().stringValue());
   Zel::Ptr<Acl::AclTypeStatus> typeStatus = a->statusCp() ? a->statusCp()->status(type) : nullptr;
-  Zel::Ptr<AclCpCounterPollingSm> poller = pollers->counterPollingSmIs(
-      record, typeStatus, typeConfig, cpConfig, Zel::activityManager()->clock(), type, a);
-  poller->sockfdIs(fd);
+  a->typeCounterPollersIs(type)->counterPollingSmWithSocketIs(
+      record, typeStatus, typeConfig, cpConfig, Zel::activityManager()->clock(), type, a,
+      status->networkNamespace().stringValue());
 }
 
 void VrfStatusLocalSm::doVrfDown(Acl::AclType type, const L3::VrfName& vrf) {
@@ -232,7 +224,8 @@ void VrfStatusLocalSm::doPollerDel(Acl::AclType type, const L3::VrfName& vrf) {
   Zel::Ptr<AclTypeCpCounterPollingSm> pollers = agent_->cpCounterPollingSm(type);
   Zel::Ptr<AclCpCounterPollingSm> poller = pollers ? pollers->counterPollingSm(vrf) : nullptr;
   if (!poller) return;
-  poller->sockfdReplace(-1);
+  // Closed now, whoever else still holds the poller.
+  poller->sockfdIs(Mivo::UniqueFd());
   pollers->counterPollingSmDel(vrf);
 }
 

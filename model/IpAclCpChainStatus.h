@@ -11,6 +11,7 @@
 // replaced.
 
 #include <cstdint>
+#include <utility>
 
 #include "model/IpAclCpData.h"
 #include "zel/Entity.h"
@@ -29,6 +30,24 @@ class IpAclCpChainStatus : public Zel::Entity {
 
   // Raises name-in-use when the chain is asked for with another ACL name.
   void zelCheckCtorArgs(const Zel::Name& aclName) const;
+
+  // Walks the records in ascending key order: `visit(key, record)` answers
+  // the VRF's new reading, which is stored in place and announced (as dataIs
+  // does) when it differs. The counter poller's pass over a chain: no record
+  // is copied or looked up again. A watcher may change the records during
+  // the walk: a record it removed is not written, and the walk goes on with
+  // the next key.
+  template <class F>
+  void dataReadingsIs(const L3::VrfName& vrf, F&& visit) {
+    for (auto it = data_.begin(); it != data_.end(); ++it) {
+      const uint32_t key = it->first;
+      const uint64_t reading = visit(key, std::as_const(it->second));
+      auto& entry = *it;  // found again when the visit changed the map
+      if (entry.first != key || entry.second.pkts(vrf) == reading) continue;
+      entry.second.pktsIs(vrf, reading);
+      dataAnnounce(key);
+    }
+  }
 };
 
 // A free-standing chain status (no parent, in no collection).

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <utility>
@@ -264,6 +265,33 @@ TEST_F(AgentStartup, TearDownRemovesCreatedMembersAndWritesNothing) {
   EXPECT_EQ(statusCp->parent(), nullptr);
   EXPECT_FALSE(configSm->hasNotificationActive());
   EXPECT_EQ(writes().size(), before);
+}
+
+// The socket behind a descriptor, or 0 when the descriptor is closed.
+ino_t socketInode(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode) ? st.st_ino : 0;
+}
+
+// Every poller's raw socket, the default VRF's and another VRF's, is closed
+// when the agent goes.
+TEST_F(AgentStartup, TearDownClosesThePollersSockets) {
+  auto agent = newAgent();
+  start(agent);
+  vrfs->vrfIs(L3::VrfName("red"))->stateIs(Ip::VrfState::up);
+  std::vector<std::pair<int, ino_t>> sockets;
+  for (Acl::AclType t : {Acl::AclType::ip, Acl::AclType::ipv6}) {
+    for (const char* vrf : {"default", "red"}) {
+      auto poller = agent->cpCounterPollingSm(t)->counterPollingSm(L3::VrfName(vrf));
+      ASSERT_TRUE(poller) << t << " " << vrf;
+      ASSERT_NE(socketInode(poller->sockfd()), 0u) << t << " " << vrf;
+      sockets.emplace_back(poller->sockfd(), socketInode(poller->sockfd()));
+    }
+  }
+  agent = nullptr;
+  for (const auto& [fd, inode] : sockets) {
+    EXPECT_NE(socketInode(fd), inode) << "descriptor " << fd << " still open";
+  }
 }
 
 }  // namespace

@@ -96,9 +96,10 @@ TEST(LibraryLoad, TypesWithGeneratedGlueOfferTheirAttributes) {
 TEST(LibraryLoad, StateMachinesOfferTheirInputsByName) {
   using Names = std::vector<Zel::Name>;
   const std::vector<std::pair<const char*, Names>> cases = {
+      // The poller's socket, VRF, period and flag follow its inputs.
       {"Vantor::AclCpCounterPollingSm",
-       {"ipAclCpStatus", "aclTypeStatus", "aclTypeConfig", "cpConfig", "clock", "aclType",
-        "agent"}},
+       {"ipAclCpStatus", "aclTypeStatus", "aclTypeConfig", "cpConfig", "clock", "aclType", "agent",
+        "sockfd", "vrfName", "interval", "initialized"}},
       {"Vantor::AclStatusAllSm", {"config", "status", "statusDpDir", "statusCp"}},
       {"Vantor::AclStatusDpSm", {"statusDp", "statusAllSm"}},
       // The logger's own settings follow its inputs.

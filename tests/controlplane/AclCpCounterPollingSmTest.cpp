@@ -4,9 +4,15 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 
 #include <cerrno>
+#include <functional>
+#include <limits>
 #include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "acl/AclTypeConfig.h"
 #include "acl/AclTypeStatus.h"
@@ -18,6 +24,7 @@
 #include "zel/Clock.h"
 #include "zel/Time.h"
 #include "zel/Trace.h"
+#include "zel/TypeRegistry.h"
 
 namespace {
 
@@ -97,6 +104,100 @@ TEST_F(CounterPollerTest, AddsRisesAndRebasesFalls) {
     time.advance(10);
   }
   EXPECT_FALSE(acl1->ruleStatusHas(Acl::UniqueId(10)));
+}
+
+// The change is the signed 64-bit difference of the new and the stored
+// reading: only a positive one adds, any other re-bases.
+TEST_F(CounterPollerTest, ChangeIsTheSignedDifference) {
+  constexpr uint64_t kTop = std::numeric_limits<uint64_t>::max();
+  const struct {
+    uint64_t stored;
+    uint64_t kernel;
+    uint64_t gained;
+  } cases[] = {
+      {0, 5, 5},
+      {12, 3, 0},
+      {7, 7, 0},
+      {0, (uint64_t{1} << 32) + 1, (uint64_t{1} << 32) + 1},  // all 64 bits
+      {0, (uint64_t{1} << 63) + 5, 0},                        // negative as a signed difference
+      {kTop - 1, 3, 5},                                       // the reading wrapped
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.stored << " -> " << c.kernel);
+    auto chain = record->chainStatus(Zel::Name("c1"));
+    Vantor::IpAclCpData data = chain->data(20);
+    data.pktsIs(kVrf, c.stored);
+    chain->dataIs(20, data);
+    acl1->ruleStatusDelAll();
+    auto sm = poller();
+    counts["c1"] = {0, 0, 0, c.kernel, 0, 0};
+    sm->handleClock();
+    EXPECT_EQ(packets(20), c.gained);
+    EXPECT_EQ(stored("c1", 20), c.kernel);
+  }
+}
+
+// Records, at each stamp of an ACL status's update time, the reading then
+// stored for the second chain's rule.
+class StampWatcher : public Acl::AclStatus::NotifieeConst {
+ public:
+  std::function<uint64_t()> secondChainReading;
+  std::vector<std::pair<double, uint64_t>> stamps;
+  void onCounterUpdateTime() override {
+    stamps.emplace_back(notifier()->counterUpdateTime(), secondChainReading());
+  }
+};
+
+// Every ACL status of the type is stamped as soon as each chain has been
+// read, before the next chain is.
+TEST_F(CounterPollerTest, StampsTheUpdateTimeAfterEachChain) {
+  auto second = record->chainStatusIs(Zel::Name("c2"), Zel::Name("other"));
+  dataIs(second, 1, 77);
+  auto sm = poller();
+  counts["c1"] = {0, 0, 1, 1, 1, 0};
+  counts["c2"] = {0, 0, 9, 0};
+  auto watcher = Zel::make<StampWatcher>();
+  watcher->secondChainReading = [&] { return stored("c2", 1); };
+  watcher->notifierIs(other);
+  sm->handleClock();
+  ASSERT_FALSE(watcher->stamps.empty());
+  EXPECT_EQ(watcher->stamps.front(), std::make_pair(time.time(), uint64_t{0}));
+  EXPECT_EQ(other->counterUpdateTime(), time.time());
+  EXPECT_EQ(stored("c2", 1), 9u);
+}
+
+// The poller's attributes read and written by name, and its poll invoked by
+// name, through the type registry.
+TEST_F(CounterPollerTest, NamedItemsThroughTheTypeRegistry) {
+  auto sm = poller();
+  const Zel::TypeRegistry& reg = Zel::typeRegistry();
+  const struct {
+    const char* attr;
+    std::string text;
+  } reads[] = {
+      {"sockfd", "0"},  // no socket yet
+      {"vrfName", "red"},
+      {"interval", std::string(Zel::valueToStrep(10.0))},
+      {"initialized", "False"},
+  };
+  for (const auto& r : reads) {
+    SCOPED_TRACE(r.attr);
+    EXPECT_EQ(std::string(reg.attrStrep(*sm, Zel::Name(r.attr))), r.text);
+  }
+  const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_GT(fd, 0);
+  sm->sockfdIs(Mivo::UniqueFd(fd));
+  EXPECT_EQ(std::string(reg.attrStrep(*sm, Zel::Name("sockfd"))), std::to_string(fd));
+  reg.attrStrepIs(*sm, Zel::Name("initialized"), "True");
+  EXPECT_TRUE(sm->initialized());
+  EXPECT_THROW(reg.attrStrepIs(*sm, Zel::Name("interval"), "5"), Zel::RangeException);
+
+  counts["c1"] = {0, 0, 0, 6, 0, 0};
+  reg.invoke<void, Vantor::AclCpCounterPollingSm*>(
+      Zel::Name(Vantor::AclCpCounterPollingSm::zelTypeName), Zel::Name("handleClock"), sm.ptr());
+  EXPECT_EQ(loads, 1);
+  EXPECT_EQ(packets(20), 6u);
+  EXPECT_EQ(sm->nextPollTime(), time.time() + 10);
 }
 
 TEST_F(CounterPollerTest, PositionsFollowKeyOrderFromBaseLoc) {

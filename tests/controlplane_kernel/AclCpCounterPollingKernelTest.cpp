@@ -48,7 +48,7 @@ TEST(AclCpCounterPollingKernel, PollsAddTheRisesBetweenThem) {
         record, typeStatus, nullptr, nullptr, clock, typeStatus->type(), nullptr);
     const int fd = Mivo::socketAt(v4 ? AF_INET : AF_INET6, SOCK_RAW, IPPROTO_RAW, ns.name());
     ASSERT_GE(fd, 0);
-    sm->sockfdIs(fd);
+    sm->sockfdIs(Mivo::UniqueFd(fd));
     auto packets = [&](uint64_t id) { return acl->ruleStatus(Acl::UniqueId(id)).packetCount(); };
 
     VantorTest::sendUdp(ns, family, 9, 3);
@@ -66,9 +66,8 @@ TEST(AclCpCounterPollingKernel, PollsAddTheRisesBetweenThem) {
     EXPECT_EQ(packets(30), 0u);
     EXPECT_EQ(acl->ruleStatus(Acl::UniqueId(20)).lastChangeTime(), 510.0);
     EXPECT_EQ(chain->data(10).pkts(vrf), 7u);
-    // The poller leaves its socket open.
+    // The poller holds its socket until it goes.
     EXPECT_EQ(sm->sockfd(), fd);
-    EXPECT_EQ(::close(fd), 0);
   }
 }
 
