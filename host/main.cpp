@@ -23,6 +23,7 @@
 #include "DryRunIptablesManager.h"
 #include "HostOptions.h"
 #include "LogFacilityCheck.h"
+#include "NamespaceLock.h"
 #include "NetworkNamespace.h"
 #include "StatusFile.h"
 #include "aclutils/IptablesManagerFactory.h"
@@ -145,6 +146,14 @@ int run(const HostOptions& opt) {
     }
   }
   if (refuseInitialNamespace(opt)) return 2;
+  std::unique_ptr<VantorHost::NamespaceLock> namespaceLock;
+  if (!opt.dryRun) {
+    std::string why;
+    if (!(namespaceLock = VantorHost::NamespaceLock::take(&why))) {
+      std::fprintf(stderr, "vantor-host: %s\n", why.c_str());
+      return 2;
+    }
+  }
 
   Zel::Ptr<Zorbel::EntityManager> store(new Zorbel::EntityManager());
   StateFile::LoaderOptions loaderOptions;

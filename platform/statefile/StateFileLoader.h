@@ -64,7 +64,8 @@ class Loader {
 
   explicit Loader(Zel::Ptr<Zorbel::EntityManager> store, Options options = {});
 
-  // Reads the file at `path` and applies it; the error names the path.
+  // Reads the regular file at `path` and applies it; the error names the path.
+  // Anything else (a FIFO, a device) is refused without waiting on it.
   void apply(const std::string& path);
   // Applies a state file's text; the error names `sourceName`.
   void applyText(const std::string& jsonText, const std::string& sourceName);

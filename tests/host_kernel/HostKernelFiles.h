@@ -26,6 +26,12 @@ std::string labWithRedIn(const TempDir& dir, const std::string& redNamespace,
 // The rule sets of both families of a namespace ("" is the test's own).
 std::vector<std::string> bothFamilies(const std::string& ns);
 
+// Whether the test runs in the machine's own network namespace: that of
+// process 1, or, where that is hidden, of the kernel's threads (process 2).
+// False when neither can be seen. This holds only when the test's /proc
+// belongs to the initial PID namespace, as it does where the tests run.
+bool testRunsInInitialNamespace();
+
 // vantor-host running in a namespace until stopped, its standard output
 // and error in files of `dir`, with the given environment settings
 // ("NAME=value") added to its own.
