@@ -120,17 +120,23 @@ std::string readFile(const std::string& path) {
   auto cannotRead = [&](int err) -> Error {
     return Error(path, "", std::string("cannot read: ") + std::strerror(err));
   };
-  // Without blocking: opening a FIFO waits for a writer, and the host would
-  // wait there with its signals unread.
+  const auto refuseKind = [&](mode_t mode) {
+    if (S_ISDIR(mode)) throw Error(path, "", "is a directory, not a state file");
+    if (!S_ISREG(mode)) {
+      throw Error(path, "", std::string("is ") + fileKind(mode) + ", not a state file");
+    }
+  };
+  // A device is refused before it is opened (opening may act on it); what
+  // was opened is checked again. The open does not block: opening a FIFO
+  // waits for a writer, and the host would wait there with its signals
+  // unread.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) refuseKind(st.st_mode);
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) throw cannotRead(errno);
   const Mivo::UniqueFd file(fd);
-  struct stat st {};
   if (::fstat(fd, &st) != 0) throw cannotRead(errno);
-  if (S_ISDIR(st.st_mode)) throw Error(path, "", "is a directory, not a state file");
-  if (!S_ISREG(st.st_mode)) {
-    throw Error(path, "", std::string("is ") + fileKind(st.st_mode) + ", not a state file");
-  }
+  refuseKind(st.st_mode);
   if (uint64_t(st.st_size) > kMaxFileBytes) tooLarge(path);
   std::string text;
   text.reserve(size_t(st.st_size));
