@@ -91,8 +91,8 @@ std::unique_ptr<NamespaceLock> NamespaceLock::take(std::string* why) {
         return say("cannot lock " + path + ": " + std::strerror(err));
       }
       return say("network namespace " + namespaceText(*id) +
-                 " is already applied to by vantor-host process " + holderPid(fd.get()) +
-                 " (lock " + path + "): one host per namespace; stop it first, or use --dry-run");
+                 " already has a vantor-host applying in it, process " + holderPid(fd.get()) +
+                 " (lock " + path + "): stop that one first, or print the texts with --dry-run");
     }
     if (!sameFile(fd.get(), path)) continue;
     const std::string pid = std::to_string(::getpid()) + "\n";
