@@ -33,7 +33,8 @@
 // Faults of outside input are refused, never aborted on: a binding when the
 // pool has no dynamic mark left is refused (no status, the port keeps mark
 // 257) and traced at level 0; an interface whose kernel device name is empty
-// gets no mark command.
+// gets no mark command, and gets its mark once the name is known (and again
+// when it changes).
 //
 // Single-threaded: everything runs on the agent's activity loop, inside the
 // framework's notification delivery.
@@ -155,6 +156,11 @@ class AclConfigSm : public Zel::StateMachine {
   // Takes an interface off an ACL's status; true when that emptied it. An
   // emptied status with a dynamic mark is removed and its mark released.
   bool doRemoveFromStatus(const Mivo::IntfId& intfId, const Zel::Name& aclName, bool leadingBlank);
+  // Sends a bound Ethernet port's mark again when its kernel device name
+  // is not the one its latest mark command carried: the name arrived after
+  // the binding, or the device was renamed, and the binding itself is
+  // unchanged, so nothing else sends it.
+  void doMarkRenamedDevice(const Mivo::IntfId& intfId);
 
   class ZelConfig : public Zel::Watcher<Acl::Config, AclConfigSm> {
    public:
@@ -204,6 +210,8 @@ class AclConfigSm : public Zel::StateMachine {
   Zel::HashMap<L3::VrfName, Zel::Ptr<ZelServiceAclVrfConfig>> serviceAclVrfConfig_;
   Zel::HashMap<Acl::AclDirection, Zel::Ptr<ZelAclIntfConfig>> aclIntfConfig_;
   CpAclMarkPool markPool_;
+  // The kernel device each interface's latest mark command went to.
+  Zel::HashMap<Mivo::IntfId, Zel::String8> markedDevice_;
   bool initialized_ = false;
   // While a mode switch makes the bindings: no VRF is rebuilt for each.
   bool modeSwitching_ = false;

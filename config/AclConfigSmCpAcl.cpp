@@ -185,10 +185,14 @@ void AclConfigSm::updateIntfMark(const Mivo::IntfId& intfId, uint32_t mark) {
   const Zel::Ptr<Interface::AllIntfStatusDir> intfs =
       agent() ? agent()->allIntfStatusDir() : nullptr;
   const Zel::Ptr<Interface::IntfStatus> status = intfs ? intfs->intfStatus(intfId) : nullptr;
-  if (!status) return;
+  if (!status) {
+    markedDevice_.erase(intfId);
+    return;
+  }
   const Zel::String8& device = status->deviceName();
   // A command without a device name would name no interface to the device.
   if (device.empty()) {
+    markedDevice_.erase(intfId);
     ACL_TRACE(8, "updateIntfMark"
                      << " No device name for " << intfId << ", no mark sent");
     return;
@@ -197,6 +201,25 @@ void AclConfigSm::updateIntfMark(const Mivo::IntfId& intfId, uint32_t mark) {
                    << " Updating mark for " << device);
   const char* family = aclType() == Acl::ip() ? "ipv4" : "ipv6";
   agent()->sendIfmarkIoctl(Zel::format("%s %s %u", device.c_str(), family, mark));
+  markedDevice_.insert_or_assign(intfId, device);
+}
+
+void AclConfigSm::doMarkRenamedDevice(const Mivo::IntfId& intfId) {
+  if (!isEthernetPort(intfId)) return;
+  const Acl::IntfMark cur = cpStatus()->intfToMark(intfId);
+  // An unbound port was just given the default mark afresh.
+  if (cur.empty()) return;
+  const Zel::Ptr<Interface::AllIntfStatusDir> intfs =
+      agent() ? agent()->allIntfStatusDir() : nullptr;
+  const Zel::Ptr<Interface::IntfStatus> status = intfs ? intfs->intfStatus(intfId) : nullptr;
+  if (!status || status->deviceName().empty()) {
+    // The device is gone, or not named yet: whatever comes next is marked.
+    markedDevice_.erase(intfId);
+    return;
+  }
+  const Zel::String8* sent = markedDevice_.lookup(intfId);
+  if (sent && *sent == status->deviceName()) return;
+  updateIntfMark(intfId, cur.mark());
 }
 
 void AclConfigSm::handleCpAcl() {
@@ -235,10 +258,14 @@ void AclConfigSm::handleIntfStatusAndDeviceName(const Mivo::IntfId& intfId) {
   const bool port = isEthernetPort(intfId) || isMgmtPort(intfId);
   if (present) {
     ACL_TRACE(8, "new interface added " << intfId);
-    if (port) handleCpAcl(intfId);
+    if (port) {
+      handleCpAcl(intfId);
+      doMarkRenamedDevice(intfId);
+    }
     return;
   }
   ACL_TRACE(8, "interface removed " << intfId);
+  markedDevice_.erase(intfId);
   if (!port) return;
   const Acl::IntfMark cur = cpStatus()->intfToMark(intfId);
   ACL_TRACE(8, "intfMark = " << cur);

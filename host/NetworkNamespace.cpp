@@ -1,10 +1,10 @@
 #include "NetworkNamespace.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 
 #include "netns/NetnsPath.h"
 
@@ -13,11 +13,15 @@ namespace VantorHost {
 namespace {
 
 constexpr const char* kOwnNamespace = "/proc/self/ns/net";
-constexpr const char* kInitialNamespace = "/proc/1/ns/net";
-// Where process 1 cannot be inspected (some sandboxes deny it even to root),
-// the kernel's thread starter, which never leaves the initial namespace.
-constexpr const char* kKernelThreadsNamespace = "/proc/2/ns/net";
-constexpr const char* kKernelThreadsName = "/proc/2/comm";
+// The kernel answers /proc/sys/net for the namespace of the process that
+// looks, whichever PID namespace its /proc belongs to. Some settings are the
+// machine's alone and are shown only in the initial network namespace; others
+// are shown in every namespace. A process-based comparison (the namespace of
+// process 1 or of the kernel's threads) depends on which processes the /proc
+// shows, and is wrong in a PID namespace whose first process lives in
+// another network namespace.
+constexpr const char* kInitialOnlySetting = "/proc/sys/net/core/netdev_max_backlog";
+constexpr const char* kEveryNamespaceSetting = "/proc/sys/net/core/somaxconn";
 
 struct NamespaceId {
   dev_t device;
@@ -38,19 +42,25 @@ std::optional<NamespaceId> namespaceId(const std::string& path, std::string* why
 }  // namespace
 
 std::optional<bool> inInitialNetworkNamespace(std::string* why) {
-  const auto own = namespaceId(kOwnNamespace, why);
-  if (!own) return std::nullopt;
-  auto initial = namespaceId(kInitialNamespace, why);
-  if (!initial) {
-    // In a PID namespace process 2 is no kernel thread: then nothing is told.
-    std::ifstream comm(kKernelThreadsName);
-    std::string name;
-    if (std::getline(comm, name) && name == "kthreadd") {
-      initial = namespaceId(kKernelThreadsNamespace, nullptr);
-    }
-    if (!initial) return std::nullopt;
+  const auto shown = [](const char* path) -> std::optional<bool> {
+    if (::access(path, F_OK) == 0) return true;
+    if (errno == ENOENT) return false;
+    return std::nullopt;
+  };
+  const std::optional<bool> everywhere = shown(kEveryNamespaceSetting);
+  if (!everywhere || !*everywhere) {
+    // No network settings to look at (no /proc, or /proc/sys hidden).
+    const int err = everywhere ? ENOENT : errno;
+    if (why) *why = std::string("cannot see ") + kEveryNamespaceSetting + ": " + std::strerror(err);
+    return std::nullopt;
   }
-  return *own == *initial;
+  const std::optional<bool> initialOnly = shown(kInitialOnlySetting);
+  if (!initialOnly) {
+    const int err = errno;
+    if (why) *why = std::string("cannot see ") + kInitialOnlySetting + ": " + std::strerror(err);
+    return std::nullopt;
+  }
+  return *initialOnly;
 }
 
 std::string ownNamespaceProblem(const Mivo::NamespaceName& ns) {

@@ -12,9 +12,10 @@
 
 namespace VantorHost {
 
-// Whether the process runs in the initial network namespace, the one of
-// process 1: the machine's own. None, with the reason in `why`, when that
-// cannot be told.
+// Whether the process runs in the initial network namespace, the machine's
+// own, told by the network settings that namespace alone has; the same in any
+// PID namespace. None, with the reason in `why`, when that cannot be told (no
+// network settings are visible).
 std::optional<bool> inInitialNetworkNamespace(std::string* why);
 
 // A problem text when the named namespace is the one the process runs in

@@ -25,6 +25,7 @@
 #include "HostOptions.h"
 #include "LogFacilityCheck.h"
 #include "LoggedFrameFilter.h"
+#include "NamespaceLock.h"
 #include "NetworkNamespace.h"
 #include "StatusFile.h"
 #include "VrfNamespaceWatch.h"
@@ -150,6 +151,14 @@ int run(const HostOptions& opt) {
   }
   if (refuseInitialNamespace(opt)) return 2;
   VantorHost::warnAboutTraceSetting();
+  std::unique_ptr<VantorHost::NamespaceLock> namespaceLock;
+  if (!opt.dryRun) {
+    std::string why;
+    if (!(namespaceLock = VantorHost::NamespaceLock::take(&why))) {
+      std::fprintf(stderr, "vantor-host: %s\n", why.c_str());
+      return 2;
+    }
+  }
 
   Zel::Ptr<Zorbel::EntityManager> store(new Zorbel::EntityManager());
   StateFile::LoaderOptions loaderOptions;

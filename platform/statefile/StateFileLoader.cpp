@@ -107,28 +107,47 @@ std::string sizeText(uint64_t bytes) {
               "larger than the " + sizeText(kMaxFileBytes) + " a state file may have; not read");
 }
 
-// Reads the file whole, refusing what is not a file of at most kMaxFileBytes
+const char* fileKind(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "of an unknown kind";
+}
+
+// Reads the file whole, refusing what is not a regular file of at most kMaxFileBytes
 // before holding any of it: a mistaken path must not exhaust the memory.
 std::string readFile(const std::string& path) {
   auto cannotRead = [&](int err) -> Error {
     return Error(path, "", std::string("cannot read: ") + std::strerror(err));
   };
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const auto refuseKind = [&](mode_t mode) {
+    if (S_ISDIR(mode)) throw Error(path, "", "is a directory, not a state file");
+    if (!S_ISREG(mode)) {
+      throw Error(path, "", std::string("is ") + fileKind(mode) + ", not a state file");
+    }
+  };
+  // A device is refused before it is opened (opening may act on it); what
+  // was opened is checked again. The open does not block: opening a FIFO
+  // waits for a writer, and the host would wait there with its signals
+  // unread.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) refuseKind(st.st_mode);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) throw cannotRead(errno);
   const Mivo::UniqueFd file(fd);
-  struct stat st {};
   if (::fstat(fd, &st) != 0) throw cannotRead(errno);
-  if (S_ISDIR(st.st_mode)) throw Error(path, "", "is a directory, not a state file");
-  if (S_ISREG(st.st_mode) && uint64_t(st.st_size) > kMaxFileBytes) tooLarge(path);
+  refuseKind(st.st_mode);
+  if (uint64_t(st.st_size) > kMaxFileBytes) tooLarge(path);
   std::string text;
-  if (S_ISREG(st.st_mode)) text.reserve(size_t(st.st_size));
+  text.reserve(size_t(st.st_size));
   char buffer[1 << 16];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) throw cannotRead(errno);
     if (n == 0) break;
-    // A pipe, or a file that grew since fstat.
+    // A file that grew since fstat.
     if (text.size() + size_t(n) > kMaxFileBytes) tooLarge(path);
     text.append(buffer, size_t(n));
   }

@@ -69,7 +69,8 @@ class Loader {
 
   explicit Loader(Zel::Ptr<Zorbel::EntityManager> store, Options options = {});
 
-  // Reads the file at `path` and applies it; the error names the path.
+  // Reads the regular file at `path` and applies it; the error names the path.
+  // Anything else (a FIFO, a device) is refused without waiting on it.
   // Returns the warnings of the applied file.
   std::vector<Warning> apply(const std::string& path);
   // Applies a state file's text; the error names `sourceName`.

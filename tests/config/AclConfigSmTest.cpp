@@ -175,6 +175,43 @@ TEST_F(ConfigSm, AnEmptyDeviceNameGetsNoMarkCommand) {
   EXPECT_FALSE(trace->contains("command  ipv4"));
 }
 
+// The binding stays as it is while the port's kernel device gets its name
+// or a new one: the mark still has to reach that device, once per name.
+TEST_F(ConfigSm, ABoundPortsMarkIsSentWhenItsDeviceIsNamedAndWhenRenamed) {
+  aclIs(kCp1, {1});
+  intfIs(kEth1, "");
+  startAgent();
+  cp()->cpAclIs(kEth1, kCp1);
+  ASSERT_EQ(cpStatus()->intfToMark(kEth1), Acl::IntfMark(260, kCp1));
+  // The IPv4 commands: the IPv6 machine gives the unbound ports 257.
+  const auto ipv4Commands = [this] {
+    std::vector<std::string> ipv4;
+    for (const std::string& c : markCommands()) {
+      if (c.find(" ipv4 ") != std::string::npos) ipv4.push_back(c);
+    }
+    return ipv4;
+  };
+  markCommands();  // start-up's
+  const size_t before = rebuilds();
+  struct Step {
+    const char* device;
+    std::vector<std::string> commands;
+  };
+  const Step steps[] = {
+      {"et1", {"et1 ipv4 260"}},   {"et1", {}}, {"et1b", {"et1b ipv4 260"}}, {"", {}},
+      {"et1b", {"et1b ipv4 260"}},
+  };
+  for (const Step& step : steps) {
+    intfIs(kEth1, step.device);
+    EXPECT_EQ(ipv4Commands(), step.commands) << "device '" << step.device << "'";
+  }
+  EXPECT_EQ(cpStatus()->intfToMark(kEth1), Acl::IntfMark(260, kCp1));
+  EXPECT_EQ(rebuilds(), before);
+  // Another port's device name says nothing about this one.
+  intfIs(kEth2, "et2b");
+  EXPECT_EQ(ipv4Commands(), std::vector<std::string>{"et2b ipv4 257"});
+}
+
 TEST_F(ConfigSm, AStoredBindingWithoutItsStatusGetsTheNewMarkSent) {
   aclIs(kCp1, {1});
   cp()->cpAclIs(kEth1, kCp1);

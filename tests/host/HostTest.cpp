@@ -16,6 +16,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,7 @@ TEST(HostDryRun, BadStateFilesAndOptionsExitTwoWithOneMessage) {
       {withState(hugeInteger), {hugeInteger + ": redundancy/status.mode: ", "number overflow"}},
       {withState(tooLarge), {tooLarge + ": larger than the 64 MiB a state file may have"}},
       {withState(aDirectory), {aDirectory + ": is a directory"}},
+      {withState("/dev/null"), {"/dev/null: is a character device, not a state file"}},
       {withState(blueInOwnNamespace),
        {"cell/1/ip/vrf/status/local.blue: ", "needs a networkNamespace of its own"}},
       {unwritableStatus, {"--status-out " + dir.file("no/status.json") + ": cannot write"}},
@@ -382,6 +384,19 @@ class BackgroundHost {
   bool waitForError(const std::string& text) const {
     return waitUntil(text, [this] { return errors(); });
   }
+  // The exit status when the host ends by itself within a generous bound;
+  // none when it still runs then.
+  std::optional<int> endedByItself() {
+    for (int i = 0; i < 600; ++i) {
+      int wstatus = 0;
+      if (waitpid(pid_, &wstatus, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+      }
+      usleep(50 * 1000);
+    }
+    return std::nullopt;
+  }
   int stop(int signo) {
     kill(pid_, signo);
     const int status = exitStatusOf(pid_);
@@ -431,19 +446,28 @@ TEST(HostSignals, HangUpAppliesTheStateFilesDifferenceAndTermStopsCleanly) {
   struct BadReload {
     std::string text;  // empty: a sparse file past the size limit
     std::string message;
+    bool fifo = false;  // a FIFO in place of the file, which no one writes
   };
+  const std::string kept = " (not applied; the running state is kept)";
   const BadReload reloads[] = {
       {"{ not json", statePath + ": not valid JSON"},
       {R"({"acl/config": {"service": [1e400]}})", statePath + ": acl/config.service.0: "},
       {"", statePath + ": larger than the 64 MiB"},
+      {"", statePath + ": is a FIFO, not a state file" + kept, true},
   };
   for (const BadReload& bad : reloads) {
-    writeFile(statePath, bad.text);
-    if (bad.text.empty()) {
+    unlink(statePath.c_str());
+    if (bad.fifo) {
+      ASSERT_EQ(mkfifo(statePath.c_str(), 0600), 0);
+    } else {
+      writeFile(statePath, bad.text);
+    }
+    if (bad.text.empty() && !bad.fifo) {
       ASSERT_EQ(truncate(statePath.c_str(), kMaxStateFileBytes + 1), 0);
     }
     kill(host.pid(), SIGHUP);
-    EXPECT_TRUE(host.waitForError(bad.message)) << host.errors();
+    // Asserted: a host held on the FIFO would not read the signals below.
+    ASSERT_TRUE(host.waitForError(bad.message)) << host.errors();
     ASSERT_EQ(kill(host.pid(), 0), 0) << bad.message;
     // The failure line is stamped like the log lines, and says the running
     // state is kept.
@@ -459,6 +483,7 @@ TEST(HostSignals, HangUpAppliesTheStateFilesDifferenceAndTermStopsCleanly) {
 
   // The host still follows the file: a good one is applied again.
   state["cell/1/ip/vrf/status/local"]["green"] = {{"state", "up"}, {"networkNamespace", "green"}};
+  unlink(statePath.c_str());
   writeFile(statePath, state.dump());
   kill(host.pid(), SIGHUP);
   EXPECT_TRUE(host.waitFor("### ipv4 VRF green\n")) << host.output() << host.errors();
@@ -519,6 +544,19 @@ TEST(HostSignals, TheStatusFileAppearsWholeWhenAskedForWithTypedFields) {
     ++entries;
   }
   EXPECT_EQ(entries, 1u);
+// A FIFO at the state file's path: opening it would wait for a writer,
+// with every signal unread.
+TEST(HostDryRun, AStateFileThatIsAFifoIsRefusedWithoutWaitingForAWriter) {
+  TempDir dir;
+  const std::string fifo = dir.file("state.json");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  BackgroundHost host({"--state", fifo, "--dry-run", "--run-for", "0"});
+  const std::optional<int> status = host.endedByItself();
+  ASSERT_TRUE(status) << "the host still waits on the FIFO";
+  EXPECT_EQ(*status, 2);
+  EXPECT_NE(host.errors().find(fifo + ": is a FIFO, not a state file"), std::string::npos)
+      << host.errors();
+  EXPECT_EQ(host.output(), "");
 }
 
 }  // namespace

@@ -106,6 +106,15 @@ std::pair<int, int> rawSocketsIn(const std::string& ns, pid_t pid) {
     return n;
   };
   return {count("raw"), count("raw6")};
+bool testRunsInInitialNamespace() {
+  struct stat own {
+  }, initial{};
+  if (::stat("/proc/self/ns/net", &own) != 0) return false;
+  if (::stat("/proc/1/ns/net", &initial) != 0 &&
+      (slurp("/proc/2/comm") != "kthreadd\n" || ::stat("/proc/2/ns/net", &initial) != 0)) {
+    return false;
+  }
+  return own.st_dev == initial.st_dev && own.st_ino == initial.st_ino;
 }
 
 BackgroundHostIn::BackgroundHostIn(const std::string& ns, const std::vector<std::string>& args,

@@ -33,6 +33,11 @@ std::vector<std::string> bothFamilies(const std::string& ns);
 std::vector<std::string> shapeOf(const std::string& ns);
 // How many of the process's raw sockets (IPv4, IPv6) live in the namespace.
 std::pair<int, int> rawSocketsIn(const std::string& ns, pid_t pid);
+// Whether the test runs in the machine's own network namespace: that of
+// process 1, or, where that is hidden, of the kernel's threads (process 2).
+// False when neither can be seen. This holds only when the test's /proc
+// belongs to the initial PID namespace, as it does where the tests run.
+bool testRunsInInitialNamespace();
 
 // vantor-host running in a namespace until stopped, its standard output
 // and error in files of `dir`, with the given environment settings

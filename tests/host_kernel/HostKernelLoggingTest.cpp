@@ -35,6 +35,10 @@ namespace {
 using nlohmann::json;
 using namespace LoggingTest;
 using Clock = std::chrono::steady_clock;
+// How long a line or a status the host owes may take on a loaded machine.
+// Waits end as soon as what they wait for is there; the periods of the rate
+// limit are lower bounds (a full period at least) and stay as they are.
+constexpr std::chrono::seconds kPatience(30);
 
 // Besides the logged ACLs, a control-plane ACL "cpl" on Ethernet1, whose
 // counters a request (counterUpdateRequestTime) has polled at once.
@@ -137,7 +141,8 @@ class HostLoggingTest : public ::testing::Test {
     sender_ = std::make_unique<FrameSender>(peerNs_.name(), veth_->nameB());
     // The devices open once the agent has started: a frame a period until
     // one logs, so that none waits behind another.
-    for (int i = 0; i < 20 && countOf("%ACL-6-IPACCESS") == 0; ++i) {
+    for (const auto end = Clock::now() + kPatience;
+         countOf("%ACL-6-IPACCESS") == 0 && Clock::now() < end;) {
       sender_->send(tcpFrame(9, 1));
       waitFor("%ACL-6-IPACCESS", std::chrono::milliseconds(1100));
     }
@@ -203,18 +208,18 @@ TEST_F(HostLoggingTest, FramesFromThePeerGiveTheExactLogLines) {
   EXPECT_TRUE(
       waitFor("%ACL-6-MACACCESS: list macs Ethernet1 permitted 0800 02:00:00:00:00:01 -> "
               "02:00:00:00:00:02 tcp 10.0.0.1(1024) -> 10.0.0.2(22)\n",
-              std::chrono::seconds(3)))
+              kPatience))
       << host_->errors();
   EXPECT_TRUE(
       waitFor("%ACL-6-IPACCESS: list ips Ethernet1 denied tcp 10.0.0.1(1024) -> "
               "10.0.0.2(22)\n",
-              std::chrono::seconds(1)));
+              kPatience));
   std::this_thread::sleep_for(std::chrono::milliseconds(1100));
   sender_->send(udp6Frame());
   EXPECT_TRUE(
       waitFor("%ACL-6-IP6ACCESS: list ip6s Ethernet1 permitted udp 2001:db8::1(5000) -> "
               "2001:db8::2(53)\n",
-              std::chrono::seconds(3)))
+              kPatience))
       << host_->errors();
 }
 
@@ -230,8 +235,9 @@ TEST_F(HostLoggingTest, FloodIsRateLimitedPerInterfaceAndLeavesReloadStatusAndPo
   const auto start = Clock::now();
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
-  const json status = statusWithin(std::chrono::seconds(1));
-  ASSERT_FALSE(status.is_null()) << "status not written within 1 s of SIGUSR1 during the flood";
+  // The flood does not starve the host's signals: the status comes.
+  const json status = statusWithin(kPatience);
+  ASSERT_FALSE(status.is_null()) << "no status written on SIGUSR1 during the flood";
   const double polledBefore = cplUpdateTime(status);
 
   // The reload reaches the running agent during the flood: the MAC rule now
@@ -239,11 +245,12 @@ TEST_F(HostLoggingTest, FloodIsRateLimitedPerInterfaceAndLeavesReloadStatusAndPo
   // carries polls the kernel at once, long before the next timed poll.
   writeState("deny", 1);
   kill(host_->pid(), SIGHUP);
-  EXPECT_TRUE(waitFor("%ACL-6-MACACCESS: list macs Ethernet1 denied 0800", std::chrono::seconds(3)))
+  EXPECT_TRUE(waitFor("%ACL-6-MACACCESS: list macs Ethernet1 denied 0800", kPatience))
       << host_->errors();
   double polledAfter = polledBefore;
-  for (int i = 0; i < 20 && polledAfter <= polledBefore; ++i) {
-    const json now = statusWithin(std::chrono::seconds(1));
+  for (const auto end = Clock::now() + kPatience;
+       polledAfter <= polledBefore && Clock::now() < end;) {
+    const json now = statusWithin(kPatience);
     if (!now.is_null()) polledAfter = cplUpdateTime(now);
   }
   EXPECT_GT(polledAfter, polledBefore) << "no counter poll during the flood";

@@ -33,19 +33,6 @@ bool hasLineWith(const std::string& save, const std::string& start, const std::s
   return false;
 }
 
-// Whether the test runs in the machine's own namespace: that of process 1,
-// or, where that is hidden, of the kernel's threads (process 2).
-bool inInitialNamespace() {
-  struct stat own {
-  }, initial{};
-  if (::stat("/proc/self/ns/net", &own) != 0) return false;
-  if (::stat("/proc/1/ns/net", &initial) != 0 &&
-      (slurp("/proc/2/comm") != "kthreadd\n" || ::stat("/proc/2/ns/net", &initial) != 0)) {
-    return false;
-  }
-  return own.st_dev == initial.st_dev && own.st_ino == initial.st_ino;
-}
-
 // Runs the host in the test's own namespace with the capabilities to change
 // packet filters dropped from its bounding set, so that the restore tools it
 // starts could not apply anything even if it tried.
@@ -99,7 +86,7 @@ TEST(HostKernel, AppliesTheLabSwitchInEachVrfsNamespace) {
 // the host asks for that to be said explicitly.
 TEST(HostKernel, RefusesToApplyInTheMachinesOwnNamespace) {
   VANTOR_KERNEL_TEST_OR_SKIP();
-  if (!inInitialNamespace()) {
+  if (!testRunsInInitialNamespace()) {
     if (kernelRequired()) FAIL() << "the test does not run in the initial network namespace";
     GTEST_SKIP() << "the test does not run in the initial network namespace";
   }

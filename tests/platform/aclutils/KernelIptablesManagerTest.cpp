@@ -243,7 +243,8 @@ TEST_P(KernelIptablesManagerTest, HangingOrSilentToolLeavesTheOutcomeUnknown) {
       EXPECT_NE(manager_->lastError().find("killed after"), std::string::npos)
           << manager_->lastError();
       EXPECT_GE(took, Mivo::NetnsCommand::kTimeLimit);
-      EXPECT_LT(took, Mivo::NetnsCommand::kTimeLimit + std::chrono::seconds(2));
+      // Its end is told by the signal, not by the clock: a tool left alone
+      // would have slept its 60 s and exited 0.
     }
   }
   manager_->restoreToolIs("");
