@@ -15,8 +15,8 @@
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -544,6 +544,8 @@ TEST(HostSignals, TheStatusFileAppearsWholeWhenAskedForWithTypedFields) {
     ++entries;
   }
   EXPECT_EQ(entries, 1u);
+}
+
 // A FIFO at the state file's path: opening it would wait for a writer,
 // with every signal unread.
 TEST(HostDryRun, AStateFileThatIsAFifoIsRefusedWithoutWaitingForAWriter) {

@@ -106,6 +106,8 @@ std::pair<int, int> rawSocketsIn(const std::string& ns, pid_t pid) {
     return n;
   };
   return {count("raw"), count("raw6")};
+}
+
 bool testRunsInInitialNamespace() {
   struct stat own {
   }, initial{};

@@ -150,7 +150,8 @@ TEST(HostKernelInitialNamespace, TheHostRefusesTheMachinesNamespaceEnteredFromAC
     TempDir dir;
     const int status = runPlaced(c.placement, [&] {
       return exitStatusOf(startProgram(VANTOR_HOST_PATH, {"--run-for", "0"}, dir.file("out"),
-                                       dir.file("err"), StartOptions{.unableToApply = true}));
+                                       dir.file("err"),
+                                       StartOptions{.unableToApply = true, .env = {}}));
     });
     const std::string err = slurp(dir.file("err"));
     EXPECT_EQ(status, 2) << c.placement.what << ": " << err;
