@@ -38,6 +38,8 @@
 // Single-threaded: everything runs on the agent's activity loop, inside the
 // framework's notification delivery.
 
+#include <vector>
+
 #include "acl/AclConfig.h"
 #include "acl/AclIntf.h"
 #include "acl/AclType.h"
@@ -117,6 +119,8 @@ class AclConfigSm : public Zel::StateMachine {
   uint32_t freeCpAclMarkDeq() { return markPool_.freeCpAclMarkDeq(); }
   const CpAclMarkPool& markPool() const { return markPool_; }
   CpAclMarkPool& markPool() { return markPool_; }
+  // The pool's attributes by name (AclConfigSmFunctions.cpp).
+  static void zelMoreAttrs(std::vector<Zel::AttrAccess>& attrs);
 
   // ---- control-plane bindings and marks (AclConfigSmCpAcl.cpp) ----
   void handleCpAcl(const Mivo::IntfId& intfId);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <set>
 
 #include "tests/status/StatusFixture.h"
 
@@ -290,6 +291,39 @@ TEST(Sources, NothingReachesTheMachineOnceItIsDropped) {
   dp->status(Acl::ip())->aclDel("web");
   f.dir->entityPtrDel("slot3");
   EXPECT_EQ(f.outRule("web", 1)->packetCount(), 0u);
+}
+
+// Records of the sweep carry the operation they belong to, and the
+// capability records the line that writes each of them, so that records of
+// one handler are told apart by their line.
+TEST(Sources, SweepAndCapabilityRecordsNameTheirOperationAndLine) {
+  StatusFixture f;
+  Zel::Ptr<Acl::StatusDp> dp = f.publish("slot3");
+  f.count(dp, "web", 1, 3);
+  Zel::TraceCapture t;
+  f.start();
+  struct Case {
+    const char* text;
+    const char* function;
+  };
+  const Case cases[] = {
+      {"Adding existing ACL web to output ", "handleInitialized"},
+      {"void Vantor::AclStatusAllSm::handleDpIngressRaclSharingSupported()",
+       "handleDpIngressRaclSharingSupported"},
+      {"dpIngressRaclSharingSupported == false in slot3", "handleDpIngressRaclSharingSupported"},
+  };
+  std::set<int> lines;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const Zel::TraceRecord* found = nullptr;
+    for (const Zel::TraceRecord& r : t.records()) {
+      if (r.text == c.text) found = &r;
+    }
+    ASSERT_NE(found, nullptr) << t.dump();
+    EXPECT_EQ(found->function, c.function);
+    if (found->function != "handleInitialized") lines.insert(found->line);
+  }
+  EXPECT_EQ(lines.size(), 2u);
 }
 
 }  // namespace
