@@ -6,9 +6,11 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "config/AclConfigSm.h"
+#include "controlplane/VrfStatusLocalSm.h"
 #include "iptables/AclPluginFilterTableSm.h"
 #include "iptables/CpAclPluginRules.h"
 #include "iptables/Iptables.h"
@@ -280,6 +282,34 @@ TEST_F(ByName, MarkPoolIsReadAndChangedByName) {
   EXPECT_TRUE(
       (reg().invoke<bool, Vantor::AclConfigSm*, uint32_t>(cfg, Name("usedCpAclMarkDel"), s, 300)));
   EXPECT_TRUE(members("usedCpAclMark").empty());
+}
+
+TEST_F(ByName, VrfWatcherCollectionsAreWalkedByName) {
+  vrfs->vrfIs(L3::VrfName("red"));
+  auto ip = ipStatus->ipIntfStatusIs(kEth1);
+  auto agent = newAgent();
+  start(agent);
+  Zel::Ptr<Vantor::VrfStatusLocalSm> sm = agent->vrfStatusLocalSm();
+  ASSERT_TRUE(sm);
+  struct Case {
+    const char* attr;
+    std::string key;
+    const Zel::Notifier* object;
+  };
+  const Case cases[] = {
+      {"vrfStatusLocal", "red", vrfs->vrf(L3::VrfName("red")).ptr()},
+      {"ipIntfStatus", "Ethernet1", ip.ptr()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.attr);
+    std::vector<std::pair<std::string, const Zel::Notifier*>> seen;
+    reg().attrMembers(*sm, Name(c.attr), [&](const Zel::AttrMember& m) {
+      seen.emplace_back(std::string(m.key), m.object);
+    });
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].first, c.key);
+    EXPECT_EQ(seen[0].second, c.object);
+  }
 }
 
 TEST(ByNameValues, StatusKeyAndWaitingSourceAttributesAreReadByName) {

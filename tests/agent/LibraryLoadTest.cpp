@@ -99,7 +99,9 @@ TEST(LibraryLoad, StateMachinesOfferTheirInputsByName) {
       {"Vantor::AclCpCounterPollingSm",
        {"ipAclCpStatus", "aclTypeStatus", "aclTypeConfig", "cpConfig", "clock", "aclType",
         "agent"}},
-      {"Vantor::AclStatusAllSm", {"config", "status", "statusDpDir", "statusCp"}},
+      {"Vantor::AclStatusAllSm",
+       {"config", "status", "statusDpDir", "statusCp", "aclTypeConfig", "statusDp", "statusDpEntry",
+        "combinedStatus", "statusBase", "statusDpSm"}},
       {"Vantor::AclStatusDpSm", {"statusDp", "statusAllSm", "name"}},
       // The logger's own settings follow its inputs.
       {"Vantor::DpAclLoggingPamSm",
@@ -112,7 +114,8 @@ TEST(LibraryLoad, StateMachinesOfferTheirInputsByName) {
         "deviceIntfStatusDir", "aclType", "agent", "usedCpAclMark", "freeCpAclMark"}},
       {"Vantor::LoggingSm", {"logFacilityConfig", "logConfig", "agent"}},
       {"Vantor::SsoSm", {"redundancyStatus", "agent"}},
-      {"Vantor::VrfStatusLocalSm", {"allVrfStatusLocal", "ipStatus", "agent"}},
+      {"Vantor::VrfStatusLocalSm",
+       {"allVrfStatusLocal", "ipStatus", "agent", "vrfStatusLocal", "ipIntfStatus"}},
       {"Vantor::AclPluginFilterTableSm", {"aclKey", "apftRules", "aclTypeIptables", "agent"}},
   };
   for (const auto& [type, attrs] : cases) {
