@@ -108,6 +108,12 @@ class AclConfigSm : public Zel::StateMachine {
   void serviceAclVrfConfigIs(const Zel::Ptr<Acl::ServiceAclVrfConfig>& vrfConfig);
   Zel::Ptr<Acl::ServiceAclVrfConfig> serviceAclVrfConfigDel(const L3::VrfName& vrf);
   void serviceAclVrfConfigDelAll();
+  // The watcher factories of the collections: a new watcher on the member
+  // (its start-up run), switched on and filed under the member's key.
+  Zel::Ptr<ZelAclConfig> newAclConfig(const Zel::Ptr<Acl::AclConfig>& acl);
+  Zel::Ptr<ZelAclIntfConfig> newAclIntfConfig(const Zel::Ptr<Acl::AclIntf>& aclIntf);
+  Zel::Ptr<ZelServiceAclVrfConfig> newServiceAclVrfConfig(
+      const Zel::Ptr<Acl::ServiceAclVrfConfig>& vrfConfig);
   // Brings each collection in step with its watched collection.
   void doSyncAclConfig();
   void doSyncAclIntfConfig();

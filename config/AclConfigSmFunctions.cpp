@@ -3,6 +3,7 @@
 #include <string>
 
 #include "config/AclConfigSm.h"
+#include "config/AclConfigSmWatchers.h"
 
 namespace Vantor {
 
@@ -56,6 +57,26 @@ void registerAclConfigSmFunctions(const std::function<void(Zel::LoadRegistration
   add(registerFunction(type, "syncCpAclMarks", [](AclConfigSm* sm) { sm->syncCpAclMarks(); }));
   add(registerFunction(type, "handleInitialized",
                        [](AclConfigSm* sm) { sm->handleInitialized(); }));
+
+  // The watcher factories of the collections.
+  add(registerFunction(
+      type, "newAclConfig",
+      [](AclConfigSm* sm, const Zel::Ptr<Acl::AclConfig>& acl) { return sm->newAclConfig(acl); }));
+  add(registerFunction(type, "newAclIntfConfig",
+                       [](AclConfigSm* sm, const Zel::Ptr<Acl::AclIntf>& aclIntf) {
+                         return sm->newAclIntfConfig(aclIntf);
+                       }));
+  add(registerFunction(type, "newServiceAclVrfConfig",
+                       [](AclConfigSm* sm, const Zel::Ptr<Acl::ServiceAclVrfConfig>& vrfConfig) {
+                         return sm->newServiceAclVrfConfig(vrfConfig);
+                       }));
+  using VrfWatcher = AclConfigSm::ZelServiceAclVrfConfig;
+  const char* vrfWatcher = "Vantor::AclConfigSm::ZelServiceAclVrfConfig";
+  add(Zel::registerTypeName(vrfWatcher));
+  add(registerFunction(vrfWatcher, "newServiceAclConfig",
+                       [](VrfWatcher* w, const Zel::Ptr<Acl::ServiceAclConfig>& service) {
+                         return w->newServiceAclConfig(service);
+                       }));
 
   // The pool's generated operations.
   add(registerFunction(type, "freeCpAclMarkEnq",

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "config/AclConfigSm.h"
+#include "config/AclConfigSmWatchers.h"
 #include "controlplane/VrfStatusLocalSm.h"
 #include "iptables/AclPluginFilterTableSm.h"
 #include "iptables/CpAclPluginRules.h"
@@ -309,6 +310,65 @@ TEST_F(ByName, VrfWatcherCollectionsAreWalkedByName) {
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].first, c.key);
     EXPECT_EQ(seen[0].second, c.object);
+  }
+}
+
+// The collections' watcher factories file a watcher on the object given under
+// its key, and hand it back.
+TEST_F(ByName, WatcherFactoriesFileTheirWatcherUnderItsKey) {
+  auto agent = newAgent();
+  start(agent);
+  Zel::Ptr<Vantor::AclConfigSm> sm = agent->aclConfigSm(Acl::AclType::ip);
+  ASSERT_TRUE(sm);
+  Vantor::AclConfigSm* s = sm.ptr();
+  const char* cfg = "Vantor::AclConfigSm";
+  using VrfWatcher = Vantor::AclConfigSm::ZelServiceAclVrfConfig;
+  const auto acl = Zel::make<Acl::AclConfig>(Name("loose"), Acl::AclType::ip);
+  const auto egress = Zel::make<Acl::AclIntf>(Acl::AclDirection::out);
+  const auto vrf = Zel::make<Acl::ServiceAclVrfConfig>(L3::VrfName("blue"));
+  const auto ssh = Zel::make<Acl::ServiceAclConfig>(Name("ssh"));
+  Zel::Ptr<VrfWatcher> vrfWatcher;
+  struct Case {
+    const char* fn;
+    std::function<bool()> filed;  // invokes, then checks the watcher and the collection
+  };
+  const Case cases[] = {
+      {"newAclConfig",
+       [&] {
+         auto w = reg()
+                      .invoke<Zel::Ptr<Vantor::AclConfigSm::ZelAclConfig>, Vantor::AclConfigSm*,
+                              const Zel::Ptr<Acl::AclConfig>&>(cfg, Name("newAclConfig"), s, acl);
+         return w && w->notifier() == acl && s->aclConfig(Name("loose")) == acl;
+       }},
+      {"newAclIntfConfig",
+       [&] {
+         auto w =
+             reg()
+                 .invoke<Zel::Ptr<Vantor::AclConfigSm::ZelAclIntfConfig>, Vantor::AclConfigSm*,
+                         const Zel::Ptr<Acl::AclIntf>&>(cfg, Name("newAclIntfConfig"), s, egress);
+         return w && s->aclIntfConfig(Acl::AclDirection::out) == egress;
+       }},
+      {"newServiceAclVrfConfig",
+       [&] {
+         vrfWatcher = reg()
+                          .invoke<Zel::Ptr<VrfWatcher>, Vantor::AclConfigSm*,
+                                  const Zel::Ptr<Acl::ServiceAclVrfConfig>&>(
+                              cfg, Name("newServiceAclVrfConfig"), s, vrf);
+         return vrfWatcher && s->serviceAclVrfConfig(L3::VrfName("blue")) == vrf;
+       }},
+      {"newServiceAclConfig",
+       [&] {
+         auto w = reg()
+                      .invoke<Zel::Ptr<VrfWatcher::ZelServiceAclConfig>, VrfWatcher*,
+                              const Zel::Ptr<Acl::ServiceAclConfig>&>(
+                          "Vantor::AclConfigSm::ZelServiceAclVrfConfig",
+                          Name("newServiceAclConfig"), vrfWatcher.ptr(), ssh);
+         return w && vrfWatcher->serviceAclConfigSize() == 1;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fn);
+    EXPECT_TRUE(c.filed());
   }
 }
 
