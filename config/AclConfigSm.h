@@ -114,6 +114,16 @@ class AclConfigSm : public Zel::StateMachine {
   Zel::Ptr<ZelAclIntfConfig> newAclIntfConfig(const Zel::Ptr<Acl::AclIntf>& aclIntf);
   Zel::Ptr<ZelServiceAclVrfConfig> newServiceAclVrfConfig(
       const Zel::Ptr<Acl::ServiceAclVrfConfig>& vrfConfig);
+  // The single watchers' factories: a new watcher of the machine on the
+  // object, switched on, not stored; the caller holds it.
+  Zel::Ptr<Acl::AclTypeConfig::NotifieeConst> newIpConfig(
+      const Zel::Ptr<Acl::AclTypeConfig>& ipConfig);
+  Zel::Ptr<Acl::IntfTypeConfig::NotifieeConst> newIntfConfig(
+      const Zel::Ptr<Acl::IntfTypeConfig>& intfConfig);
+  Zel::Ptr<Acl::CpAclTypeConfig::NotifieeConst> newCpConfig(
+      const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig);
+  Zel::Ptr<Interface::DeviceIntfStatusDir::NotifieeConst> newDeviceIntfStatusDir(
+      const Zel::Ptr<Interface::DeviceIntfStatusDir>& dir);
   // Brings each collection in step with its watched collection.
   void doSyncAclConfig();
   void doSyncAclIntfConfig();

@@ -7,6 +7,35 @@
 
 namespace Vantor {
 
+namespace {
+template <class W, class T>
+Zel::Ptr<typename T::NotifieeConst> newSingleWatcher(const Zel::Ptr<T>& object, AclConfigSm* sm) {
+  Zel::Ptr<W> w = Zel::make<W>(object, sm);
+  w->hasNotificationActiveIs(true);
+  return w;
+}
+}  // namespace
+
+Zel::Ptr<Acl::AclTypeConfig::NotifieeConst> AclConfigSm::newIpConfig(
+    const Zel::Ptr<Acl::AclTypeConfig>& ipConfig) {
+  return newSingleWatcher<ZelIpConfig>(ipConfig, this);
+}
+
+Zel::Ptr<Acl::IntfTypeConfig::NotifieeConst> AclConfigSm::newIntfConfig(
+    const Zel::Ptr<Acl::IntfTypeConfig>& intfConfig) {
+  return newSingleWatcher<ZelIntfConfig>(intfConfig, this);
+}
+
+Zel::Ptr<Acl::CpAclTypeConfig::NotifieeConst> AclConfigSm::newCpConfig(
+    const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig) {
+  return newSingleWatcher<ZelCpConfig>(cpConfig, this);
+}
+
+Zel::Ptr<Interface::DeviceIntfStatusDir::NotifieeConst> AclConfigSm::newDeviceIntfStatusDir(
+    const Zel::Ptr<Interface::DeviceIntfStatusDir>& dir) {
+  return newSingleWatcher<ZelDeviceIntfStatusDir>(dir, this);
+}
+
 // The pool read by name: the used marks as (mark, flag) members, the queue as
 // (slot, mark) members, head first.
 void AclConfigSm::zelMoreAttrs(std::vector<Zel::AttrAccess>& attrs) {
@@ -58,7 +87,23 @@ void registerAclConfigSmFunctions(const std::function<void(Zel::LoadRegistration
   add(registerFunction(type, "handleInitialized",
                        [](AclConfigSm* sm) { sm->handleInitialized(); }));
 
-  // The watcher factories of the collections.
+  // The watcher factories.
+  add(registerFunction(type, "newIpConfig",
+                       [](AclConfigSm* sm, const Zel::Ptr<Acl::AclTypeConfig>& ipConfig) {
+                         return sm->newIpConfig(ipConfig);
+                       }));
+  add(registerFunction(type, "newIntfConfig",
+                       [](AclConfigSm* sm, const Zel::Ptr<Acl::IntfTypeConfig>& intfConfig) {
+                         return sm->newIntfConfig(intfConfig);
+                       }));
+  add(registerFunction(type, "newCpConfig",
+                       [](AclConfigSm* sm, const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig) {
+                         return sm->newCpConfig(cpConfig);
+                       }));
+  add(registerFunction(type, "newDeviceIntfStatusDir",
+                       [](AclConfigSm* sm, const Zel::Ptr<Interface::DeviceIntfStatusDir>& dir) {
+                         return sm->newDeviceIntfStatusDir(dir);
+                       }));
   add(registerFunction(
       type, "newAclConfig",
       [](AclConfigSm* sm, const Zel::Ptr<Acl::AclConfig>& acl) { return sm->newAclConfig(acl); }));

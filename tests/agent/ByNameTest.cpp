@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -369,6 +370,26 @@ TEST_F(ByName, WatcherFactoriesFileTheirWatcherUnderItsKey) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fn);
     EXPECT_TRUE(c.filed());
+  }
+
+  // A single watcher is handed back, not stored: while held it brings the
+  // object's changes to the machine.
+  const auto cp = Zel::make<Acl::CpAclTypeConfig>(Acl::AclType::ip);
+  auto watcher =
+      reg()
+          .invoke<Zel::Ptr<Acl::CpAclTypeConfig::NotifieeConst>, Vantor::AclConfigSm*,
+                  const Zel::Ptr<Acl::CpAclTypeConfig>&>(cfg, Name("newCpConfig"), s, cp);
+  ASSERT_TRUE(watcher);
+  EXPECT_EQ(watcher->notifier(), cp);
+  EXPECT_NE(s->cpConfig(), cp);
+  trace->clear();
+  cp->cpAclIs(Mivo::IntfId("Ethernet9"), Name("x"));
+  EXPECT_TRUE(trace->contains(
+      "void Vantor::AclConfigSm::handleCpAcl(Mivo::IntfId): aclType ip interface Ethernet9"))
+      << trace->dump();
+  for (const char* fn : {"newIpConfig", "newIntfConfig", "newDeviceIntfStatusDir"}) {
+    const auto names = reg().functionNames(Name(cfg));
+    EXPECT_NE(std::find(names.begin(), names.end(), Name(fn)), names.end()) << fn;
   }
 }
 
