@@ -18,6 +18,7 @@
 
 #include "agent/Agent.h"
 #include "config/AclConfigSm.h"
+#include "config/AclConfigSmFunctions.h"
 #include "controlplane/AclCpCounterPollingSm.h"
 #include "iptables/CpAclPluginRules.h"
 #include "iptables/Iptables.h"
@@ -54,6 +55,7 @@ class Registrations {
 
 void registerTypes(Registrations& r) {
   r.add(Zel::registerTypeName("Vantor::DpAclLoggingPamSm::ZelIntfPam"));
+  r.add(Zel::registerTypeName("Vantor::DpAclLoggingPamSm::ZelNetlinkFd"));
   r.add(Zel::registerTypeName("Vantor::Marker"));
   r.add(Zel::registerTypeName("Vantor::IpAclCpData"));
   r.add(Zel::registerType<Vantor::IpAclCpChainStatus>());
@@ -176,6 +178,67 @@ void registerProgrammerFunctions(Registrations& r) {
   r.add(registerFunction(
       type, "handleAclPluginRule",
       [](Iptables* p, const Acl::IptablesRuleKey& key) { p->handleAclPluginRule(key); }));
+  r.add(registerFunction(type, "doAddCpAclPluginRules", [](Iptables* p, const Zel::String8& chain) {
+    return p->doAddCpAclPluginRules(chain);
+  }));
+  r.add(registerFunction(type, "doAddCpAclPluginChain",
+                         [](Iptables* p, const Zel::Name& pluginName, const Zel::String8& chain) {
+                           return p->doAddCpAclPluginChain(pluginName, chain);
+                         }));
+  r.add(registerFunction(type, "createAclPluginChain", [](Iptables* p, const Zel::String8& plugin) {
+    return p->createAclPluginChain(plugin);
+  }));
+  r.add(registerFunction(type, "globalServiceChainRules",
+                         [](Iptables* p) { return p->globalServiceChainRules(); }));
+  r.add(registerFunction(
+      type, "doCompileGlobalServiceAcl",
+      [](Iptables* p, const Zel::Name& service) { return p->doCompileGlobalServiceAcl(service); }));
+  r.add(registerFunction(
+      type, "doApplyGlobalServiceAcl",
+      [](Iptables* p, const Zel::Name& service) { p->doApplyGlobalServiceAcl(service); }));
+  r.add(registerFunction(type, "doApplyGlobalServiceAclAll",
+                         [](Iptables* p) { p->doApplyGlobalServiceAclAll(); }));
+  r.add(registerFunction(type, "doApplyGlobalCpAcl", [](Iptables* p) { p->doApplyGlobalCpAcl(); }));
+  r.add(registerFunction(type, "doCompileGlobalCpAcl",
+                         [](Iptables* p) { return p->doCompileGlobalCpAcl(); }));
+  r.add(registerFunction(type, "cpAcl", [](Iptables* p) { return p->cpAcl(); }));
+}
+
+// The plug-in machines' and records' operations, and the other operations
+// and value attributes offered by name.
+void registerOtherFunctions(Registrations& r) {
+  r.add(registerFunction(
+      Vantor::AclPluginFilterTableSm::zelTypeName, "handleAclPluginRulesUpdate",
+      [](Vantor::AclPluginFilterTableSm* sm) { sm->handleAclPluginRulesUpdate(); }));
+  r.add(registerFunction(Vantor::CpAclPluginRules::zelTypeName, "newPluginRule",
+                         [](Vantor::CpAclPluginRules* rules, uint32_t number,
+                            const Zel::String8& text) { rules->newPluginRule(number, text); }));
+  r.add(registerFunction(
+      Vantor::DpAclLoggingDesiredSm::zelTypeName, "doCheckAclLoggingDesired",
+      [](Vantor::DpAclLoggingDesiredSm* sm, Acl::AclDirection direction,
+         const Mivo::IntfId& intfName) { sm->doCheckAclLoggingDesired(direction, intfName); }));
+  using Vantor::DpAclLoggingPamSm;
+  const char* logger = DpAclLoggingPamSm::zelTypeName;
+  r.add(registerFunction(logger, "createNetlinkSocket",
+                         [](DpAclLoggingPamSm* sm) { sm->createNetlinkSocket(); }));
+  r.add(registerFunction(logger, "deleteNetlinkSocket",
+                         [](DpAclLoggingPamSm* sm) { sm->deleteNetlinkSocket(); }));
+  r.add(registerFunction(logger, "handleNetlinkSocket",
+                         [](DpAclLoggingPamSm* sm) { sm->handleNetlinkSocket(); }));
+  r.add(registerFunction(logger, "handleNetlinkFdReadable",
+                         [](DpAclLoggingPamSm* sm) { sm->handleNetlinkFdReadable(); }));
+  r.add(registerFunction(logger, "netlinkSocketPtrIs", [](DpAclLoggingPamSm* sm, void* socket) {
+    sm->netlinkSocketPtrIs(socket);
+  }));
+  r.add(registerFunction(logger, "netlinkFdIs", [](DpAclLoggingPamSm* sm, const Zel::Name& name) {
+    return sm->netlinkFdIs(name);
+  }));
+  // A key is a plain value: its attributes are read through its type's
+  // functions of the same names.
+  const char* key = "Vantor::StatusKey";
+  r.add(registerFunction(key, "source", [](const Vantor::StatusKey& k) { return k.source(); }));
+  r.add(registerFunction(key, "name", [](const Vantor::StatusKey& k) { return k.name(); }));
+  r.add(registerFunction(key, "hash", [](const Vantor::StatusKey& k) { return k.hash(); }));
 }
 
 // Steps 1 and 2: the types, then the schema. Done by the first caller; the
@@ -187,6 +250,9 @@ void defineTypesAndSchema() {
     registerFactories(registrations);
     registerAgentFunctions(registrations);
     registerProgrammerFunctions(registrations);
+    registerOtherFunctions(registrations);
+    Vantor::registerAclConfigSmFunctions(
+        [](Zel::LoadRegistration&& fn) { registrations.add(std::move(fn)); });
     Vantor::registerAclStatusAllSmFunctions(
         [](Zel::LoadRegistration&& fn) { registrations.add(std::move(fn)); });
     Vantor::registerAclCpCounterPollingSmFunctions(

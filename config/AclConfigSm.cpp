@@ -134,12 +134,17 @@ void AclConfigSm::aclConfigIs(const Zel::Ptr<Acl::AclConfig>& acl) {
     w = *cur;
     w->notifierIs(acl);
   } else {
-    // Its start-up (handleCurrCfg once initialized) runs before it joins.
-    w = Zel::make<ZelAclConfig>(acl, this);
-    w->hasNotificationActiveIs(true);
-    aclConfig_.insert_or_assign(acl->name(), w);
+    w = newAclConfig(acl);
   }
   w->zelDoZombieReactors(zombie());
+}
+
+Zel::Ptr<AclConfigSm::ZelAclConfig> AclConfigSm::newAclConfig(const Zel::Ptr<Acl::AclConfig>& acl) {
+  // Its start-up (handleCurrCfg once initialized) runs before it joins.
+  Zel::Ptr<ZelAclConfig> w = Zel::make<ZelAclConfig>(acl, this);
+  w->hasNotificationActiveIs(true);
+  aclConfig_.insert_or_assign(acl->name(), w);
+  return w;
 }
 
 Zel::Ptr<Acl::AclConfig> AclConfigSm::aclConfigDel(const Zel::Name& name) {
@@ -186,11 +191,17 @@ void AclConfigSm::aclIntfConfigIs(const Zel::Ptr<Acl::AclIntf>& aclIntf) {
     w = *cur;
     w->notifierIs(aclIntf);
   } else {
-    w = Zel::make<ZelAclIntfConfig>(aclIntf, this);
-    w->hasNotificationActiveIs(true);
-    aclIntfConfig_.insert_or_assign(aclIntf->direction(), w);
+    w = newAclIntfConfig(aclIntf);
   }
   w->zelDoZombieReactors(zombie());
+}
+
+Zel::Ptr<AclConfigSm::ZelAclIntfConfig> AclConfigSm::newAclIntfConfig(
+    const Zel::Ptr<Acl::AclIntf>& aclIntf) {
+  Zel::Ptr<ZelAclIntfConfig> w = Zel::make<ZelAclIntfConfig>(aclIntf, this);
+  w->hasNotificationActiveIs(true);
+  aclIntfConfig_.insert_or_assign(aclIntf->direction(), w);
+  return w;
 }
 
 Zel::Ptr<Acl::AclIntf> AclConfigSm::aclIntfConfigDel(Acl::AclDirection direction) {
@@ -237,11 +248,17 @@ void AclConfigSm::serviceAclVrfConfigIs(const Zel::Ptr<Acl::ServiceAclVrfConfig>
     w = *cur;
     w->notifierIs(vrfConfig);
   } else {
-    w = Zel::make<ZelServiceAclVrfConfig>(vrfConfig, this);
-    w->hasNotificationActiveIs(true);
-    serviceAclVrfConfig_.insert_or_assign(vrfConfig->vrfName(), w);
+    w = newServiceAclVrfConfig(vrfConfig);
   }
   w->zelDoZombieReactors(zombie());
+}
+
+Zel::Ptr<AclConfigSm::ZelServiceAclVrfConfig> AclConfigSm::newServiceAclVrfConfig(
+    const Zel::Ptr<Acl::ServiceAclVrfConfig>& vrfConfig) {
+  Zel::Ptr<ZelServiceAclVrfConfig> w = Zel::make<ZelServiceAclVrfConfig>(vrfConfig, this);
+  w->hasNotificationActiveIs(true);
+  serviceAclVrfConfig_.insert_or_assign(vrfConfig->vrfName(), w);
+  return w;
 }
 
 Zel::Ptr<Acl::ServiceAclVrfConfig> AclConfigSm::serviceAclVrfConfigDel(const L3::VrfName& vrf) {

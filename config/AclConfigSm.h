@@ -39,6 +39,8 @@
 // Single-threaded: everything runs on the agent's activity loop, inside the
 // framework's notification delivery.
 
+#include <vector>
+
 #include "acl/AclConfig.h"
 #include "acl/AclIntf.h"
 #include "acl/AclType.h"
@@ -107,6 +109,22 @@ class AclConfigSm : public Zel::StateMachine {
   void serviceAclVrfConfigIs(const Zel::Ptr<Acl::ServiceAclVrfConfig>& vrfConfig);
   Zel::Ptr<Acl::ServiceAclVrfConfig> serviceAclVrfConfigDel(const L3::VrfName& vrf);
   void serviceAclVrfConfigDelAll();
+  // The watcher factories of the collections: a new watcher on the member
+  // (its start-up run), switched on and filed under the member's key.
+  Zel::Ptr<ZelAclConfig> newAclConfig(const Zel::Ptr<Acl::AclConfig>& acl);
+  Zel::Ptr<ZelAclIntfConfig> newAclIntfConfig(const Zel::Ptr<Acl::AclIntf>& aclIntf);
+  Zel::Ptr<ZelServiceAclVrfConfig> newServiceAclVrfConfig(
+      const Zel::Ptr<Acl::ServiceAclVrfConfig>& vrfConfig);
+  // The single watchers' factories: a new watcher of the machine on the
+  // object, switched on, not stored; the caller holds it.
+  Zel::Ptr<Acl::AclTypeConfig::NotifieeConst> newIpConfig(
+      const Zel::Ptr<Acl::AclTypeConfig>& ipConfig);
+  Zel::Ptr<Acl::IntfTypeConfig::NotifieeConst> newIntfConfig(
+      const Zel::Ptr<Acl::IntfTypeConfig>& intfConfig);
+  Zel::Ptr<Acl::CpAclTypeConfig::NotifieeConst> newCpConfig(
+      const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig);
+  Zel::Ptr<Interface::DeviceIntfStatusDir::NotifieeConst> newDeviceIntfStatusDir(
+      const Zel::Ptr<Interface::DeviceIntfStatusDir>& dir);
   // Brings each collection in step with its watched collection.
   void doSyncAclConfig();
   void doSyncAclIntfConfig();
@@ -118,6 +136,8 @@ class AclConfigSm : public Zel::StateMachine {
   uint32_t freeCpAclMarkDeq() { return markPool_.freeCpAclMarkDeq(); }
   const CpAclMarkPool& markPool() const { return markPool_; }
   CpAclMarkPool& markPool() { return markPool_; }
+  // The pool's attributes by name (AclConfigSmFunctions.cpp).
+  static void zelMoreAttrs(std::vector<Zel::AttrAccess>& attrs);
 
   // ---- control-plane bindings and marks (AclConfigSmCpAcl.cpp) ----
   void handleCpAcl(const Mivo::IntfId& intfId);

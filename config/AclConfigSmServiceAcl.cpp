@@ -51,12 +51,19 @@ void AclConfigSm::ZelServiceAclVrfConfig::serviceAclConfigIs(
     w = *cur;
     w->notifierIs(service);
   } else {
-    w = Zel::make<ZelServiceAclConfig>(service, this);
-    w->hasNotificationActiveIs(true);
-    serviceAclConfig_.insert_or_assign(service->name(), w);
+    w = newServiceAclConfig(service);
   }
   // Made under a watcher that is being removed, it closes at once.
   w->zelDoZombieReactors(zombie());
+}
+
+Zel::Ptr<AclConfigSm::ZelServiceAclVrfConfig::ZelServiceAclConfig>
+AclConfigSm::ZelServiceAclVrfConfig::newServiceAclConfig(
+    const Zel::Ptr<Acl::ServiceAclConfig>& service) {
+  Zel::Ptr<ZelServiceAclConfig> w = Zel::make<ZelServiceAclConfig>(service, this);
+  w->hasNotificationActiveIs(true);
+  serviceAclConfig_.insert_or_assign(service->name(), w);
+  return w;
 }
 
 Zel::Ptr<Acl::ServiceAclConfig> AclConfigSm::ZelServiceAclVrfConfig::serviceAclConfigDel(

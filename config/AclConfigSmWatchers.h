@@ -88,6 +88,8 @@ class AclConfigSm::ZelServiceAclVrfConfig
   L3::VrfName vrfName() const;
   size_t serviceAclConfigSize() const { return serviceAclConfig_.size(); }
   void serviceAclConfigIs(const Zel::Ptr<Acl::ServiceAclConfig>& service);
+  // A new per-service watcher, switched on and filed under the service's name.
+  Zel::Ptr<ZelServiceAclConfig> newServiceAclConfig(const Zel::Ptr<Acl::ServiceAclConfig>& service);
   Zel::Ptr<Acl::ServiceAclConfig> serviceAclConfigDel(const Zel::Name& name);
   void serviceAclConfigDelAll();
   void doSyncServices();

@@ -19,8 +19,8 @@ void CpAclMarkPool::syncCpAclMarks(const Acl::CpAclTypeStatus* cpStatus) {
 void CpAclMarkPool::release(uint32_t mark) {
   // 0 is what an empty queue hands out; queuing it would later give an ACL
   // the mark that matches every unmarked packet.
-  if (!isDynamic(mark) || free_.full()) return;
-  free_.enq(mark);
+  if (!isDynamic(mark)) return;
+  freeCpAclMarkEnq(mark);
 }
 
 }  // namespace Vantor

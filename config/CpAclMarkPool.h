@@ -75,8 +75,8 @@ class CpAclMarkPool {
   }
   const UsedMap& usedCpAclMarkMap() const { return used_; }
 
-  // Gives a released mark back: only a dynamic mark, and only while the
-  // queue has room (a full queue raises instead of taking it).
+  // Gives a released mark back through freeCpAclMarkEnq: only a dynamic
+  // mark; a full queue raises "ArrayQueueStack full" and keeps what it holds.
   void release(uint32_t mark);
 
  private:

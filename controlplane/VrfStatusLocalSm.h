@@ -38,6 +38,7 @@
 
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "acl/AclType.h"
 #include "ip/AllVrfStatusLocal.h"
@@ -82,6 +83,10 @@ class VrfStatusLocalSm : public Zel::StateMachine {
   void ipIntfStatusDelAll();
   size_t ipIntfStatusSize() const { return ipIntfStatus_.size(); }
   void handleAllIpIntfStatus();
+
+  // The two watcher collections read by name, after the inputs: each member
+  // is the status its watcher watches, under the watcher's key.
+  static void zelMoreAttrs(std::vector<Zel::AttrAccess>& attrs);
 
  protected:
   // The per-VRF and per-interface watchers follow the machine's switches.

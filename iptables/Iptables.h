@@ -184,6 +184,11 @@ class Iptables : public Zel::Notifier {
   // ---- plug-in rules (IptablesPlugin.cpp) ----
   void handleAclPluginRule(const Acl::IptablesRuleKey& iptablesRuleKey);
   Zel::String8 doAddCpAclPluginRules(const Zel::String8& chainName);
+  // The plain builders, which change nothing: the "-F" line of the plug-in's
+  // chain under cpAclChain and one "-I" line per stored rule; the "-N" line
+  // and the head jump of the plug-in's chain under every control-plane chain.
+  // The programmer's own texts use refillAclPluginChain and hookAclPluginChains,
+  // which also claim the names and mend the chains a kept family lacks.
   Zel::String8 doAddCpAclPluginChain(const Zel::Name& pluginName, const Zel::String8& cpAclChain);
   Zel::String8 createAclPluginChain(const Zel::String8& pluginName);
   void doUpdateBaseLoc();
@@ -257,6 +262,13 @@ class Iptables : public Zel::Notifier {
   // C's family has none yet; null when refused.
   const Zel::String8* pluginChainFor(const Zel::Name& pluginName, const Zel::String8& chain,
                                      std::string& text);
+  // The plug-in's chains and jumps under every control-plane chain, for a
+  // plug-in first seen; a chain whose family has the plug-in's chain already
+  // gets nothing, one refused the name a position holder.
+  Zel::String8 hookAclPluginChains(const Zel::String8& pluginName);
+  // The refill of the plug-in's chain under cpAclChain, created first when
+  // the chain's family lacks it; "" when the name was refused.
+  Zel::String8 refillAclPluginChain(const Zel::Name& pluginName, const Zel::String8& cpAclChain);
 
   Zel::Ptr<Acl::AclTypeConfig> config_;
   Zel::Ptr<Acl::IntfTypeConfig> intfConfig_;

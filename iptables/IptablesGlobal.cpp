@@ -13,6 +13,7 @@
 #include "iptables/RestoreTexts.h"
 #include "model/AgentServices.h"
 #include "model/Trace.h"
+#include "zel/TextForm.h"
 
 namespace {
 constexpr const char* kTraceSource = "Iptables";
@@ -150,7 +151,7 @@ Zel::String8 Iptables::doCompileGlobalServiceAcl(const Zel::Name& service) {
 void Iptables::doApplyGlobalCpAcl() {
   const Zel::Ptr<Acl::AclConfig> acl = cpAcl();
   ACL_TRACE_SIG(8, "void Vantor::Iptables::doApplyGlobalCpAcl()",
-                " cpAcl = " << (acl ? acl->name() : Zel::Name("none")));
+                " cpAcl = " << Zel::valueToStrepOfRawPtr(acl.ptr()));
   if (restartedForMode()) return;
   const L3::VrfName vrf = vrfName();
   // The counts gathered under the current rule positions reach the rule
@@ -158,10 +159,8 @@ void Iptables::doApplyGlobalCpAcl() {
   agent_->pollCounters(aclType_, vrf);
   if (acl) {
     // An ACL without a current rule set has nothing to compile yet.
-    ACL_TRACE(0, "applying control-plane acl "
-                     << acl->name() << " version "
-                     << (acl->currCfg() ? std::to_string(acl->currCfg()->version().value())
-                                        : std::string("none")));
+    ACL_TRACE(0, "applying control-plane acl " << acl->name() << " version "
+                                               << Zel::valueToStrepOfRawPtr(acl->currCfg().ptr()));
   } else {
     // The rule set still goes in, without ACL rules: INPUT keeps its
     // start-up rules and its DROP policy rather than a stale ACL.
@@ -206,6 +205,7 @@ Zel::String8 Iptables::doCompileGlobalCpAcl() {
 }
 
 Zel::Ptr<Acl::AclConfig> Iptables::cpAcl() const {
+  ACL_TRACE_SIG(8, "cpAcl");
   if (cpConfig_) {
     const Zel::Name configured = cpConfig_->globalCpAcl(vrfName());
     if (!configured.empty()) {

@@ -61,7 +61,36 @@ Zel::String8 Iptables::createAclPluginChain(const Zel::String8& pluginName) {
                 " plugin " << pluginName);
   std::string text;
   for (const auto& [key, chain] : cpAclChainMap()) {
-    ACL_TRACE_SIG(8, "createAclPluginChain", " Adding jump rule to chain " << chain);
+    const Zel::String8 pluginChain = pluginChainName(pluginName, chain);
+    appendText(text, "-N ", pluginChain, "\n");
+    ACL_TRACE_AS(8, "createAclPluginChain", " Adding jump rule to chain " << chain);
+    appendText(text, "-I ", chain, " -j ", pluginChain, "\n");
+  }
+  return Zel::String8(std::move(text));
+}
+
+Zel::String8 Iptables::doAddCpAclPluginChain(const Zel::Name& pluginName,
+                                             const Zel::String8& cpAclChain) {
+  ACL_TRACE_SIG(8,
+                "Zel::String8 Vantor::Iptables::doAddCpAclPluginChain(const Zel::Name&, const "
+                "Zel::String8&)");
+  const Zel::String8 pluginChain = pluginChainName(pluginName, cpAclChain);
+  std::string text;
+  appendText(text, "-F ", pluginChain, "\n");
+  if (const Zel::Ptr<CpAclPluginRules> rules = this->cpAclPluginChain(pluginName)) {
+    for (const auto& [number, rule] : rules->pluginRuleMap()) {
+      appendText(text, "-I ", pluginChain, " ", rule, "\n");
+    }
+  }
+  return Zel::String8(std::move(text));
+}
+
+Zel::String8 Iptables::hookAclPluginChains(const Zel::String8& pluginName) {
+  ACL_TRACE_AS(8, "Zel::String8 Vantor::Iptables::createAclPluginChain(const Zel::String8&)",
+               " plugin " << pluginName);
+  std::string text;
+  for (const auto& [key, chain] : cpAclChainMap()) {
+    ACL_TRACE_AS(8, "createAclPluginChain", " Adding jump rule to chain " << chain);
     if (installed_.family(chain)) {
       if (!pluginChainFor(pluginName, chain, text)) appendPositionHolder(text, chain);
     } else {
@@ -72,11 +101,11 @@ Zel::String8 Iptables::createAclPluginChain(const Zel::String8& pluginName) {
   return Zel::String8(std::move(text));
 }
 
-Zel::String8 Iptables::doAddCpAclPluginChain(const Zel::Name& pluginName,
-                                             const Zel::String8& cpAclChain) {
-  ACL_TRACE_SIG(8,
-                "Zel::String8 Vantor::Iptables::doAddCpAclPluginChain(const Zel::Name&, const "
-                "Zel::String8&)");
+Zel::String8 Iptables::refillAclPluginChain(const Zel::Name& pluginName,
+                                            const Zel::String8& cpAclChain) {
+  ACL_TRACE_AS(8,
+               "Zel::String8 Vantor::Iptables::doAddCpAclPluginChain(const Zel::Name&, const "
+               "Zel::String8&)");
   std::string text;
   Zel::String8 pluginChain;
   if (installed_.family(cpAclChain)) {
@@ -129,7 +158,7 @@ Zel::String8 Iptables::doAddCpAclPluginRules(const Zel::String8& chainName) {
       const Zel::String8 pluginChain = pluginChainName(pluginName, chainName);
       appendText(text, "-N ", pluginChain, "\n-I ", chainName, " -j ", pluginChain, "\n");
     }
-    text += doAddCpAclPluginChain(pluginName, chainName);
+    text += refillAclPluginChain(pluginName, chainName);
   }
   return Zel::String8(std::move(text));
 }
@@ -167,7 +196,7 @@ void Iptables::handleAclPluginRule(const Acl::IptablesRuleKey& iptablesRuleKey) 
     ACL_TRACE(8, "Iptables rule added " << iptablesRuleKey);
     if (!cpAclPluginChainHas(pluginName)) {
       ACL_TRACE(8, " New plugin chain " << pluginName);
-      text += createAclPluginChain(pluginName);
+      text += hookAclPluginChains(pluginName);
     }
     cpAclPluginChainIs(pluginName)->pluginRuleIs(number, rule->text());
   } else {
@@ -177,7 +206,7 @@ void Iptables::handleAclPluginRule(const Acl::IptablesRuleKey& iptablesRuleKey) 
     if (!rules || !rules->pluginRuleHas(number)) return;
     rules->pluginRuleDel(number);
   }
-  for (const auto& [key, chain] : cpAclChainMap()) text += doAddCpAclPluginChain(pluginName, chain);
+  for (const auto& [key, chain] : cpAclChainMap()) text += refillAclPluginChain(pluginName, chain);
   text += "COMMIT\n";
   doApplyRules(Zel::String8(std::move(text)));
 }

@@ -70,6 +70,12 @@ void DpAclLoggingPamSm::zelMoreAttrs(std::vector<Zel::AttrAccess>& attrs) {
                      static_cast<ZelSelf*>(o)->rxRateLimitPeriodIs(
                          Zel::strepToValue<double>(text, "double"));
                    }});
+  attrs.push_back({"netlinkSocketPtr",
+                   [](const Zel::Notifier* o) -> Zel::String8 {
+                     return Zel::valueToStrepOfRawPtr(
+                         static_cast<const ZelSelf*>(o)->netlinkSocketPtr());
+                   },
+                   nullptr});
   attrs.push_back({"netlinkFdEnabled",
                    [](const Zel::Notifier* o) -> Zel::String8 {
                      return Zel::valueToStrep(static_cast<const ZelSelf*>(o)->netlinkFdEnabled());

@@ -44,6 +44,7 @@
 #include "acl/AclType.h"
 #include "interface/EthDevPamCollection.h"
 #include "interface/Pam.h"
+#include "logging/NflogSocket.h"
 #include "mivo/IntfId.h"
 #include "zel/Clock.h"
 #include "zel/HashMap.h"
@@ -118,6 +119,19 @@ class DpAclLoggingPamSm : public Zel::StateMachine {
   // before the start-up sweep.
   Zel::Ptr<Zel::FileDescriptor> netlinkFd() const;
   const NflogSocket* nflogSocket() const { return nflogSocket_.get(); }
+  // The socket's operations, run by the logger's NflogSocket (nothing before
+  // the start-up sweep made it).
+  using ZelNetlinkFd = NflogSocket::ZelNetlinkFd;
+  void handleNetlinkSocket();
+  void createNetlinkSocket();
+  void deleteNetlinkSocket();
+  void handleNetlinkFdReadable();
+  // The libmnl socket held (untyped), or null.
+  void* netlinkSocketPtr() const;
+  void netlinkSocketPtrIs(void* socket);
+  // The descriptor object of the socket's watcher, made with `name` (and
+  // the socket object with it, closed) when there is none yet.
+  Zel::Ptr<Zel::FileDescriptor> netlinkFdIs(const Zel::Name& name);
 
   bool initialized() const { return initialized_; }
   void initializedIs(bool initialized) { initialized_ = initialized; }

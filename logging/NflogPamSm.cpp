@@ -10,11 +10,41 @@
 
 namespace Vantor {
 
-void DpAclLoggingPamSm::netlinkFdIs() {
-  if (nflogSocket_) return;
-  nflogSocket_ = std::make_unique<NflogSocket>([this](const nlmsghdr* nlh) {
-    parseNflogMsg(nlh, config(), intfConfig(), nflogSocket_->netlinkFd()->descriptor());
-  });
+void DpAclLoggingPamSm::netlinkFdIs() { netlinkFdIs(Zel::Name("netlink")); }
+
+Zel::Ptr<Zel::FileDescriptor> DpAclLoggingPamSm::netlinkFdIs(const Zel::Name& name) {
+  if (!nflogSocket_) {
+    nflogSocket_ = std::make_unique<NflogSocket>(
+        [this](const nlmsghdr* nlh) {
+          parseNflogMsg(nlh, config(), intfConfig(), nflogSocket_->netlinkFd()->descriptor());
+        },
+        name);
+  }
+  return nflogSocket_->netlinkFd();
+}
+
+void DpAclLoggingPamSm::handleNetlinkSocket() {
+  if (nflogSocket_) nflogSocket_->handleNetlinkSocket();
+}
+
+void DpAclLoggingPamSm::createNetlinkSocket() {
+  if (nflogSocket_) nflogSocket_->createNetlinkSocket();
+}
+
+void DpAclLoggingPamSm::deleteNetlinkSocket() {
+  if (nflogSocket_) nflogSocket_->deleteNetlinkSocket();
+}
+
+void DpAclLoggingPamSm::handleNetlinkFdReadable() {
+  if (nflogSocket_) nflogSocket_->handleNetlinkFdReadable();
+}
+
+void* DpAclLoggingPamSm::netlinkSocketPtr() const {
+  return nflogSocket_ ? nflogSocket_->netlinkSocketPtr() : nullptr;
+}
+
+void DpAclLoggingPamSm::netlinkSocketPtrIs(void* socket) {
+  if (nflogSocket_) nflogSocket_->netlinkSocketPtrIs(static_cast<mnl_socket*>(socket));
 }
 
 bool DpAclLoggingPamSm::netlinkFdEnabled() const {

@@ -20,6 +20,8 @@ namespace {
 
 constexpr const char* kTraceSource = "Vantor";
 
+}  // namespace
+
 void setRcvBufSize(int fd, int size) {
   const int rc = setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof(size));
   if (rc != 0) {
@@ -29,10 +31,9 @@ void setRcvBufSize(int fd, int size) {
   }
 }
 
-}  // namespace
-
-NflogSocket::NflogSocket(PacketHandler onPacket) : onPacket_(std::move(onPacket)) {
-  netlinkFd_ = Zel::make<Zel::FileDescriptor>(Zel::Name("netlink"));
+NflogSocket::NflogSocket(PacketHandler onPacket, const Zel::Name& fdName)
+    : onPacket_(std::move(onPacket)) {
+  netlinkFd_ = Zel::make<Zel::FileDescriptor>(fdName);
   zelNetlinkFd_ = Zel::make<ZelNetlinkFd>(netlinkFd_, this);
   // A new watcher runs its handler once; no socket is open yet.
   handleNetlinkFdReadable();

@@ -26,19 +26,24 @@
 
 #include "zel/FileDescriptor.h"
 #include "zel/Ptr.h"
+#include "zel/String8.h"
 #include "zel/Watcher.h"
 
 struct mnl_socket;
 
 namespace Vantor {
 
+// Forces the socket's receive buffer to `size` bytes (SO_RCVBUFFORCE); a
+// refusal is traced and leaves the kernel's default.
+void setRcvBufSize(int fd, int size);
+
 class NflogSocket {
  public:
   using PacketHandler = std::function<void(const nlmsghdr*)>;
 
-  // Makes the descriptor object "netlink" (descriptor -1) and its watcher;
+  // Makes the descriptor object `fdName` (descriptor -1) and its watcher;
   // the socket stays closed until netlinkFdEnabledIs(true).
-  explicit NflogSocket(PacketHandler onPacket);
+  explicit NflogSocket(PacketHandler onPacket, const Zel::Name& fdName = Zel::Name("netlink"));
   // Releases the socket, if one is open.
   ~NflogSocket();
   NflogSocket(const NflogSocket&) = delete;
@@ -61,13 +66,15 @@ class NflogSocket {
   const Zel::Ptr<Zel::FileDescriptor>& netlinkFd() const { return netlinkFd_; }
   // The libmnl socket while one is open, else null.
   mnl_socket* netlinkSocketPtr() const { return socket_; }
+  // Takes the socket as the one held (and released by deleteNetlinkSocket).
+  void netlinkSocketPtrIs(mnl_socket* socket) { socket_ = socket; }
 
   // Packet messages handed to the handler, and reads that failed, since
   // construction: what a loss check compares with what the kernel sent.
   uint64_t packetMessages() const { return packetMessages_; }
   uint64_t receiveErrors() const { return receiveErrors_; }
 
- private:
+  // The watcher of the descriptor object: a readable notification reads.
   class ZelNetlinkFd : public Zel::Watcher<Zel::FileDescriptor, NflogSocket> {
    public:
     using Watcher::Watcher;
@@ -76,6 +83,7 @@ class NflogSocket {
     }
   };
 
+ private:
   // Sends the four configuration requests; false when one could not be sent.
   bool sendConfiguration();
   void release();

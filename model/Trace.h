@@ -60,5 +60,18 @@ constexpr bool traceSignatureNames(std::string_view signature, std::string_view 
                   "the trace signature does not name the function it is in"); \
     ACL_TRACE_AS(level, signature __VA_OPT__(, ) __VA_ARGS__);                \
   } while (0)
+// A record of a helper in the name of the operation it is part of (the
+// record's function name), for a step a helper runs on that operation's
+// behalf: ACL_TRACE_IN(8, "handleInitialized", "Adding existing ACL " << a).
+#define ACL_TRACE_IN(level, function, streamExpr)                                   \
+  do {                                                                              \
+    static ::Zel::TraceFacility& aclTraceFacility_ = ::Zel::traceFacility("Acl");   \
+    if (aclTraceFacility_.enabled(level)) {                                         \
+      std::ostringstream aclTraceOs_;                                               \
+      aclTraceOs_ << streamExpr;                                                    \
+      ::Zel::traceWrite(aclTraceFacility_, level, kTraceSource, __LINE__, function, \
+                        aclTraceOs_.str());                                         \
+    }                                                                               \
+  } while (0)
 #define ACL_TRACE_ENTER(level, signature) ACL_TRACE_SIG(level, signature, "++")
 #define ACL_TRACE_LEAVE(level, signature) ACL_TRACE_SIG(level, signature, "--")

@@ -233,7 +233,7 @@ void AclStatusAllSm::doSweepSource(const Zel::String8& name,
   for (const auto& [type, typeStatus] : status->statusMap()) {
     if (!typeStatus) continue;
     for (const auto& [aclName, acl] : typeStatus->aclMap()) {
-      ACL_TRACE(8, "Adding existing ACL " << aclName << " to output ");
+      ACL_TRACE_IN(8, "handleInitialized", "Adding existing ACL " << aclName << " to output ");
       if (Zel::Ptr<Acl::AclTypeStatus> out = outputTypeStatus(type)) out->aclIs(aclName);
       handleCounterUpdateTime(type, aclName);
       // The source's own counts are passed as last read: nothing it counted

@@ -142,6 +142,20 @@ class AclStatusAllSm : public Zel::StateMachine {
   Zel::Ptr<AclStatusDpSm> statusDpSmDel(const Zel::Name& name);
   void statusDpSmDelAll();
 
+  // The watchers of the inputs (AclStatusAllSmWatchers.h), for the named
+  // mutators of their own children; null when there is none.
+  class ZelAclTypeConfig;
+  class ZelStatusDpEntry;
+  class ZelStatusBase;
+  ZelStatusDpEntry* zelStatusDpEntry(const Zel::String8& name) const {
+    return statusDpEntry_.find(name);
+  }
+  ZelStatusBase* zelStatusBase(const StatusKey& key) const { return statusBase_.find(key); }
+
+  // The six collections read by name, after the inputs: each member is the
+  // object held or watched under its key.
+  static void zelMoreAttrs(std::vector<Zel::AttrAccess>& attrs);
+
  protected:
   void onNotificationActiveIs(bool on) override;
   void onZombieIs(bool mark) override;
@@ -199,9 +213,6 @@ class AclStatusAllSm : public Zel::StateMachine {
       if (AclStatusAllSm* sm = liveOwner()) sm->handleStatus(name);
     }
   };
-  class ZelAclTypeConfig;
-  class ZelStatusDpEntry;
-  class ZelStatusBase;
 
   bool initialized_ = false;
   Zel::HashMap<Zel::String8, Zel::PtrConst<Acl::StatusDp>> statusDp_;

@@ -16,13 +16,15 @@ namespace Vantor {
 namespace {
 constexpr const char* kTraceSource = "Vantor";
 
-// A record in the name of the handler it belongs to.
-void capabilityTrace(int level, const char* handler, const std::string& text) {
+// A record in the name of the handler it belongs to, with the line that
+// writes it.
+void capabilityTraceAt(int line, int level, const char* handler, const std::string& text) {
   static Zel::TraceFacility& facility = Zel::traceFacility("Acl");
   if (facility.enabled(level)) {
-    Zel::traceWrite(facility, level, kTraceSource, __LINE__, handler, text);
+    Zel::traceWrite(facility, level, kTraceSource, line, handler, text);
   }
 }
+#define capabilityTrace(...) capabilityTraceAt(__LINE__, __VA_ARGS__)
 }  // namespace
 
 struct AclStatusAllSm::Capability {

@@ -1,8 +1,48 @@
 #include "status/AclStatusAllSmFunctions.h"
 
 #include "status/AclStatusAllSm.h"
+#include "status/AclStatusAllSmWatchers.h"
+#include "status/AclStatusDpSm.h"
 
 namespace Vantor {
+
+namespace {
+// A collection attribute walking a map of objects held under their keys.
+template <class Map, class Get>
+Zel::AttrAccess collectionAttr(const char* name, Get) {
+  return {name, nullptr, nullptr, [](const Zel::Notifier* o, const Zel::AttrVisitor& visit) {
+            const Map& map = Get{}(*static_cast<const AclStatusAllSm*>(o));
+            for (const auto& [key, held] : map) visit({Zel::keyText(key), held.ptr(), nullptr});
+          }};
+}
+// The same for a collection of watchers: each member is what its watcher
+// watches.
+template <class Map, class Get>
+Zel::AttrAccess watcherAttr(const char* name, Get) {
+  return {name, nullptr, nullptr, [](const Zel::Notifier* o, const Zel::AttrVisitor& visit) {
+            const Map& map = Get{}(*static_cast<const AclStatusAllSm*>(o));
+            for (const auto& [key, w] : map) {
+              visit({Zel::keyText(key), w->notifier().ptr(), nullptr});
+            }
+          }};
+}
+}  // namespace
+
+void AclStatusAllSm::zelMoreAttrs(std::vector<Zel::AttrAccess>& attrs) {
+  using Sm = AclStatusAllSm;
+  auto aclTypeConfig = [](const Sm& sm) -> const auto& { return sm.aclTypeConfig_.map(); };
+  auto statusDp = [](const Sm& sm) -> const auto& { return sm.statusDp_; };
+  auto statusDpEntry = [](const Sm& sm) -> const auto& { return sm.statusDpEntry_.map(); };
+  auto combinedStatus = [](const Sm& sm) -> const auto& { return sm.combinedStatus_; };
+  auto statusBase = [](const Sm& sm) -> const auto& { return sm.statusBase_.map(); };
+  auto statusDpSm = [](const Sm& sm) -> const auto& { return sm.statusDpSm_; };
+  attrs.push_back(watcherAttr<decltype(aclTypeConfig_)::Map>("aclTypeConfig", aclTypeConfig));
+  attrs.push_back(collectionAttr<decltype(statusDp_)>("statusDp", statusDp));
+  attrs.push_back(watcherAttr<decltype(statusDpEntry_)::Map>("statusDpEntry", statusDpEntry));
+  attrs.push_back(collectionAttr<decltype(combinedStatus_)>("combinedStatus", combinedStatus));
+  attrs.push_back(watcherAttr<decltype(statusBase_)::Map>("statusBase", statusBase));
+  attrs.push_back(collectionAttr<decltype(statusDpSm_)>("statusDpSm", statusDpSm));
+}
 
 void registerAclStatusAllSmFunctions(const std::function<void(Zel::LoadRegistration&&)>& add) {
   const char* type = AclStatusAllSm::zelTypeName;
@@ -43,6 +83,33 @@ void registerAclStatusAllSmFunctions(const std::function<void(Zel::LoadRegistrat
                        [](AclStatusAllSm* sm, bool on) { sm->hasNotificationActiveIs(on); }));
   add(registerFunction(type, "zelDoZombieReactors",
                        [](AclStatusAllSm* sm, bool on) { sm->zelDoZombieReactors(on); }));
+
+  // The named mutators of the input watchers' children.
+  using Entry = AclStatusAllSm::ZelStatusDpEntry;
+  using TypeDp = AclStatusAllSm::ZelStatusDpEntry::ZelTypeStatusDp;
+  using Base = AclStatusAllSm::ZelStatusBase;
+  const char* entry = "Vantor::AclStatusAllSm::ZelStatusDpEntry";
+  const char* typeDp = "Vantor::AclStatusAllSm::ZelStatusDpEntry::ZelTypeStatusDp";
+  const char* base = "Vantor::AclStatusAllSm::ZelStatusBase";
+  for (const char* name : {entry, typeDp, base}) add(Zel::registerTypeName(name));
+  add(registerFunction(entry, "typeStatusDpIs",
+                       [](Entry* w, const Zel::PtrConst<Acl::AclTypeStatus>& typeStatus) {
+                         w->typeStatusDpIs(typeStatus);
+                       }));
+  add(registerFunction(entry, "typeStatusDpDel",
+                       [](Entry* w, Acl::AclType t) { return w->typeStatusDpDel(t); }));
+  add(registerFunction(
+      typeDp, "aclIntfDpIs",
+      [](TypeDp* w, const Zel::PtrConst<Acl::AclIntf>& aclIntf) { w->aclIntfDpIs(aclIntf); }));
+  add(registerFunction(typeDp, "aclIntfDpDel", [](TypeDp* w, Acl::AclDirection direction) {
+    return w->aclIntfDpDel(direction);
+  }));
+  add(registerFunction(base, "aclTypeStatusIs",
+                       [](Base* w, const Zel::PtrConst<Acl::AclTypeStatus>& typeStatus) {
+                         w->aclTypeStatusIs(typeStatus);
+                       }));
+  add(registerFunction(base, "aclTypeStatusDel",
+                       [](Base* w, Acl::AclType t) { return w->aclTypeStatusDel(t); }));
 }
 
 }  // namespace Vantor

@@ -102,8 +102,22 @@ void AclStatusAllSm::ZelStatusDpEntry::onStatus(const Acl::AclType& type) {
     typeStatusDp_.del(type);
     return;
   }
-  typeStatusDp_.is(type, typeStatus, zombie(),
+  typeStatusDpIs(typeStatus);
+}
+
+void AclStatusAllSm::ZelStatusDpEntry::typeStatusDpIs(
+    const Zel::PtrConst<Acl::AclTypeStatus>& typeStatus) {
+  if (!typeStatus) {
+    Zel::throwNullArgument("typeStatusDp",
+                           "Vantor::AclStatusAllSm::ZelStatusDpEntry::typeStatusDp");
+  }
+  typeStatusDp_.is(typeStatus->type(), typeStatus, zombie(),
                    [&] { return Zel::make<ZelTypeStatusDp>(typeStatus, this); });
+}
+
+Zel::PtrConst<Acl::AclTypeStatus> AclStatusAllSm::ZelStatusDpEntry::typeStatusDpDel(
+    Acl::AclType type) {
+  return typeStatusDp_.del(type);
 }
 
 void AclStatusAllSm::ZelStatusDpEntry::doSyncTypes() {
@@ -195,8 +209,22 @@ void AclStatusAllSm::ZelStatusDpEntry::ZelTypeStatusDp::onIntf(const Acl::AclDir
     aclIntfDp_.del(direction);
     return;
   }
-  aclIntfDp_.is(direction, intf, zombie(),
-                [&] { return Zel::make<ZelAclIntfDp>(Zel::constCast(intf), this); });
+  aclIntfDpIs(intf);
+}
+
+void AclStatusAllSm::ZelStatusDpEntry::ZelTypeStatusDp::aclIntfDpIs(
+    const Zel::PtrConst<Acl::AclIntf>& aclIntf) {
+  if (!aclIntf) {
+    Zel::throwNullArgument("aclIntfDp",
+                           "Vantor::AclStatusAllSm::ZelStatusDpEntry::ZelTypeStatusDp::aclIntfDp");
+  }
+  aclIntfDp_.is(aclIntf->direction(), aclIntf, zombie(),
+                [&] { return Zel::make<ZelAclIntfDp>(Zel::constCast(aclIntf), this); });
+}
+
+Zel::PtrConst<Acl::AclIntf> AclStatusAllSm::ZelStatusDpEntry::ZelTypeStatusDp::aclIntfDpDel(
+    Acl::AclDirection direction) {
+  return aclIntfDp_.del(direction);
 }
 
 void AclStatusAllSm::ZelStatusDpEntry::ZelTypeStatusDp::doSyncDirections() {
@@ -238,8 +266,21 @@ void AclStatusAllSm::ZelStatusBase::onStatus(const Acl::AclType& type) {
     aclTypeStatus_.del(type);
     return;
   }
-  aclTypeStatus_.is(type, typeStatus, zombie(),
+  aclTypeStatusIs(typeStatus);
+}
+
+void AclStatusAllSm::ZelStatusBase::aclTypeStatusIs(
+    const Zel::PtrConst<Acl::AclTypeStatus>& typeStatus) {
+  if (!typeStatus) {
+    Zel::throwNullArgument("aclTypeStatus", "Vantor::AclStatusAllSm::ZelStatusBase::aclTypeStatus");
+  }
+  aclTypeStatus_.is(typeStatus->type(), typeStatus, zombie(),
                     [&] { return Zel::make<ZelAclTypeStatus>(typeStatus, this); });
+}
+
+Zel::PtrConst<Acl::AclTypeStatus> AclStatusAllSm::ZelStatusBase::aclTypeStatusDel(
+    Acl::AclType type) {
+  return aclTypeStatus_.del(type);
 }
 
 void AclStatusAllSm::ZelStatusBase::doSyncTypes() {

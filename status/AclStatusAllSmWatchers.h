@@ -100,6 +100,11 @@ class AclStatusAllSm::ZelStatusDpEntry
   void doSyncTypes();
   void childrenActiveIs(bool on);
   void childrenZombieIs(bool mark);
+  // The per-type watchers, filed under the type read from the status; a
+  // null status is refused.
+  void typeStatusDpIs(const Zel::PtrConst<Acl::AclTypeStatus>& typeStatus);
+  Zel::PtrConst<Acl::AclTypeStatus> typeStatusDpDel(Acl::AclType type);
+  ZelTypeStatusDp* zelTypeStatusDp(Acl::AclType type) const { return typeStatusDp_.find(type); }
 
   // One slot per combined capability, each forwarding to its handler.
 #define VANTOR_CAPABILITY_SLOT(attr, Attr, handler, ...) \
@@ -133,6 +138,11 @@ class AclStatusAllSm::ZelStatusDpEntry::ZelTypeStatusDp
   void doSyncDirections();
   void childrenActiveIs(bool on);
   void childrenZombieIs(bool mark);
+  // The per-direction watchers, filed under the binding's direction; a null
+  // binding is refused.
+  void aclIntfDpIs(const Zel::PtrConst<Acl::AclIntf>& aclIntf);
+  Zel::PtrConst<Acl::AclIntf> aclIntfDpDel(Acl::AclDirection direction);
+  size_t aclIntfDpSize() const { return aclIntfDp_.size(); }
 
  protected:
   void onNotifierIs() override { doSyncDirections(); }
@@ -162,6 +172,11 @@ class AclStatusAllSm::ZelStatusBase
   void doSyncTypes();
   void childrenActiveIs(bool on);
   void childrenZombieIs(bool mark);
+  // The per-type watchers, filed under the type read from the status; a
+  // null status is refused.
+  void aclTypeStatusIs(const Zel::PtrConst<Acl::AclTypeStatus>& typeStatus);
+  Zel::PtrConst<Acl::AclTypeStatus> aclTypeStatusDel(Acl::AclType type);
+  size_t aclTypeStatusSize() const { return aclTypeStatus_.size(); }
 
  protected:
   void onNotifierIs() override { doSyncTypes(); }

@@ -18,6 +18,14 @@ Zel::Name AclStatusDpSm::name() const {
   return status ? status->name() : Zel::Name();
 }
 
+void AclStatusDpSm::zelMoreAttrs(std::vector<Zel::AttrAccess>& attrs) {
+  attrs.push_back({"name",
+                   [](const Zel::Notifier* o) -> Zel::String8 {
+                     return Zel::valueToStrep(static_cast<const AclStatusDpSm*>(o)->name());
+                   },
+                   nullptr});
+}
+
 void AclStatusDpSm::handleStatusDpInitialized() {
   Zel::Ptr<Acl::StatusDp> status = statusDp();
   if (!status || !status->initialized()) return;

@@ -9,6 +9,8 @@
 //
 // Its key in the owner's collection is `name`, its status's name.
 
+#include <vector>
+
 #include "acl/StatusDp.h"
 #include "zel/Ptr.h"
 #include "zel/StateMachine.h"
@@ -27,6 +29,8 @@ class AclStatusDpSm : public Zel::StateMachine {
 
   // The status's name; empty without a status.
   Zel::Name name() const;
+  // `name` read by name, after the inputs.
+  static void zelMoreAttrs(std::vector<Zel::AttrAccess>& attrs);
   void handleStatusDpInitialized();
   // Watches another status (null: none); a new non-null one is checked at
   // once.

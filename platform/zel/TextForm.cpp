@@ -73,9 +73,12 @@ void StrepReader::fail(const std::string& what) const {
                                     static_cast<long long>(pos_), typeName_));
 }
 
+// Names the whole text, not its type: the reader of a record type sees
+// which text the leftover came from.
 void StrepReader::junk() const {
+  const std::string whole(text_);
   throw DeserializeException(
-      format("junk at column %lld deserializing %s", static_cast<long long>(pos_), typeName_));
+      format("junk at column %lld deserializing %s", static_cast<long long>(pos_), whole.c_str()));
 }
 
 void StrepReader::finish() {

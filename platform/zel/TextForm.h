@@ -9,7 +9,8 @@
 // static `T::fromStrep(std::string_view)` (reading).
 //
 // Leftover text after a value raises
-// "junk at column %lld deserializing %s" (a DeserializeException).
+// "junk at column %lld deserializing %s" (a DeserializeException) with the
+// column of the first unread character and the whole text.
 
 #include <charconv>
 #include <cstdint>

@@ -298,5 +298,23 @@ TEST(CpAclMarkPool, StartsFromTheStoredMarksAndHandsOutInOrder) {
   EXPECT_THROW(Vantor::Marker(12289), std::exception);
 }
 
+// A release into a full queue is refused as every enqueue is, and leaves
+// the queue as it was; marks that are not dynamic never enter it.
+TEST(CpAclMarkPool, ReleaseIntoAFullQueueRaisesAndChangesNothing) {
+  Vantor::CpAclMarkPool pool;
+  pool.syncCpAclMarks(nullptr);
+  const uint64_t version = pool.freeCpAclMarkQueue().version();
+  try {
+    pool.release(300);
+    ADD_FAILURE() << "no exception";
+  } catch (const Zel::RangeException& e) {
+    EXPECT_STREQ(e.what(), "ArrayQueueStack full");
+  }
+  EXPECT_EQ(pool.freeCpAclMarkQueue().version(), version);
+  EXPECT_EQ(pool.freeCpAclMarkQueue().size(), 12289u);
+  pool.release(257);  // not dynamic: dropped before the queue is asked
+  EXPECT_EQ(pool.freeCpAclMarkQueue().version(), version);
+}
+
 }  // namespace
 }  // namespace VantorTest

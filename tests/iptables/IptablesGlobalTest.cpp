@@ -11,6 +11,7 @@
 
 #include "iptables/RestoreTexts.h"
 #include "support/IptablesFixture.h"
+#include "zel/TextForm.h"
 #include "zel/Trace.h"
 
 namespace {
@@ -154,3 +155,37 @@ TEST(IptablesGlobal, DispatchToAServiceAddedLaterDeclaresItsChain) {
 }
 
 }  // namespace
+
+// The traces of the control-plane rule set name the ACL in force and its
+// rule set in the framework's text form of a counted pointer, and reading
+// the ACL in force writes its own record.
+TEST(IptablesGlobal, RuleSetTracesNameTheAclAndItsRuleSetAsObjects) {
+  GlobalFixture g;
+  const Zel::Ptr<Acl::AclConfig> mine = g.fx.ipAclIs("mine", {permitFrom("10.1.0.0/16")});
+  g.fx.cpConfig->globalCpAclIs(L3::VrfName("default"), Zel::Name("mine"));
+  Zel::Ptr<Vantor::Iptables> programmer = g.start();
+  Zel::TraceCapture capture;
+  programmer->doApplyGlobalCpAcl();
+  struct Case {
+    int level;
+    const char* function;
+    std::string text;
+  };
+  const Case cases[] = {
+      {8, "cpAcl", "cpAcl"},
+      {8, "doApplyGlobalCpAcl",
+       "void Vantor::Iptables::doApplyGlobalCpAcl() cpAcl = " +
+           std::string(Zel::valueToStrepOfRawPtr(mine.ptr()))},
+      {0, "doApplyGlobalCpAcl",
+       "applying control-plane acl mine version " +
+           std::string(Zel::valueToStrepOfRawPtr(mine->currCfg().ptr()))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    size_t found = 0;
+    for (const Zel::TraceRecord& r : capture.records()) {
+      if (r.text == c.text && r.level == c.level && r.function == c.function) ++found;
+    }
+    EXPECT_GE(found, 1u) << capture.dump();
+  }
+}

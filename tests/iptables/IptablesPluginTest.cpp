@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,72 @@ TEST(IptablesPlugin, PerVrfModeUnchangedRuleWritesNothing) {
   ASSERT_EQ(fx.texts().size(), 1u);
   EXPECT_THAT(fx.texts()[0], HasSubstr("-F p_3a\n-I p_3a -p udp --dport 8 -j ACCEPT\n"));
   EXPECT_THAT(fx.texts()[0], Not(HasSubstr("--dport 7")));
+}
+
+// Called by name, the two builders write only their own lines and claim
+// nothing: the refill is the flush line and one insert per stored rule in
+// ascending number (the kernel then holds the highest first), and the hook
+// gives the same lines every time it is asked.
+TEST(IptablesPlugin, NamedBuildersWriteOnlyTheirOwnLinesAndChangeNothing) {
+  IptablesFixture fx;
+  fx.ipAclIs("a", {permitFrom("10.0.0.0/8")});
+  fx.cpAclIs("a", 260);
+  ChainCounterAt counter(3);
+  Zel::Ptr<Vantor::Iptables> programmer = fx.programmer();
+  ASSERT_TRUE(programmer->cpAclChainSize() > 0);
+  const Zel::Ptr<Vantor::CpAclPluginRules> stored = programmer->cpAclPluginChainIs(Zel::Name("p"));
+  stored->pluginRuleIs(20, "-p udp --dport 20 -j ACCEPT");
+  stored->pluginRuleIs(10, "-p udp --dport 10 -j ACCEPT");
+  // Two lines per control-plane chain: the plug-in chain and its jump.
+  const size_t hookLines = 2 * programmer->cpAclChainSize();
+  struct Case {
+    const char* what;
+    std::string (*build)(Vantor::Iptables&);
+    std::string expected;  // "" when only checked by shape below
+  };
+  const Case cases[] = {
+      {"refill of a stored plug-in",
+       [](Vantor::Iptables& p) {
+         return std::string(p.doAddCpAclPluginChain(Zel::Name("p"), Zel::String8("3a")));
+       },
+       "-F p_3a\n-I p_3a -p udp --dport 10 -j ACCEPT\n-I p_3a -p udp --dport 20 -j ACCEPT\n"},
+      {"refill again",
+       [](Vantor::Iptables& p) {
+         return std::string(p.doAddCpAclPluginChain(Zel::Name("p"), Zel::String8("3a")));
+       },
+       "-F p_3a\n-I p_3a -p udp --dport 10 -j ACCEPT\n-I p_3a -p udp --dport 20 -j ACCEPT\n"},
+      {"refill of a plug-in without rules",
+       [](Vantor::Iptables& p) {
+         return std::string(p.doAddCpAclPluginChain(Zel::Name("q"), Zel::String8("3a")));
+       },
+       "-F q_3a\n"},
+      {"hook", [](Vantor::Iptables& p) { return std::string(p.createAclPluginChain("q")); }, ""},
+      {"hook again", [](Vantor::Iptables& p) { return std::string(p.createAclPluginChain("q")); },
+       ""},
+  };
+  std::string firstHook;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string text = c.build(*programmer);
+    if (!c.expected.empty()) {
+      EXPECT_EQ(text, c.expected);
+      continue;
+    }
+    EXPECT_THAT(text, HasSubstr("-N q_3a\n-I 3a -j q_3a\n"));
+    EXPECT_EQ(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')), hookLines);
+    if (firstHook.empty()) firstHook = text;
+    EXPECT_EQ(text, firstHook);
+  }
+  // The system's own flow still creates the chain of a plug-in first seen.
+  fx.clearTexts();
+  const Acl::IptablesRuleKey q(Zel::Name("q"), 1);
+  fx.filterTable("default")
+      ->chain(Acl::IptablesChainType::INPUT)
+      ->iptablesRuleIs(q, Acl::IptablesRule(q, "-p udp --dport 9 -j ACCEPT"));
+  programmer->handleAclPluginRule(q);
+  ASSERT_EQ(fx.texts().size(), 1u);
+  EXPECT_THAT(fx.texts()[0], HasSubstr("-N q_3a\n-I 3a -j q_3a\n"));
+  EXPECT_THAT(fx.texts()[0], HasSubstr("-F q_3a\n-I q_3a -p udp --dport 9 -j ACCEPT\n"));
 }
 
 }  // namespace

@@ -3,10 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <set>
+#include <string>
+#include <vector>
 
+#include "status/AclStatusAllSmWatchers.h"
 #include "tests/status/StatusFixture.h"
+#include "zel/TypeRegistry.h"
 
 namespace {
 
@@ -290,6 +297,148 @@ TEST(Sources, NothingReachesTheMachineOnceItIsDropped) {
   dp->status(Acl::ip())->aclDel("web");
   f.dir->entityPtrDel("slot3");
   EXPECT_EQ(f.outRule("web", 1)->packetCount(), 0u);
+}
+
+// Records of the sweep carry the operation they belong to, and the
+// capability records the line that writes each of them, so that records of
+// one handler are told apart by their line.
+TEST(Sources, SweepAndCapabilityRecordsNameTheirOperationAndLine) {
+  StatusFixture f;
+  Zel::Ptr<Acl::StatusDp> dp = f.publish("slot3");
+  f.count(dp, "web", 1, 3);
+  Zel::TraceCapture t;
+  f.start();
+  struct Case {
+    const char* text;
+    const char* function;
+  };
+  const Case cases[] = {
+      {"Adding existing ACL web to output ", "handleInitialized"},
+      {"void Vantor::AclStatusAllSm::handleDpIngressRaclSharingSupported()",
+       "handleDpIngressRaclSharingSupported"},
+      {"dpIngressRaclSharingSupported == false in slot3", "handleDpIngressRaclSharingSupported"},
+  };
+  std::set<int> lines;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const Zel::TraceRecord* found = nullptr;
+    for (const Zel::TraceRecord& r : t.records()) {
+      if (r.text == c.text) found = &r;
+    }
+    ASSERT_NE(found, nullptr) << t.dump();
+    EXPECT_EQ(found->function, c.function);
+    if (found->function != "handleInitialized") lines.insert(found->line);
+  }
+  EXPECT_EQ(lines.size(), 2u);
+}
+
+// ---- by name -------------------------------------------------------------------------
+
+// The machine's collections are walked by name, each member the object held
+// or watched under its key; the input watchers' child mutators are invoked
+// by name, refuse a null object with their own text, and file and drop a
+// child under the key read from the object.
+TEST(ByName, CollectionsAreWalkedAndChildMutatorsInvokedByName) {
+  StatusFixture f;
+  Zel::Ptr<Acl::StatusDp> dp = f.publish("slot3");
+  f.count(dp, "web", 1, 3);
+  dp->statusIs(Acl::ip())->intfIs(Acl::in())->intfIs(Mivo::IntfId("Ethernet1"), "web");
+  f.start();
+  const Zel::TypeRegistry& reg = Zel::typeRegistry();
+  auto members = [&](const char* attr) {
+    std::vector<std::string> keys;
+    reg.attrMembers(*f.sm, Zel::Name(attr), [&](const Zel::AttrMember& m) {
+      keys.push_back(std::string(m.key) + (m.object ? "" : " (none)"));
+    });
+    std::sort(keys.begin(), keys.end());
+    return keys;
+  };
+  using Keys = std::vector<std::string>;
+  const std::string dpKey =
+      "Value('Vantor::StatusKey', ** {'source': 'dataPlane', 'name': 'slot3'})";
+  const std::string cpKey =
+      "Value('Vantor::StatusKey', ** {'source': 'controlPlane', 'name': 'cp'})";
+  const Keys inputs = {cpKey, dpKey};
+  EXPECT_EQ(members("statusDp"), Keys{"slot3"});
+  EXPECT_EQ(members("statusDpEntry"), Keys{"slot3"});
+  EXPECT_EQ(members("combinedStatus"), inputs);
+  EXPECT_EQ(members("statusBase"), inputs);
+  EXPECT_TRUE(members("statusDpSm").empty());
+
+  using Entry = Vantor::AclStatusAllSm::ZelStatusDpEntry;
+  using TypeDp = Vantor::AclStatusAllSm::ZelStatusDpEntry::ZelTypeStatusDp;
+  using Base = Vantor::AclStatusAllSm::ZelStatusBase;
+  using TypeStatus = Zel::PtrConst<Acl::AclTypeStatus>;
+  using Binding = Zel::PtrConst<Acl::AclIntf>;
+  Entry* entry = f.sm->zelStatusDpEntry("slot3");
+  ASSERT_NE(entry, nullptr);
+  TypeDp* typeDp = entry->zelTypeStatusDp(Acl::ip());
+  ASSERT_NE(typeDp, nullptr);
+  Base* base = f.sm->zelStatusBase(Vantor::StatusKey(Vantor::DataSourceType::dataPlane, "slot3"));
+  ASSERT_NE(base, nullptr);
+  const char* entryType = "Vantor::AclStatusAllSm::ZelStatusDpEntry";
+  const char* typeDpType = "Vantor::AclStatusAllSm::ZelStatusDpEntry::ZelTypeStatusDp";
+  const char* baseType = "Vantor::AclStatusAllSm::ZelStatusBase";
+  const TypeStatus ipStatus(dp->status(Acl::ip()));
+  const Binding ingress(dp->status(Acl::ip())->intf(Acl::in()));
+  struct Case {
+    const char* mutator;
+    std::function<void()> withNull;
+    std::string refusal;
+    std::function<bool()> dropAndRefile;  // Del returns the object, Is files it again
+  };
+  const std::vector<Case> cases = {
+      {"typeStatusDpIs",
+       [&] {
+         reg.invoke<void, Entry*, const TypeStatus&>(entryType, "typeStatusDpIs", entry, nullptr);
+       },
+       "null _typeStatusDp parameter to mutator for "
+       "Vantor::AclStatusAllSm::ZelStatusDpEntry::typeStatusDp not allowed\"",
+       [&] {
+         const TypeStatus dropped = reg.invoke<TypeStatus, Entry*, Acl::AclType>(
+             entryType, "typeStatusDpDel", entry, Acl::ip());
+         const bool gone = dropped == ipStatus && !entry->zelTypeStatusDp(Acl::ip());
+         reg.invoke<void, Entry*, const TypeStatus&>(entryType, "typeStatusDpIs", entry, ipStatus);
+         typeDp = entry->zelTypeStatusDp(Acl::ip());
+         return gone && typeDp;
+       }},
+      {"aclIntfDpIs",
+       [&] {
+         reg.invoke<void, TypeDp*, const Binding&>(typeDpType, "aclIntfDpIs", typeDp, nullptr);
+       },
+       "null _aclIntfDp parameter to mutator for "
+       "Vantor::AclStatusAllSm::ZelStatusDpEntry::ZelTypeStatusDp::aclIntfDp not allowed\"",
+       [&] {
+         const Binding dropped = reg.invoke<Binding, TypeDp*, Acl::AclDirection>(
+             typeDpType, "aclIntfDpDel", typeDp, Acl::in());
+         const bool gone = dropped == ingress && typeDp->aclIntfDpSize() == 0;
+         reg.invoke<void, TypeDp*, const Binding&>(typeDpType, "aclIntfDpIs", typeDp, ingress);
+         return gone && typeDp->aclIntfDpSize() == 1;
+       }},
+      {"aclTypeStatusIs",
+       [&] {
+         reg.invoke<void, Base*, const TypeStatus&>(baseType, "aclTypeStatusIs", base, nullptr);
+       },
+       "null _aclTypeStatus parameter to mutator for "
+       "Vantor::AclStatusAllSm::ZelStatusBase::aclTypeStatus not allowed\"",
+       [&] {
+         const TypeStatus dropped = reg.invoke<TypeStatus, Base*, Acl::AclType>(
+             baseType, "aclTypeStatusDel", base, Acl::ip());
+         const bool gone = dropped == ipStatus && base->aclTypeStatusSize() == 0;
+         reg.invoke<void, Base*, const TypeStatus&>(baseType, "aclTypeStatusIs", base, ipStatus);
+         return gone && base->aclTypeStatusSize() == 1;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mutator);
+    try {
+      c.withNull();
+      ADD_FAILURE() << "no exception";
+    } catch (const Zel::RangeException& e) {
+      EXPECT_EQ(std::string(e.what()), c.refusal);
+    }
+    EXPECT_TRUE(c.dropAndRefile());
+  }
 }
 
 }  // namespace

@@ -51,7 +51,8 @@ TEST(StatusKey, MalformedTextsAndValuesAreRefusedWithTheirReason) {
       {"Value('Vantor::StatusKey', ** {'source': 'dataPlane'",
        "premature end of value type StatusKey"},
       {"Value('Vantor::StatusKey', ** {'source': 'ControlPlane'})", "DataSourceType"},
-      {"Value('Vantor::StatusKey', ** {'name': 'a'}) extra", "junk at column"},
+      {"Value('Vantor::StatusKey', ** {'name': 'a'}) extra",
+       "junk at column 45 deserializing Value('Vantor::StatusKey', ** {'name': 'a'}) extra"},
       {"Value('Other', ** {'name': 'a'})", "expected"},
       {"", "expected"},
   };

@@ -54,7 +54,7 @@ TEST(TextForm, LeftoverTextIsJunkWithItsColumn) {
     Zel::strepToValue<int32_t>("12 x", "int");
     FAIL();
   } catch (const Zel::DeserializeException& e) {
-    EXPECT_STREQ(e.what(), "junk at column 3 deserializing int");
+    EXPECT_STREQ(e.what(), "junk at column 3 deserializing 12 x");
   }
   EXPECT_THROW(Zel::strepToValue<uint8_t>("300"), Zel::DeserializeException);
   EXPECT_THROW(Zel::strepToValue<Colour>("purple"), Zel::DeserializeException);
