@@ -14,7 +14,8 @@
 // checked, and the walk over N egress IPv4 bindings (each asking the
 // interface's device name), one of which is the packet's out-device and
 // holds an ACL of 20 rules whose last one logs (the line goes to a sink that
-// drops it). Floor: the attributes read and the payload copied into a new
+// drops it), device names kept from one message to the next as the agent's
+// socket keeps them. Floor: the attributes read and the payload copied into a new
 // packet, the least any parse must do; it leaves out the binding walk, the
 // device-name lookup and the match, which the benchmark's label says, and
 // "name_ns" gives the lookup's cost (one SIOCGIFNAME) on its own.
@@ -57,6 +58,7 @@
 #include "aclutils/IntfDeviceName.h"
 #include "logging/LoggedFrame.h"
 #include "logging/NflogAttrs.h"
+#include "logging/NflogDeviceNames.h"
 #include "logging/NflogMessage.h"
 #include "logging/NflogSocket.h"
 #include "logging/NflogWire.h"
@@ -250,7 +252,9 @@ void BM_NflogPacketMessage(benchmark::State& state) {
     benchmark::DoNotOptimize(ioctl(nameSocket, SIOCGIFNAME, &request));
   });
   const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) Vantor::parseNflogMsg(nlh, config, intfConfig, nameSocket);
+  // The names kept from one message to the next, as the agent's socket does.
+  Vantor::NflogDeviceNames names(nameSocket);
+  for (auto _ : state) Vantor::parseNflogMsg(nlh, config, intfConfig, names);
   close(nameSocket);
   const std::chrono::duration<double, std::nano> d = std::chrono::steady_clock::now() - start;
   const double perParse = d.count() / static_cast<double>(state.iterations());

@@ -5,6 +5,7 @@
 #include "acl/Config.h"
 #include "acl/IntfConfig.h"
 #include "logging/DpAclLoggingPamSm.h"
+#include "logging/NflogDeviceNames.h"
 #include "logging/NflogMessage.h"
 #include "logging/NflogSocket.h"
 
@@ -12,9 +13,13 @@ namespace Vantor {
 
 void DpAclLoggingPamSm::netlinkFdIs() {
   if (nflogSocket_) return;
-  nflogSocket_ = std::make_unique<NflogSocket>([this](const nlmsghdr* nlh) {
-    parseNflogMsg(nlh, config(), intfConfig(), nflogSocket_->netlinkFd()->descriptor());
-  });
+  // The device names live with the socket's handler, asked again when the
+  // socket is another.
+  nflogSocket_ = std::make_unique<NflogSocket>(
+      [this, names = NflogDeviceNames()](const nlmsghdr* nlh) mutable {
+        names.socketIs(nflogSocket_->netlinkFd()->descriptor());
+        parseNflogMsg(nlh, config(), intfConfig(), names);
+      });
 }
 
 bool DpAclLoggingPamSm::netlinkFdEnabled() const {
