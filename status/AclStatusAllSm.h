@@ -160,7 +160,7 @@ class AclStatusAllSm : public Zel::StateMachine {
   // The latest time follows every rule notification of a holder: it rises
   // with a later time, and is taken again from every holder when the holder
   // it came from goes back, leaves, or is pointed at another ACL status. A
-  // new holder is folded into the times kept.
+  // new holder is folded into the times kept; a lone holder keeps none.
   using AclWatcher = Acl::AclStatus::NotifieeConst;
   struct LatestTime {
     double time;

@@ -89,8 +89,13 @@ void AclStatusAllSm::holderIs(Acl::AclType type, const Zel::Name& name, const St
     return;
   }
   held.byKey.insert_or_assign(key, watcher);
-  // The new holder's times join the latest ones: a later time wins, as in a
-  // walk over every holder (NaN never wins).
+  // A lone holder's times are read from it (latestRuleTime), so the second
+  // finds nothing kept; later ones join the latest times kept: a later time
+  // wins, as in a walk over every holder (NaN never wins).
+  if (held.byKey.size() == 2) {
+    held.latest = {};
+    return;
+  }
   for (auto& [ruleId, latest] : held.latest) {
     const double t = ruleTime(watcher, ruleId);
     if (t > latest.time) latest = {t, watcher};
@@ -123,6 +128,8 @@ void AclStatusAllSm::holderChanged(Acl::AclType type, const Zel::Name& name) {
 
 double AclStatusAllSm::latestRuleTime(AclHolders& holders, const Acl::UniqueId& ruleId,
                                       const AclWatcher* from, double t) {
+  constexpr double kNone = -std::numeric_limits<double>::infinity();
+  if (holders.byKey.size() == 1) return t > kNone ? t : kNone;
   LatestTime* latest = holders.latest.lookup(ruleId);
   if (latest) {
     if (t > latest->time) {
@@ -132,7 +139,7 @@ double AclStatusAllSm::latestRuleTime(AclHolders& holders, const Acl::UniqueId& 
     // Only the holder that gave the latest time can take it away.
     if (latest->from != from || t == latest->time) return latest->time;
   }
-  LatestTime walked{-std::numeric_limits<double>::infinity(), nullptr};
+  LatestTime walked{kNone, nullptr};
   for (const auto& [key, watcher] : holders.byKey) {
     const double other = ruleTime(watcher, ruleId);
     if (other > walked.time) walked = {other, watcher};
