@@ -343,7 +343,7 @@ CapacityStep capacityStep(const VantorTest::NflogRouter& net, double rate, doubl
                           const std::function<void()>& readOnce,
                           const std::function<uint64_t()>& received) {
   constexpr int kBurst = 32;
-  constexpr int kSenders = 4;
+  constexpr int kSenders = 8;
   const uint64_t countedBefore = nflogRuleCount(net);
   const uint64_t receivedBefore = received();
   std::atomic<int> sending{kSenders};
@@ -411,7 +411,7 @@ void BM_NflogCapacity(benchmark::State& state) {
   Zel::LogSink* oldSink = Zel::logSinkIs(&logs);
   net.sendFromA(1);  // neighbours resolved before the measured steps
 
-  const double rates[] = {25e3, 50e3, 100e3, 200e3, 400e3, 800e3};
+  const double rates[] = {25e3, 50e3, 100e3, 200e3, 400e3, 800e3, 1600e3};
   constexpr double kSeconds = 0.5;
   double agentFirstMiss = 0, bareFirstMiss = 0, senderMax = 0;
   const auto note = [&](const char* who, double rate, const CapacityStep& step, double& firstMiss) {
