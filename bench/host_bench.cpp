@@ -32,7 +32,10 @@
 // (about 2 s with its sockets closed one after the other).
 //
 // The lab switch's start-up: a dry run of examples/lab.json to its exit,
-// beside the start of a program that does nothing (/bin/true).
+// beside the start of a program that does nothing (/bin/true). That floor
+// is only the cost of starting a process: what the host does (loading the
+// state file, building and writing the texts) has no floor here, and the
+// benchmark's label says so.
 //
 // The kernel benchmark needs root and the legacy iptables tools; without
 // them it reports an error and is skipped.
@@ -302,6 +305,7 @@ void BM_LabStartUp(benchmark::State& state) {
     floor.push_back(VantorBench::msSince(start));
   }
   VantorBench::reportAgainstFloor(state, project, floor);
+  state.SetLabel("floor: /bin/true, a process start only; the start-up's own work has none");
 }
 BENCHMARK(BM_LabStartUp)->Iterations(21)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -14,31 +14,59 @@
 // checked, and the walk over N egress IPv4 bindings (each asking the
 // interface's device name), one of which is the packet's out-device and
 // holds an ACL of 20 rules whose last one logs (the line goes to a sink that
-// drops it). Floor: the attributes read and the payload copied into a new
-// packet, the least any parse must do.
+// drops it), device names kept from one message to the next as the agent's
+// socket keeps them. Floor: the attributes read and the payload copied into a new
+// packet, the least any parse must do; it leaves out the binding walk, the
+// device-name lookup and the match, which the benchmark's label says, and
+// "name_ns" gives the lookup's cost (one SIOCGIFNAME) on its own.
+//
+// The NFLOG capacity (in a router namespace made for it, needing root and
+// the legacy iptables tool): UDP datagrams forwarded by the router at a
+// paced rate, each handed by the kernel's NFLOG rule to group 2, read by
+// the agent's NFLOG socket (its activity loop, parsing and matching every
+// message against a logging egress ACL) and, in the same run, by a bare
+// libmnl reader of the same group that only counts messages (the floor),
+// each reading at most the agent's 9500 bytes a read. For each reader, the
+// rate at which it first missed a message the kernel counted
+// ("agent_first_miss_kpps", "bare_first_miss_kpps"; 0 when it missed none up
+// to the sender's best, "sender_max_kpps") and the share missed per rate.
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+#include <libmnl/libmnl.h>
+#include <linux/netfilter/nfnetlink.h>
 #include <linux/netfilter/nfnetlink_log.h>
+#include <net/if.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
+#include "KernelFloor.h"
 #include "acl/Config.h"
 #include "acl/IntfConfig.h"
 #include "aclutils/IntfDeviceName.h"
 #include "logging/LoggedFrame.h"
 #include "logging/NflogAttrs.h"
+#include "logging/NflogDeviceNames.h"
 #include "logging/NflogMessage.h"
+#include "logging/NflogSocket.h"
+#include "logging/NflogWire.h"
 #include "packet/IpChecksum.h"
 #include "packet/PktManager.h"
 #include "statefile/StateFileLoader.h"
+#include "tests/nflog_kernel/NflogRouter.h"
+#include "zel/ActivityManager.h"
 #include "zel/LogSink.h"
 #include "zorbel/EntityManager.h"
 
@@ -215,21 +243,222 @@ void BM_NflogPacketMessage(benchmark::State& state) {
         std::string_view(reinterpret_cast<const char*>(a.payload.data), a.payload.size));
     benchmark::DoNotOptimize(pkt->bytes());
   });
-  const auto start = std::chrono::steady_clock::now();
   // Devices are named on a socket, as the NFLOG socket names them.
   const int nameSocket = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  for (auto _ : state) Vantor::parseNflogMsg(nlh, config, intfConfig, nameSocket);
+  const double nameNs = nanosPer([nameSocket] {
+    ifreq request;
+    std::memset(&request, 0, sizeof(request));
+    request.ifr_ifindex = 1;
+    benchmark::DoNotOptimize(ioctl(nameSocket, SIOCGIFNAME, &request));
+  });
+  const auto start = std::chrono::steady_clock::now();
+  // The names kept from one message to the next, as the agent's socket does.
+  Vantor::NflogDeviceNames names(nameSocket);
+  for (auto _ : state) Vantor::parseNflogMsg(nlh, config, intfConfig, names);
   close(nameSocket);
   const std::chrono::duration<double, std::nano> d = std::chrono::steady_clock::now() - start;
   const double perParse = d.count() / static_cast<double>(state.iterations());
   state.counters["floor_ns"] = floor;
   state.counters["ratio"] = perParse / floor;
+  state.counters["name_ns"] = nameNs;
+  state.SetLabel("floor: attributes and payload copy only, no binding walk, name lookup or match");
   state.SetItemsProcessed(state.iterations());
   state.SetComplexityN(state.range(0));
   Zel::logSinkIs(oldSink);
   AclUtils::intfDeviceNameResolverIs(std::move(old));
 }
 BENCHMARK(BM_NflogPacketMessage)->Arg(1)->Arg(100)->Arg(1000)->Complexity();
+
+// ---- NFLOG capacity ----------------------------------------------------------
+
+using Clock = std::chrono::steady_clock;
+
+// The floor's reader: the group bound and configured as the agent's socket
+// does, each read walked with libmnl and its packet messages counted.
+class BareNflogReader {
+ public:
+  BareNflogReader() {
+    socket_ = mnl_socket_open(NETLINK_NETFILTER);
+    if (!socket_ || mnl_socket_bind(socket_, 0, MNL_SOCKET_AUTOPID) < 0) return;
+    const int size = Vantor::kNflogDefaultRcvBufSize;
+    setsockopt(mnl_socket_get_fd(socket_), SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof(size));
+    alignas(nlmsghdr) char buffer[MNL_SOCKET_BUFFER_SIZE];
+    ok_ = send(nflogBuildCfgPfRequest(buffer, NFULNL_CFG_CMD_PF_UNBIND)) &&
+          send(nflogBuildCfgPfRequest(buffer, NFULNL_CFG_CMD_PF_BIND)) &&
+          send(nflogBuildCfgRequest(buffer, NFULNL_CFG_CMD_BIND, Vantor::kNflogGroup)) &&
+          send(nflogBuildCfgParams(buffer, NFULNL_COPY_PACKET, 0xFFFF, Vantor::kNflogGroup));
+  }
+  ~BareNflogReader() {
+    if (socket_) mnl_socket_close(socket_);
+  }
+  bool ok() const { return ok_; }
+  // Reads what is there, waiting at most a millisecond for it.
+  void readOnce() {
+    pollfd p{mnl_socket_get_fd(socket_), POLLIN, 0};
+    if (poll(&p, 1, 1) <= 0) return;
+    alignas(nlmsghdr) char buffer[Vantor::kNflogReceiveBytes];
+    const ssize_t bytes = recv(p.fd, buffer, sizeof(buffer), MSG_DONTWAIT);
+    if (bytes < 0) {
+      if (errno != EAGAIN) ++errors_;
+      return;
+    }
+    int left = static_cast<int>(bytes);
+    for (auto* nlh = reinterpret_cast<const nlmsghdr*>(buffer); mnl_nlmsg_ok(nlh, left);
+         nlh = mnl_nlmsg_next(nlh, &left)) {
+      if (nlh->nlmsg_type >= NLMSG_MIN_TYPE) ++messages_;
+    }
+  }
+  uint64_t messages() const { return messages_; }
+  uint64_t errors() const { return errors_; }
+
+ private:
+  bool send(const nlmsghdr* nlh) { return mnl_socket_sendto(socket_, nlh, nlh->nlmsg_len) >= 0; }
+  mnl_socket* socket_ = nullptr;
+  bool ok_ = false;
+  uint64_t messages_ = 0;
+  uint64_t errors_ = 0;
+};
+
+uint64_t nflogRuleCount(const VantorTest::NflogRouter& net) {
+  uint64_t counted = 0;
+  for (const VantorTest::RuleCounters& rule :
+       VantorTest::chainCounters(net.router().name(), VantorTest::IpFamily::ipv4, "FORWARD")) {
+    counted += rule.packets;
+  }
+  return counted;
+}
+
+struct CapacityStep {
+  double sentPerSecond = 0;
+  uint64_t counted = 0;   // by the kernel's NFLOG rule
+  uint64_t received = 0;  // by the reader
+};
+
+// Sends at `rate` a second for `seconds` from kSenders threads of their own
+// (bursts of 32, 1,000 destination ports; the kernel forwards and logs each
+// datagram on its sender's thread) while `readOnce` runs here; then lets the
+// reader drain until it has all the kernel counted or 1.5 s bring nothing
+// (the kernel flushes a part-filled batch of messages after a second).
+CapacityStep capacityStep(const VantorTest::NflogRouter& net, double rate, double seconds,
+                          const std::function<void()>& readOnce,
+                          const std::function<uint64_t()>& received) {
+  constexpr int kBurst = 32;
+  constexpr int kSenders = 8;
+  const uint64_t countedBefore = nflogRuleCount(net);
+  const uint64_t receivedBefore = received();
+  std::atomic<int> sending{kSenders};
+  std::atomic<uint64_t> sentAll{0};
+  const auto start = Clock::now();
+  std::vector<std::thread> senders;
+  for (int t = 0; t < kSenders; ++t) {
+    senders.emplace_back([&, t] {
+      const auto end = start + std::chrono::duration<double>(seconds);
+      uint64_t sent = 0;
+      for (auto now = start; now < end; now = Clock::now()) {
+        try {
+          net.sendFromA(kBurst, 9000 + static_cast<int>((sent + t * 250) % 1000));
+        } catch (const std::exception&) {
+          // The sender's queue is full: the datagram never reached the rule.
+        }
+        sent += kBurst;
+        std::this_thread::sleep_until(start +
+                                      std::chrono::duration<double>(sent * kSenders / rate));
+      }
+      sentAll += sent;
+      --sending;
+    });
+  }
+  while (sending > 0) readOnce();
+  for (std::thread& t : senders) t.join();
+  const double sentPerSecond =
+      static_cast<double>(sentAll) / std::chrono::duration<double>(Clock::now() - start).count();
+  const uint64_t counted = nflogRuleCount(net) - countedBefore;
+  auto quietSince = Clock::now();
+  uint64_t last = received();
+  while (received() - receivedBefore < counted &&
+         Clock::now() - quietSince < std::chrono::milliseconds(1500)) {
+    readOnce();
+    if (received() != last) {
+      last = received();
+      quietSince = Clock::now();
+    }
+  }
+  return {sentPerSecond, counted, received() - receivedBefore};
+}
+
+void BM_NflogCapacity(benchmark::State& state) {
+  if (const std::string why = VantorBench::kernelUnavailable(); !why.empty()) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  VantorTest::NflogRouter net;
+  VantorTest::InNetns in(net.router().name());
+  net.iptables({"-A", "FORWARD", "-o", net.outDevice(), "-j", "NFLOG", "--nflog-group", "2"});
+  Zel::Ptr<Zorbel::EntityManager> store(new Zorbel::EntityManager());
+  StateFile::Loader(store).applyText(R"({
+    "acl/config": { "ip": { "acls": { "egress-log": { "rules": {
+      "10": { "action": "deny", "log": true, "protocol": "udp" } } } } } },
+    "acl/intf/config/all": { "ip": { "out": { "Ethernet2": "egress-log" } } } })",
+                                     "capacity.json");
+  const auto config = Zel::ptr_cast<Acl::Config>(store->getEntity("acl/config"));
+  const auto intfConfig = Zel::ptr_cast<Acl::IntfConfig>(store->getEntity("acl/intf/config/all"));
+  const std::string device = net.outDevice();
+  AclUtils::IntfDeviceNameResolver old =
+      AclUtils::intfDeviceNameResolverIs([device](const Zel::String8& intf) {
+        return Zel::String8(intf == "Ethernet2" ? device : "");
+      });
+  DropLogs logs;
+  Zel::LogSink* oldSink = Zel::logSinkIs(&logs);
+  net.sendFromA(1);  // neighbours resolved before the measured steps
+
+  const double rates[] = {25e3, 50e3, 100e3, 200e3, 400e3, 800e3, 1600e3};
+  constexpr double kSeconds = 0.5;
+  double agentFirstMiss = 0, bareFirstMiss = 0, senderMax = 0;
+  const auto note = [&](const char* who, double rate, const CapacityStep& step, double& firstMiss) {
+    senderMax = std::max(senderMax, step.sentPerSecond);
+    const uint64_t missed = step.counted > step.received ? step.counted - step.received : 0;
+    if (missed > 0 && firstMiss == 0) firstMiss = step.sentPerSecond;
+    state.counters[std::string(who) + "_missed_share_" + std::to_string(int(rate / 1e3)) + "k"] =
+        step.counted ? static_cast<double>(missed) / static_cast<double>(step.counted) : 0;
+  };
+  for (auto _ : state) {
+    for (double rate : rates) {
+      {
+        BareNflogReader bare;
+        if (!bare.ok()) {
+          state.SkipWithError("the bare reader could not bind the group");
+          break;
+        }
+        note("bare", rate,
+             capacityStep(
+                 net, rate, kSeconds, [&] { bare.readOnce(); }, [&] { return bare.messages(); }),
+             bareFirstMiss);
+      }
+      Vantor::NflogSocket* self = nullptr;
+      Vantor::NflogSocket agent([&](const nlmsghdr* nlh) {
+        Vantor::parseNflogMsg(nlh, config, intfConfig, self->netlinkFd()->descriptor());
+      });
+      self = &agent;
+      agent.netlinkFdEnabledIs(true);
+      if (!agent.netlinkSocketPtr()) {
+        state.SkipWithError("the agent's socket could not bind the group");
+        break;
+      }
+      note("agent", rate,
+           capacityStep(
+               net, rate, kSeconds, [] { Zel::activityManager()->runOnce(0.001); },
+               [&] { return agent.packetMessages(); }),
+           agentFirstMiss);
+      agent.netlinkFdEnabledIs(false);
+    }
+  }
+  state.counters["agent_first_miss_kpps"] = agentFirstMiss / 1e3;
+  state.counters["bare_first_miss_kpps"] = bareFirstMiss / 1e3;
+  state.counters["sender_max_kpps"] = senderMax / 1e3;
+  Zel::logSinkIs(oldSink);
+  AclUtils::intfDeviceNameResolverIs(std::move(old));
+}
+BENCHMARK(BM_NflogCapacity)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

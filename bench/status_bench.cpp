@@ -1,12 +1,27 @@
-// The cost of one rule counter update in the combined status: a data-plane
-// source's rule count grows by one and the machine adds the increase to the
-// combined count. Measured on a large set-up (16 sources of 1,000 ACLs each)
-// and on the floor (1 source of 10 ACLs) in the same run; "ratio" is the
-// large cost over the floor's and should stay near 1 (at most 2).
+// The combined status as the switch grows.
+//
+// BM_CounterUpdate: one rule counter update (a data-plane source's rule count
+// grows by one and the machine adds the increase to the combined count), at
+// 1 source x 10 ACLs and at 1, 16, 32 and 64 sources x 1,000 ACLs, at the
+// first source taken in and at the last. Its floor ("bareNs") is the two
+// model writes an update makes with nothing watching: the source's rule
+// status and the combined rule status. Every ratio is over the 1 x 10 update
+// ("ratioNxM_first", "ratioNxM_last"; the goal: at most 1.5 at 64 x 1,000)
+// and "smallOverBare" is the 1 x 10 update over the floor: the merge's own
+// work.
+//
+// BM_StartUpSweep: the machine made over sources already published (the
+// start-up sweep), at 16, 32 and 64 sources x 1,000 ACLs and at 16 x 10,000;
+// the sweep is linear in sources x ACLs when "ratio64over16" (four times the
+// inputs) stays near 4 (the goal: at most 4.5).
+//
+// All sizes are measured in the same run, alternately, so that they see the
+// same machine conditions.
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +33,14 @@
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+double nsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+}
+
+// Published sources, each holding the same ACLs with one rule each, and the
+// machine made over them on demand.
 class CombinedStatus {
  public:
   CombinedStatus(int sources, int acls) {
@@ -34,11 +57,28 @@ class CombinedStatus {
       dir_->entityPtrIs(dp->name(), dp);
       sources_.push_back(dp);
     }
-    sm_ = Vantor::AclStatusAllSm::AclStatusAllSmIs(config_, out_, dir_, cp_);
-    rule_ = sources_.front()->status(Acl::ip())->acl("acl0");
   }
-  // One more packet at the first source's first ACL.
-  void update() { rule_->ruleStatusIs(Acl::UniqueId(1), Acl::RuleStatus(++count_, 2.0)); }
+  // The start-up sweep, in nanoseconds.
+  double start() {
+    const auto t0 = Clock::now();
+    sm_ = Vantor::AclStatusAllSm::AclStatusAllSmIs(config_, out_, dir_, cp_);
+    const double ns = nsSince(t0);
+    first_ = sources_.front()->status(Acl::ip())->acl("acl0");
+    last_ = sources_.back()->status(Acl::ip())->acl("acl0");
+    return ns;
+  }
+  // Nanoseconds per update over n updates at the first or the last source's
+  // first ACL.
+  double perUpdate(bool last, int n) {
+    Acl::AclStatus& rule = last ? *last_ : *first_;
+    uint64_t& count = last ? lastCount_ : firstCount_;
+    const auto t0 = Clock::now();
+    for (int i = 0; i < n; ++i) {
+      ++count;
+      rule.ruleStatusIs(Acl::UniqueId(1), Acl::RuleStatus(count, 2.0 + count));
+    }
+    return nsSince(t0) / n;
+  }
   uint64_t combined() const {
     return out_->status(Acl::ip())->acl("acl0")->ruleStatus(Acl::UniqueId(1)).packetCount();
   }
@@ -50,35 +90,100 @@ class CombinedStatus {
   Zel::Ptr<Acl::Status> cp_ = Zel::make<Acl::Status>("statusCp");
   std::vector<Zel::Ptr<Acl::StatusDp>> sources_;
   Zel::Ptr<Vantor::AclStatusAllSm> sm_;
-  Zel::Ptr<Acl::AclStatus> rule_;
+  Zel::Ptr<Acl::AclStatus> first_;
+  Zel::Ptr<Acl::AclStatus> last_;
+  uint64_t firstCount_ = 0;
+  uint64_t lastCount_ = 0;
+};
+
+// The floor: the two writes of an update, on ACL statuses nothing watches.
+class BareWrites {
+ public:
+  double perUpdate(int n) {
+    const auto t0 = Clock::now();
+    for (int i = 0; i < n; ++i) {
+      ++count_;
+      const Acl::RuleStatus status(count_, 2.0 + count_);
+      input_->ruleStatusIs(Acl::UniqueId(1), status);
+      output_->ruleStatusIs(Acl::UniqueId(1), status);
+    }
+    return nsSince(t0) / n;
+  }
+  uint64_t count() const { return output_->ruleStatus(Acl::UniqueId(1)).packetCount(); }
+
+ private:
+  Zel::Ptr<Acl::AclStatus> input_ = Zel::make<Acl::AclStatus>(Zel::Name("acl0"));
+  Zel::Ptr<Acl::AclStatus> output_ = Zel::make<Acl::AclStatus>(Zel::Name("acl0"));
   uint64_t count_ = 0;
 };
 
-// Nanoseconds per update over n updates.
-double perUpdate(CombinedStatus& c, int n) {
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < n; ++i) c.update();
-  const auto end = std::chrono::steady_clock::now();
-  return std::chrono::duration<double, std::nano>(end - start).count() / n;
-}
-
 void BM_CounterUpdate(benchmark::State& state) {
-  CombinedStatus large(16, 1000);
-  CombinedStatus floor(1, 10);
-  constexpr int kBatch = 2000;
-  double largeNs = 0;
-  double floorNs = 0;
-  for (auto _ : state) {
-    // Alternate, so that both see the same machine conditions.
-    floorNs += perUpdate(floor, kBatch);
-    largeNs += perUpdate(large, kBatch);
+  struct Size {
+    int sources;
+    int acls;
+    std::unique_ptr<CombinedStatus> status;
+    double firstNs = 0;
+    double lastNs = 0;
+  };
+  std::vector<Size> sizes;
+  for (auto [s, a] : {std::pair{1, 10}, {1, 1000}, {16, 1000}, {32, 1000}, {64, 1000}}) {
+    sizes.push_back({s, a, std::make_unique<CombinedStatus>(s, a)});
+    sizes.back().status->start();
   }
-  benchmark::DoNotOptimize(large.combined());
-  state.counters["floorNs"] = floorNs / static_cast<double>(state.iterations());
-  state.counters["largeNs"] = largeNs / static_cast<double>(state.iterations());
-  state.counters["ratio"] = largeNs / floorNs;
+  BareWrites bare;
+  double bareNs = 0;
+  constexpr int kBatch = 2000;
+  for (auto _ : state) {
+    bareNs += bare.perUpdate(kBatch);
+    for (Size& size : sizes) {
+      size.firstNs += size.status->perUpdate(false, kBatch);
+      size.lastNs += size.status->perUpdate(true, kBatch);
+    }
+  }
+  benchmark::DoNotOptimize(bare.count());
+  const double n = static_cast<double>(state.iterations());
+  const Size& small = sizes.front();
+  state.counters["bareNs"] = bareNs / n;
+  state.counters["smallOverBare"] = small.firstNs / bareNs;
+  for (const Size& size : sizes) {
+    benchmark::DoNotOptimize(size.status->combined());
+    const std::string name = std::to_string(size.sources) + "x" + std::to_string(size.acls);
+    state.counters[name + "_firstNs"] = size.firstNs / n;
+    state.counters[name + "_lastNs"] = size.lastNs / n;
+    if (&size == &small) continue;
+    state.counters["ratio" + name + "_first"] = size.firstNs / small.firstNs;
+    state.counters["ratio" + name + "_last"] = size.lastNs / small.firstNs;
+  }
 }
 BENCHMARK(BM_CounterUpdate)->Iterations(50)->Unit(benchmark::kMillisecond);
+
+void BM_StartUpSweep(benchmark::State& state) {
+  struct Size {
+    int sources;
+    int acls;
+    double ns = 0;
+  };
+  Size sizes[] = {{16, 1000}, {32, 1000}, {64, 1000}, {16, 10000}};
+  for (auto _ : state) {
+    for (Size& size : sizes) {
+      state.PauseTiming();
+      auto status = std::make_unique<CombinedStatus>(size.sources, size.acls);
+      state.ResumeTiming();
+      size.ns += status->start();
+      state.PauseTiming();
+      status.reset();
+      state.ResumeTiming();
+    }
+  }
+  const double n = static_cast<double>(state.iterations());
+  for (const Size& size : sizes) {
+    state.counters[std::to_string(size.sources) + "x" + std::to_string(size.acls) + "_ms"] =
+        size.ns / n / 1e6;
+  }
+  state.counters["ratio64over16"] = sizes[2].ns / sizes[0].ns;
+  state.counters["ratio16x10000over16x1000"] = sizes[3].ns / sizes[0].ns;
+}
+BENCHMARK(BM_StartUpSweep)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

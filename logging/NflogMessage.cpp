@@ -1,8 +1,5 @@
 #include "logging/NflogMessage.h"
 
-#include <net/if.h>
-#include <sys/ioctl.h>
-
 #include <cstring>
 #include <string_view>
 
@@ -15,6 +12,7 @@
 #include "logging/AclLogTexts.h"
 #include "logging/LoggedFrame.h"
 #include "logging/NflogAttrs.h"
+#include "logging/NflogDeviceNames.h"
 #include "model/Trace.h"
 #include "packet/PktManager.h"
 #include "simulator/AclSimulator.h"
@@ -28,21 +26,40 @@ namespace {
 constexpr const char* kTraceSource = "Vantor";
 constexpr size_t kEthHeaderBytes = 14;
 
-// The device's name, "" when the index names none. On the given socket one
-// ioctl; without one, if_indextoname opens a socket for every name, which
-// costs ten times as much.
-std::string deviceName(uint32_t ifIndex, int nameSocket) {
-  if (ifIndex == 0) return std::string();
-  if (nameSocket >= 0) {
-    ifreq request;
-    std::memset(&request, 0, sizeof(request));
-    request.ifr_ifindex = static_cast<int>(ifIndex);
-    if (ioctl(nameSocket, SIOCGIFNAME, &request) != 0) return std::string();
-    return std::string(request.ifr_name, strnlen(request.ifr_name, sizeof(request.ifr_name)));
+// The rate-limit key of one egress line, made of what its texts are made
+// of without writing them: the ACL, the interface, the action and the
+// fields the L3 and L4 text shows (protocol, addresses and, by the first
+// header present of TCP, UDP and ICMP, the ports or the type and code).
+// Equal lines give equal keys; it begins as the text key of an egress line
+// does, so it meets the handle's other lines only as hashes meet.
+uint32_t egressLineKey(const Zel::Name& aclName, const Mivo::IntfId& intf, bool permitted,
+                       const PacketViews& v) {
+  std::string key = "egress \x1f";
+  key += std::string_view(aclName);
+  key += '\x1f';
+  key += std::string_view(intf.stringValue());
+  key += '\x1f';
+  key += permitted ? 'p' : 'd';
+  key += static_cast<char>(v.ip.protocol().value());
+  key.append(reinterpret_cast<const char*>(v.ip.data()) + 12, 8);
+  const auto port = [&key](Mivo::NetU16 p) {
+    key += static_cast<char>(p.value() >> 8);
+    key += static_cast<char>(p.value() & 0xff);
+  };
+  if (v.tcp) {
+    key += 't';
+    port(v.tcp.srcPort());
+    port(v.tcp.dstPort());
+  } else if (v.udp) {
+    key += 'u';
+    port(v.udp.srcPort());
+    port(v.udp.dstPort());
+  } else if (v.icmp) {
+    key += 'i';
+    key += static_cast<char>(v.icmp.type().value());
+    key += static_cast<char>(v.icmp.code().value());
   }
-  char name[IF_NAMESIZE] = {};
-  if (if_indextoname(ifIndex, name) == nullptr) return std::string();
-  return std::string(name, strnlen(name, sizeof(name)));
+  return Zel::textHash(key);
 }
 
 void matchEgressBindings(const PacketViews& v, const std::string& outDevice,
@@ -66,9 +83,20 @@ void matchEgressBindings(const PacketViews& v, const std::string& outDevice,
       ACL_TRACE(0, "No log message ACL_IPACCESS defined");
       continue;
     }
-    Zel::log(*handle, "egress ", acl->name(), intf,
-             rule.action() == Acl::permit() ? "permitted" : "denied",
-             getL3AndL4Info(v.ip, v.tcp, v.udp, v.icmp));
+    const bool permitted = rule.action() == Acl::permit();
+    const char* action = permitted ? "permitted" : "denied";
+    if (handle->rateLimitArgs() != 0) {
+      Zel::log(*handle, "egress ", acl->name(), intf, action,
+               getL3AndL4Info(v.ip, v.tcp, v.udp, v.icmp));
+      continue;
+    }
+    // Most lines of a busy flow are dropped by the per-line limit: asked
+    // before the line is written out.
+    if (!handle->okToLog(egressLineKey(acl->name(), intf, permitted, v) ^ handle->idHash())) {
+      continue;
+    }
+    Zel::logLetThrough(*handle, "egress ", acl->name(), intf, action,
+                       getL3AndL4Info(v.ip, v.tcp, v.udp, v.icmp));
   }
 }
 
@@ -76,6 +104,12 @@ void matchEgressBindings(const PacketViews& v, const std::string& outDevice,
 
 void parseNflogMsg(const nlmsghdr* nlh, const Zel::PtrConst<Acl::Config>& config,
                    const Zel::PtrConst<Acl::IntfConfig>& intfConfig, int nameSocket) {
+  NflogDeviceNames names(nameSocket);
+  parseNflogMsg(nlh, config, intfConfig, names);
+}
+
+void parseNflogMsg(const nlmsghdr* nlh, const Zel::PtrConst<Acl::Config>& config,
+                   const Zel::PtrConst<Acl::IntfConfig>& intfConfig, NflogDeviceNames& names) {
   const NflogPacketAttrs attrs = nflogPacketAttrs(nlh);
   if (!attrs.hasHwHeader) {
     ACL_TRACE(0, "ethHdr is Null ");
@@ -88,10 +122,10 @@ void parseNflogMsg(const nlmsghdr* nlh, const Zel::PtrConst<Acl::Config>& config
         0, "Link-layer header of " << attrs.hwHeader.size << " bytes holds no EtherType; dropped");
     return;
   }
-  const std::string outDevice = deviceName(attrs.outIfIndex, nameSocket);
-  ACL_TRACE(9, "Ingress interface " << deviceName(attrs.inIfIndex, nameSocket)
-                                    << " Egress interface " << outDevice
-                                    << " Length of Mac payload " << attrs.payload.size);
+  const std::string outDevice = names.name(attrs.outIfIndex);
+  ACL_TRACE(9, "Ingress interface " << names.name(attrs.inIfIndex) << " Egress interface "
+                                    << outDevice << " Length of Mac payload "
+                                    << attrs.payload.size);
   const uint16_t etherType =
       static_cast<uint16_t>((attrs.hwHeader.data[12] << 8) | attrs.hwHeader.data[13]);
   ACL_TRACE(9, "EtherType: " << std::hex << etherType);

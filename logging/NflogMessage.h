@@ -13,11 +13,14 @@
 //
 // The devices are named by their index in the namespace of `nameSocket`,
 // any socket there (the NFLOG socket the message came from); without one
-// (-1), in the caller's namespace, at the cost of a socket per name.
+// (-1), in the caller's namespace, at the cost of a socket per name. Given
+// the socket's NflogDeviceNames instead, names are kept from one message to
+// the next (logging/NflogDeviceNames.h says for how long).
 //
 // Malformed messages are dropped or matched without the headers they lack,
 // with a trace; nothing is ever read past the message's nlmsg_len. Nothing
-// is kept between calls; the configuration is read as it stands.
+// but the device names is kept between calls; the configuration is read as
+// it stands.
 
 #include <linux/netlink.h>
 
@@ -30,7 +33,11 @@ class IntfConfig;
 
 namespace Vantor {
 
+class NflogDeviceNames;
+
 void parseNflogMsg(const nlmsghdr* nlh, const Zel::PtrConst<Acl::Config>& config,
                    const Zel::PtrConst<Acl::IntfConfig>& intfConfig, int nameSocket = -1);
+void parseNflogMsg(const nlmsghdr* nlh, const Zel::PtrConst<Acl::Config>& config,
+                   const Zel::PtrConst<Acl::IntfConfig>& intfConfig, NflogDeviceNames& names);
 
 }  // namespace Vantor

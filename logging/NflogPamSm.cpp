@@ -5,6 +5,7 @@
 #include "acl/Config.h"
 #include "acl/IntfConfig.h"
 #include "logging/DpAclLoggingPamSm.h"
+#include "logging/NflogDeviceNames.h"
 #include "logging/NflogMessage.h"
 #include "logging/NflogSocket.h"
 
@@ -15,8 +16,11 @@ void DpAclLoggingPamSm::netlinkFdIs() { netlinkFdIs(Zel::Name("netlink")); }
 Zel::Ptr<Zel::FileDescriptor> DpAclLoggingPamSm::netlinkFdIs(const Zel::Name& name) {
   if (!nflogSocket_) {
     nflogSocket_ = std::make_unique<NflogSocket>(
-        [this](const nlmsghdr* nlh) {
-          parseNflogMsg(nlh, config(), intfConfig(), nflogSocket_->netlinkFd()->descriptor());
+        // The device names live with the socket's handler, asked again when
+        // the socket is another.
+        [this, names = NflogDeviceNames()](const nlmsghdr* nlh) mutable {
+          names.socketIs(nflogSocket_->netlinkFd()->descriptor());
+          parseNflogMsg(nlh, config(), intfConfig(), names);
         },
         name);
   }

@@ -225,8 +225,8 @@ void AclStatusAllSm::statusDpSmDelAll() {
 
 // ---- start-up sweep and the directory ------------------------------------------------------
 
-void AclStatusAllSm::doSweepSource(const Zel::String8& name,
-                                   const Zel::Ptr<Acl::StatusDp>& status) {
+void AclStatusAllSm::doSweepSource(const Zel::String8& name, const Zel::Ptr<Acl::StatusDp>& status,
+                                   EarliestUpdateTimes& earliest) {
   statusDpIs(name, status);
   const StatusKey key(DataSourceType::dataPlane, name);
   combinedStatusIs(key, status);
@@ -235,7 +235,11 @@ void AclStatusAllSm::doSweepSource(const Zel::String8& name,
     for (const auto& [aclName, acl] : typeStatus->aclMap()) {
       ACL_TRACE_IN(8, "handleInitialized", "Adding existing ACL " << aclName << " to output ");
       if (Zel::Ptr<Acl::AclTypeStatus> out = outputTypeStatus(type)) out->aclIs(aclName);
-      handleCounterUpdateTime(type, aclName);
+      // The sources taken in before this one hold what they held when their
+      // turn came, so the earliest time so far only needs this one's.
+      UpdateTime& soFar = earliest[AclKey{type, aclName}];
+      soFar.fold(acl->counterUpdateTime());
+      handleCounterUpdateTime(type, aclName, soFar);
       // The source's own counts are passed as last read: nothing it counted
       // before start-up reaches the output.
       for (const auto& [ruleId, rule] : acl->ruleStatusMap()) {
@@ -254,6 +258,7 @@ void AclStatusAllSm::doSweepSource(const Zel::String8& name,
 void AclStatusAllSm::handleInitialized() {
   ACL_TRACE_SIG(8, "void Vantor::AclStatusAllSm::handleInitialized()");
   initializedIs(true);
+  EarliestUpdateTimes earliest;
   if (Zel::Ptr<Zel::Dir> dir = statusDpDir()) {
     for (const auto& [name, entity] : dir->entityPtrMap()) {
       Zel::Ptr<Acl::StatusDp> status = Zel::ptr_cast<Acl::StatusDp>(entity);
@@ -263,7 +268,7 @@ void AclStatusAllSm::handleInitialized() {
         ACL_TRACE(0, "status/dp/" << name << " not initialized, delaying");
         statusDpSmIs(status, this);
       } else {
-        doSweepSource(name, status);
+        doSweepSource(name, status, earliest);
       }
     }
   }
@@ -278,11 +283,18 @@ void AclStatusAllSm::handleInitialized() {
     }
     combinedStatusIs(controlPlaneKey(), cp);
   }
+  // Every input holding an ACL gives the same flag: combined once per ACL,
+  // written once per holder.
+  Zel::HashMap<AclKey, bool, AclKeyHash> incomplete;
   for (const auto& [key, input] : combinedStatus_) {
     for (const auto& [type, typeStatus] : input->statusMap()) {
       if (!typeStatus) continue;
       for (const auto& [aclName, acl] : typeStatus->aclMap()) {
-        handleCountersIncomplete(type, aclName);
+        const AclKey aclKey{type, aclName};
+        const bool* flag = incomplete.lookup(aclKey);
+        if (!flag)
+          flag = incomplete.insert_or_assign(aclKey, countersIncomplete(type, aclName)).first;
+        handleCountersIncomplete(type, aclName, *flag);
       }
     }
   }

@@ -33,6 +33,7 @@
 // in every input present and builds the output once. Created by the agent in
 // its active-role start-up; runs on the activity loop's one thread.
 
+#include <limits>
 #include <vector>
 
 #include "acl/AclDirection.h"
@@ -166,10 +167,22 @@ class AclStatusAllSm : public Zel::StateMachine {
   enum class CapabilityRule { And, Or, Min, MinShown, Mask };
   // The per-ACL input watchers alive, by (type, ACL name): the inputs whose
   // counters the merge of one rule walks, without a lookup of the ACL in
-  // each input. Each entry: the input's key and its ACL status watcher.
-  struct Holder {
-    const StatusKey* key;
-    const Acl::AclStatus::NotifieeConst* watcher;
+  // each input. Each entry holds the watchers by their input's key and, per
+  // rule merged so far, the latest rule time among them with the watcher it
+  // came from, so that an update reads one time instead of every holder's.
+  //
+  // The latest time follows every rule notification of a holder: it rises
+  // with a later time, and is taken again from every holder when the holder
+  // it came from goes back, leaves, or is pointed at another ACL status. A
+  // new holder is folded into the times kept; a lone holder keeps none.
+  using AclWatcher = Acl::AclStatus::NotifieeConst;
+  struct LatestTime {
+    double time;
+    const AclWatcher* from;
+  };
+  struct AclHolders {
+    Zel::HashMap<StatusKey, const AclWatcher*> byKey;
+    Zel::HashMap<Acl::UniqueId, LatestTime> latest;
   };
   struct AclKey {
     Acl::AclType type;
@@ -181,16 +194,46 @@ class AclStatusAllSm : public Zel::StateMachine {
       return k.name.hash() ^ static_cast<uint32_t>(k.type);
     }
   };
-  void holderIs(Acl::AclType type, const Zel::Name& name, const Holder& holder);
-  void holderDel(Acl::AclType type, const Zel::Name& name,
-                 const Acl::AclStatus::NotifieeConst* watcher);
+  void holderIs(Acl::AclType type, const Zel::Name& name, const StatusKey& key,
+                const AclWatcher* watcher);
+  void holderDel(Acl::AclType type, const Zel::Name& name, const StatusKey& key,
+                 const AclWatcher* watcher);
+  // The holder now watches another ACL status, or its rules changed all at
+  // once: the latest times of the ACL are taken again when next needed.
+  void holderChanged(Acl::AclType type, const Zel::Name& name);
+  // The latest time of ruleId among the holders, after `from`'s rule time
+  // became t.
+  static double latestRuleTime(AclHolders& holders, const Acl::UniqueId& ruleId,
+                               const AclWatcher* from, double t);
+  // The earliest counter update time over the holders, and whether one gave
+  // it (infinity and NaN give none).
+  struct UpdateTime {
+    double time = std::numeric_limits<double>::infinity();
+    bool found = false;
+    void fold(double t) {
+      if (time > t) {
+        time = t;
+        found = true;
+      }
+    }
+  };
+  // The two handlers with their value already combined over the holders:
+  // the trace and the write.
+  void handleCounterUpdateTime(Acl::AclType type, const Zel::Name& name,
+                               const UpdateTime& earliest);
+  void handleCountersIncomplete(Acl::AclType type, const Zel::Name& name, bool incomplete);
+  bool countersIncomplete(Acl::AclType type, const Zel::Name& name) const;
+  using EarliestUpdateTimes = Zel::HashMap<AclKey, UpdateTime, AclKeyHash>;
 
   struct Capability;
   static const Capability kCapabilities[];
   void doCombineCapability(const Capability& capability);
   // The output's per-type status, created when missing.
   Zel::Ptr<Acl::AclTypeStatus> outputTypeStatus(Acl::AclType type) const;
-  void doSweepSource(const Zel::String8& name, const Zel::Ptr<Acl::StatusDp>& status);
+  // Takes in one ready source at start-up; `earliest` carries each ACL's
+  // update time over the sources taken in so far.
+  void doSweepSource(const Zel::String8& name, const Zel::Ptr<Acl::StatusDp>& status,
+                     EarliestUpdateTimes& earliest);
   // Watches the per-type configurations of cfg, and only those.
   void doSyncAclTypeConfig(const Acl::Config* cfg);
 
@@ -221,7 +264,7 @@ class AclStatusAllSm : public Zel::StateMachine {
   ChildWatchers<Acl::AclType, ZelAclTypeConfig, Acl::AclTypeConfig> aclTypeConfig_;
   ChildWatchers<StatusKey, ZelStatusBase, Acl::StatusBase> statusBase_;
   Zel::HashMap<Zel::Name, Zel::Ptr<AclStatusDpSm>> statusDpSm_;
-  Zel::HashMap<AclKey, std::vector<Holder>, AclKeyHash> holders_;
+  Zel::HashMap<AclKey, AclHolders, AclKeyHash> holders_;
 };
 
 // The exported factory: the same as AclStatusAllSmIs.

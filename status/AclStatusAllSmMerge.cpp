@@ -70,16 +70,82 @@ void AclStatusAllSm::handleDpIntfStatus(const Zel::String8& key, Acl::AclType ty
   }
 }
 
-void AclStatusAllSm::holderIs(Acl::AclType type, const Zel::Name& name, const Holder& holder) {
-  holders_[AclKey{type, name}].push_back(holder);
+namespace {
+// The time of a holder's rule: 0.0 when its ACL status lacks the rule.
+double ruleTime(const Acl::AclStatus::NotifieeConst* watcher, const Acl::UniqueId& ruleId) {
+  const auto* acl = static_cast<const Acl::AclStatus*>(watcher->notifierBase());
+  return acl ? acl->ruleStatus(ruleId).lastChangeTime() : 0.0;
+}
+}  // namespace
+
+void AclStatusAllSm::holderIs(Acl::AclType type, const Zel::Name& name, const StatusKey& key,
+                              const AclWatcher* watcher) {
+  AclHolders& held = holders_[AclKey{type, name}];
+  const AclWatcher** cur = held.byKey.lookup(key);
+  if (cur) {
+    // Another watcher of the same input: nothing kept can be trusted.
+    *cur = watcher;
+    held.latest = {};
+    return;
+  }
+  held.byKey.insert_or_assign(key, watcher);
+  // A lone holder's times are read from it (latestRuleTime), so the second
+  // finds nothing kept; later ones join the latest times kept: a later time
+  // wins, as in a walk over every holder (NaN never wins).
+  if (held.byKey.size() == 2) {
+    held.latest = {};
+    return;
+  }
+  for (auto& [ruleId, latest] : held.latest) {
+    const double t = ruleTime(watcher, ruleId);
+    if (t > latest.time) latest = {t, watcher};
+  }
 }
 
-void AclStatusAllSm::holderDel(Acl::AclType type, const Zel::Name& name,
-                               const Acl::AclStatus::NotifieeConst* watcher) {
-  std::vector<Holder>* held = holders_.lookup(AclKey{type, name});
+void AclStatusAllSm::holderDel(Acl::AclType type, const Zel::Name& name, const StatusKey& key,
+                               const AclWatcher* watcher) {
+  AclHolders* held = holders_.lookup(AclKey{type, name});
   if (!held) return;
-  std::erase_if(*held, [&](const Holder& h) { return h.watcher == watcher; });
-  if (held->empty()) holders_.erase(AclKey{type, name});
+  const AclWatcher** cur = held->byKey.lookup(key);
+  if (!cur || *cur != watcher) return;
+  held->byKey.erase(key);
+  if (held->byKey.empty()) {
+    holders_.erase(AclKey{type, name});
+    return;
+  }
+  // The times it gave are taken again from the holders that stay.
+  for (auto it = held->latest.begin(); it != held->latest.end();) {
+    const Acl::UniqueId ruleId = it->first;
+    const bool fromIt = it->second.from == watcher;
+    ++it;
+    if (fromIt) held->latest.erase(ruleId);
+  }
+}
+
+void AclStatusAllSm::holderChanged(Acl::AclType type, const Zel::Name& name) {
+  if (AclHolders* held = holders_.lookup(AclKey{type, name})) held->latest = {};
+}
+
+double AclStatusAllSm::latestRuleTime(AclHolders& holders, const Acl::UniqueId& ruleId,
+                                      const AclWatcher* from, double t) {
+  constexpr double kNone = -std::numeric_limits<double>::infinity();
+  if (holders.byKey.size() == 1) return t > kNone ? t : kNone;
+  LatestTime* latest = holders.latest.lookup(ruleId);
+  if (latest) {
+    if (t > latest->time) {
+      *latest = {t, from};
+      return t;
+    }
+    // Only the holder that gave the latest time can take it away.
+    if (latest->from != from || t == latest->time) return latest->time;
+  }
+  LatestTime walked{kNone, nullptr};
+  for (const auto& [key, watcher] : holders.byKey) {
+    const double other = ruleTime(watcher, ruleId);
+    if (other > walked.time) walked = {other, watcher};
+  }
+  holders.latest.insert_or_assign(ruleId, walked);
+  return walked.time;
 }
 
 void AclStatusAllSm::handleCounterChange(const StatusKey& key, Acl::AclType type,
@@ -89,17 +155,15 @@ void AclStatusAllSm::handleCounterChange(const StatusKey& key, Acl::AclType type
                                               << aclName << ", " << ruleId << " )");
   // The inputs that hold the ACL are those with a live watcher on it: every
   // input in combinedStatus has one per ACL it holds while a counter moves.
-  const std::vector<Holder>* held = holders_.lookup(AclKey{type, aclName});
-  if (!held || !combinedStatus_.contains(key)) return;
-  const Acl::AclStatus* acl = nullptr;
-  for (const Holder& h : *held) {
-    if (*h.key == key) {
-      acl = static_cast<const Acl::AclStatus*>(h.watcher->notifierBase());
-      break;
-    }
-  }
+  AclHolders* held = holders_.lookup(AclKey{type, aclName});
+  const AclWatcher* const* watcher = held ? held->byKey.lookup(key) : nullptr;
+  if (!watcher) return;
+  const auto* acl = static_cast<const Acl::AclStatus*>((*watcher)->notifierBase());
   if (!acl) return;
   const Acl::RuleStatus current = acl->ruleStatus(ruleId);
+  // Whatever is written below, the latest time follows this holder's rule.
+  const double time = latestRuleTime(*held, ruleId, *watcher, current.lastChangeTime());
+  if (!combinedStatus_.contains(key)) return;
   // Modulo 2^64, read as signed: a count below the last one, or a jump of
   // 2^63 or more, is a counter that went back (cleared at the source).
   const auto packetDiff =
@@ -115,31 +179,27 @@ void AclStatusAllSm::handleCounterChange(const StatusKey& key, Acl::AclType type
   const uint64_t before = outAcl ? outAcl->ruleStatus(ruleId).packetCount() : 0;
   const uint64_t newPacketCount = before + static_cast<uint64_t>(packetDiff);
   ACL_TRACE(9, "newPacketCount=" << newPacketCount);
-  double time = -std::numeric_limits<double>::infinity();
-  for (const Holder& h : *held) {
-    const auto* other = static_cast<const Acl::AclStatus*>(h.watcher->notifierBase());
-    const double t = other ? other->ruleStatus(ruleId).lastChangeTime() : 0.0;
-    if (t > time) time = t;
-  }
   if (!outAcl) outAcl = out->aclIs(aclName);
   outAcl->ruleStatusIs(ruleId, Acl::RuleStatus(newPacketCount, time));
 }
 
 void AclStatusAllSm::handleCounterUpdateTime(Acl::AclType type, const Zel::Name& name) {
-  ACL_TRACE(9, static_cast<const void*>(this)
-                   << "::handleCounterUpdateTime( " << type << ", " << name << " )");
-  double time = std::numeric_limits<double>::infinity();
-  bool found = false;
-  for (const auto& [key, input] : combinedStatus_) {
-    const Acl::AclStatus* held = heldAcl(*input, type, name);
-    if (!held) continue;
-    const double t = held->counterUpdateTime();
-    if (time > t) {
-      time = t;
-      found = true;
+  UpdateTime earliest;
+  if (const AclHolders* held = holders_.lookup(AclKey{type, name})) {
+    for (const auto& [key, watcher] : held->byKey) {
+      const auto* acl = static_cast<const Acl::AclStatus*>(watcher->notifierBase());
+      if (acl && combinedStatus_.contains(key)) earliest.fold(acl->counterUpdateTime());
     }
   }
-  if (!found) {
+  handleCounterUpdateTime(type, name, earliest);
+}
+
+void AclStatusAllSm::handleCounterUpdateTime(Acl::AclType type, const Zel::Name& name,
+                                             const UpdateTime& earliest) {
+  ACL_TRACE(9, static_cast<const void*>(this)
+                   << "::handleCounterUpdateTime( " << type << ", " << name << " )");
+  double time = earliest.time;
+  if (!earliest.found) {
     Zel::Ptr<Acl::Config> cfg = config();
     Zel::Ptr<Acl::AclTypeConfig> typeConfig = cfg ? cfg->config(type) : nullptr;
     Zel::Ptr<Acl::AclConfig> acl = typeConfig ? typeConfig->acl(name) : nullptr;
@@ -151,14 +211,24 @@ void AclStatusAllSm::handleCounterUpdateTime(Acl::AclType type, const Zel::Name&
   }
 }
 
+bool AclStatusAllSm::countersIncomplete(Acl::AclType type, const Zel::Name& name) const {
+  const AclHolders* held = holders_.lookup(AclKey{type, name});
+  if (!held) return false;
+  for (const auto& [key, watcher] : held->byKey) {
+    const auto* acl = static_cast<const Acl::AclStatus*>(watcher->notifierBase());
+    if (acl && acl->countersIncomplete() && combinedStatus_.contains(key)) return true;
+  }
+  return false;
+}
+
 void AclStatusAllSm::handleCountersIncomplete(Acl::AclType type, const Zel::Name& name) {
+  handleCountersIncomplete(type, name, countersIncomplete(type, name));
+}
+
+void AclStatusAllSm::handleCountersIncomplete(Acl::AclType type, const Zel::Name& name,
+                                              bool incomplete) {
   ACL_TRACE_SIG(8, "void Vantor::AclStatusAllSm::handleCountersIncomplete(Acl::AclType, Zel::Name)",
                 "( " << type << ", " << name << " )");
-  bool incomplete = false;
-  for (const auto& [key, input] : combinedStatus_) {
-    const Acl::AclStatus* held = heldAcl(*input, type, name);
-    if (held) incomplete = incomplete || held->countersIncomplete();
-  }
   if (Zel::Ptr<Acl::AclTypeStatus> out = outputTypeStatus(type)) {
     out->aclIs(name)->countersIncompleteIs(incomplete);
   }

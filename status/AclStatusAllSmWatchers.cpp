@@ -365,9 +365,9 @@ void AclStatusAllSm::ZelStatusBase::ZelAclTypeStatus::ZelAclStatus::heldIs(bool 
   }
   held_ = held;
   if (held) {
-    sm->holderIs(owner()->type(), name_, {&owner()->owner()->key(), this});
+    sm->holderIs(owner()->type(), name_, owner()->owner()->key(), this);
   } else {
-    sm->holderDel(owner()->type(), name_, this);
+    sm->holderDel(owner()->type(), name_, owner()->owner()->key(), this);
   }
 }
 
@@ -413,7 +413,14 @@ void AclStatusAllSm::ZelStatusBase::ZelAclTypeStatus::ZelAclStatus::onCountersIn
   if (sm) sm->handleCountersIncomplete(owner()->type(), name_);
 }
 
+void AclStatusAllSm::ZelStatusBase::ZelAclTypeStatus::ZelAclStatus::onRuleStatuszelImmediate() {
+  // Rules changed without one notification each: the merge's latest times
+  // no longer follow them.
+  if (AclStatusAllSm* sm = held_ ? machine() : nullptr) sm->holderChanged(owner()->type(), name_);
+}
+
 void AclStatusAllSm::ZelStatusBase::ZelAclTypeStatus::ZelAclStatus::onNotifierIs() {
+  onRuleStatuszelImmediate();
   onCounterUpdateTime();
   if (!zombie()) onCountersIncomplete();
 }

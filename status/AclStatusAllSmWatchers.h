@@ -225,6 +225,7 @@ class AclStatusAllSm::ZelStatusBase::ZelAclTypeStatus::ZelAclStatus
 
   void handleInitialized();
   void onRuleStatus(const Acl::UniqueId& ruleId) override;
+  void onRuleStatuszelImmediate() override;
   void onCounterUpdateTime() override;
   void onCountersIncomplete() override;
   void zelDoZombieReactors(bool mark) override;

@@ -149,6 +149,12 @@ bool logTexts(const LogHandle& handle, const std::string* texts, size_t count) {
     key += texts[i];
   }
   if (!handle.okToLog(textHash(key) ^ handle.idHash())) return false;
+  writeTexts(handle, texts, count);
+  return true;
+}
+
+void writeTexts(const LogHandle& handle, const std::string* texts, size_t count) {
+  ZEL_ASSERT(count == handle.argCount());
   LogRecord record;
   record.name = handle.name();
   record.facility = handle.facility();
@@ -156,7 +162,6 @@ bool logTexts(const LogHandle& handle, const std::string* texts, size_t count) {
   record.tag = handle.tag();
   record.text = handle.text(texts, count);
   logSink()->write(record);
-  return true;
 }
 
 }  // namespace detail

@@ -138,6 +138,8 @@ std::string logArgText(const T& v) {
 
 // Keys, checks and writes one message whose argument texts are given.
 bool logTexts(const LogHandle& handle, const std::string* texts, size_t count);
+// Writes one message whose argument texts are given, unchecked.
+void writeTexts(const LogHandle& handle, const std::string* texts, size_t count);
 
 }  // namespace detail
 
@@ -149,6 +151,17 @@ bool log(const LogHandle& handle, const Args&... args) {
   if (!handle.okToLog()) return false;
   const std::array<std::string, sizeof...(Args)> texts{detail::logArgText(args)...};
   return detail::logTexts(handle, texts.data(), texts.size());
+}
+
+// For a caller that keys its messages itself, so that a message the rate
+// limit drops costs no text: it asks okToLog(key ^ handle.idHash()) with a
+// key equal for equal messages (and, with rateLimitArgs() 0, for nothing
+// else the handle writes), and only when that lets the message through
+// writes it here, where the arguments become text.
+template <class... Args>
+void logLetThrough(const LogHandle& handle, const Args&... args) {
+  const std::array<std::string, sizeof...(Args)> texts{detail::logArgText(args)...};
+  detail::writeTexts(handle, texts.data(), texts.size());
 }
 
 }  // namespace Zel

@@ -18,6 +18,7 @@
 #include "tests/logging/NflogMessageBytes.h"
 #include "zel/LogConfig.h"
 #include "zel/LogSink.h"
+#include "zel/Time.h"
 #include "zel/Trace.h"
 #include "zorbel/EntityManager.h"
 
@@ -137,6 +138,55 @@ TEST_F(NflogMessage, PacketsLeavingByABoundDeviceAreMatchedAndLogged) {
   EXPECT_TRUE(traces_.contains("ipAcl None", 9));
   EXPECT_TRUE(traces_.contains("Truncated TCP header: 10 bytes", 9));
   EXPECT_TRUE(traces_.contains("Not a head fragment", 9));
+}
+
+TEST_F(NflogMessage, EachDistinctLineIsWrittenOnceASecond) {
+  Zel::TestTimeSource clock;
+  const auto udp = [](const char* src, uint16_t sport, uint16_t dport, uint8_t ttl = 64) {
+    std::string p = ipv4Packet(17, src, "10.2.0.2", udpHeader(sport, dport));
+    // The TTL shows in no line; the checksum over the changed header.
+    p[8] = static_cast<char>(ttl);
+    p[10] = p[11] = 0;
+    const uint16_t sum =
+        Mivo::IpChecksum::over(reinterpret_cast<const uint8_t*>(p.data()), 20).value();
+    p[10] = static_cast<char>(sum >> 8);
+    p[11] = static_cast<char>(sum & 0xff);
+    return message(p);
+  };
+  const std::vector<std::string> first = {
+      "egress list egress-log Ethernet2 denied udp 10.9.0.2(41000) -> 10.2.0.2(53)",
+      "egress list other-log Ethernet4 permitted udp 10.9.0.2(41000) -> 10.2.0.2(53)"};
+  const struct {
+    const char* name;
+    std::string bytes;
+    double after;  // seconds since the step before
+    std::vector<std::string> lines;
+  } steps[] = {
+      {"first", udp("10.9.0.2", 41000, 53), 0.0, first},
+      {"the same lines", udp("10.9.0.2", 41000, 53), 0.1, {}},
+      {"the same lines from another TTL", udp("10.9.0.2", 41000, 53, 9), 0.1, {}},
+      {"another destination port",
+       udp("10.9.0.2", 41000, 54),
+       0.1,
+       {"egress list egress-log Ethernet2 denied udp 10.9.0.2(41000) -> 10.2.0.2(54)",
+        "egress list other-log Ethernet4 permitted udp 10.9.0.2(41000) -> 10.2.0.2(54)"}},
+      {"another source port",
+       udp("10.9.0.2", 41001, 53),
+       0.1,
+       {"egress list egress-log Ethernet2 denied udp 10.9.0.2(41001) -> 10.2.0.2(53)",
+        "egress list other-log Ethernet4 permitted udp 10.9.0.2(41001) -> 10.2.0.2(53)"}},
+      {"another source address",
+       udp("10.9.0.3", 41000, 53),
+       0.1,
+       {"egress list egress-log Ethernet2 denied udp 10.9.0.3(41000) -> 10.2.0.2(53)",
+        "egress list other-log Ethernet4 permitted udp 10.9.0.3(41000) -> 10.2.0.2(53)"}},
+      {"the first lines within their second", udp("10.9.0.2", 41000, 53), 0.3, {}},
+      {"the first lines a second later", udp("10.9.0.2", 41000, 53), 0.3, first},
+  };
+  for (const auto& s : steps) {
+    clock.advance(s.after);
+    EXPECT_EQ(parse(s.bytes), s.lines) << s.name;
+  }
 }
 
 TEST_F(NflogMessage, MessagesWithoutAnIpv4LinkHeaderAreDropped) {

@@ -87,6 +87,103 @@ TEST(Counters, InputsAddUpTimesTakeTheLatestAndUpdateTimesTheEarliest) {
   EXPECT_FALSE(out->countersIncomplete());
 }
 
+TEST(Counters, TheLatestTimeFollowsTheHoldersAsTheyChangeLeaveAndJoin) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* what;
+    std::function<void(StatusFixture&, const Zel::Ptr<Acl::StatusDp>&)> change;
+    double expected;  // the combined time after b's next count at 4.0
+  };
+  const Case cases[] = {
+      {"nothing else moves", [](StatusFixture&, const Zel::Ptr<Acl::StatusDp>&) {}, 9.0},
+      {"the latest holder's time goes back",
+       [](StatusFixture& f, const Zel::Ptr<Acl::StatusDp>& a) { f.count(a, "web", 1, 1, 2.0); },
+       4.0},
+      {"the latest holder's counter goes back with an earlier time",
+       [](StatusFixture& f, const Zel::Ptr<Acl::StatusDp>& a) { f.count(a, "web", 1, 0, 2.0); },
+       4.0},
+      {"the latest holder's time becomes NaN",
+       [nan](StatusFixture& f, const Zel::Ptr<Acl::StatusDp>& a) { f.count(a, "web", 1, 1, nan); },
+       4.0},
+      {"the latest holder drops the rule",
+       [](StatusFixture&, const Zel::Ptr<Acl::StatusDp>& a) {
+         a->status(Acl::ip())->acl("web")->ruleStatusDel(Acl::UniqueId(1));
+       },
+       4.0},
+      {"the latest holder drops the ACL",
+       [](StatusFixture&, const Zel::Ptr<Acl::StatusDp>& a) {
+         a->status(Acl::ip())->aclDel("web");
+       },
+       4.0},
+      {"the latest holder leaves",
+       [](StatusFixture& f, const Zel::Ptr<Acl::StatusDp>&) { f.dir->entityPtrDel("a"); }, 4.0},
+      {"the latest holder is replaced by a status with an earlier time",
+       [](StatusFixture& f, const Zel::Ptr<Acl::StatusDp>&) {
+         Zel::Ptr<Acl::StatusDp> next = StatusFixture::source("a");
+         StatusFixture::count(next, "web", 1, 1, 0.5);
+         f.dir->entityPtrIs(Zel::Name("a"), next);
+       },
+       4.0},
+      {"a holder with a later time joins",
+       [](StatusFixture& f, const Zel::Ptr<Acl::StatusDp>&) {
+         Zel::Ptr<Acl::StatusDp> c = StatusFixture::source("c");
+         StatusFixture::count(c, "web", 1, 0, 20.0);
+         f.dir->entityPtrIs(Zel::Name("c"), c);
+       },
+       20.0},
+      {"a holder without the rule joins",
+       [](StatusFixture& f, const Zel::Ptr<Acl::StatusDp>& a) {
+         f.count(a, "web", 1, 1, -3.0);
+         Zel::Ptr<Acl::StatusDp> c = StatusFixture::source("c");
+         StatusFixture::acl(c, "web");
+         f.dir->entityPtrIs(Zel::Name("c"), c);
+       },
+       4.0},
+  };
+  for (const Case& c : cases) {
+    StatusFixture f;
+    Zel::Ptr<Acl::StatusDp> a = f.publish("a");
+    Zel::Ptr<Acl::StatusDp> b = f.publish("b");
+    f.count(a, "web", 1, 0, 1.0);
+    f.count(b, "web", 1, 0, 1.0);
+    f.start();
+    f.count(a, "web", 1, 1, 9.0);
+    ASSERT_EQ(f.outRule("web", 1)->lastChangeTime(), 9.0) << c.what;
+    c.change(f, a);
+    f.count(b, "web", 1, 2, 4.0);
+    EXPECT_EQ(f.outRule("web", 1)->lastChangeTime(), c.expected) << c.what;
+  }
+}
+
+TEST(Counters, TheSweepCombinesTimesAndFlagsOverTheSourcesOnceEach) {
+  StatusFixture f;
+  const double inf = std::numeric_limits<double>::infinity();
+  const double updateTimes[] = {30.0, inf, 10.0, 20.0};
+  int n = 0;
+  for (double u : updateTimes) {
+    Zel::Ptr<Acl::StatusDp> dp = f.publish("slot" + std::to_string(n));
+    f.count(dp, "web", 1, 0, 1.0 + n);
+    f.acl(dp, "web")->counterUpdateTimeIs(u);
+    f.acl(dp, "web")->countersIncompleteIs(n == 2);
+    ++n;
+  }
+  // The control plane joins after the sources' update times are combined.
+  f.acl(f.cp, "web")->counterUpdateTimeIs(5.0);
+  Zel::TraceCapture t;
+  f.start();
+  Zel::Ptr<Acl::AclStatus> out = f.out->status(Acl::ip())->acl("web");
+  ASSERT_TRUE(out);
+  EXPECT_EQ(out->counterUpdateTime(), 10.0);
+  EXPECT_TRUE(out->countersIncomplete());
+  EXPECT_EQ(f.outRule("web", 1)->lastChangeTime(), 4.0);
+  // Each handler is still run, and traced, once per holder.
+  EXPECT_EQ(t.count("::handleCounterUpdateTime( ip, web )", 9), 4u) << t.dump();
+  EXPECT_EQ(t.count("handleCountersIncomplete(Acl::AclType, Zel::Name)( ip, web )", 8), 5u);
+  // Later, the control plane counts too.
+  f.acl(f.cp, "web")->counterUpdateTimeIs(6.0);
+  EXPECT_EQ(out->counterUpdateTime(), 6.0);
+}
+
 TEST(Counters, ARuleThatLeavesSubtractsNothingAndCountsAgainWhenBack) {
   StatusFixture f;
   Zel::Ptr<Acl::StatusDp> dp = f.publish("slot3");
