@@ -20,11 +20,13 @@
 #include <optional>
 #include <string>
 
+#include "ApplyFailureReport.h"
 #include "DryRunIptablesManager.h"
 #include "HostOptions.h"
 #include "LogFacilityCheck.h"
 #include "NetworkNamespace.h"
 #include "StatusFile.h"
+#include "VrfNamespaceCheck.h"
 #include "aclutils/IptablesManagerFactory.h"
 #include "agentbase/CAgent.h"
 #include "agentbase/Cell.h"
@@ -148,7 +150,10 @@ int run(const HostOptions& opt) {
 
   Zel::Ptr<Zorbel::EntityManager> store(new Zorbel::EntityManager());
   StateFile::LoaderOptions loaderOptions;
-  if (!opt.dryRun) loaderOptions.vrfNamespaceCheck = VantorHost::ownNamespaceProblem;
+  if (!opt.dryRun) {
+    loaderOptions.vrfNamespaceCheck = VantorHost::ownNamespaceProblem;
+    loaderOptions.vrfNamespacesCheck = VantorHost::VrfNamespaceCheck(opt.stateFile);
+  }
   StateFile::Loader loader(store, loaderOptions);
   if (!applyStateFile(loader, opt.stateFile, "")) return 2;
 
@@ -167,6 +172,7 @@ int run(const HostOptions& opt) {
     }
     AclUtils::vrfNamespaceResolverIs(
         [store](const std::string& vrf) { return vrfNamespace(store, vrf); });
+    AclUtils::kernelOutcomeObserverIs(VantorHost::ApplyFailureReport());
     // The packet-access managers give logged interfaces real AF_PACKET
     // devices, each in its interface's namespace.
     Interface::EthDevPamManager::defaultDeviceFactoryIs(Mivo::afPacketPamFactory(
