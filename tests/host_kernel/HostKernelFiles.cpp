@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
 
 namespace VantorTest {
 
@@ -32,6 +35,29 @@ std::vector<std::string> bothFamilies(const std::string& ns) {
   std::vector<std::string> lines = tableLines(iptablesSave(ns, IpFamily::ipv4));
   for (const std::string& line : tableLines(iptablesSave(ns, IpFamily::ipv6))) {
     lines.push_back("ipv6 " + line);
+  }
+  return lines;
+}
+
+std::vector<std::string> shapeOf(const std::string& ns) {
+  std::vector<std::string> lines = bothFamilies(ns);
+  std::set<std::string> chains;
+  for (const std::string& l : lines) {
+    const size_t at = l.rfind(":", 0) == 0 ? 0 : l.rfind("ipv6 :", 0) == 0 ? 5 : std::string::npos;
+    if (at != std::string::npos) chains.insert(l.substr(at + 1, l.find(' ', at) - at - 1));
+  }
+  static const std::regex generation("[0-9]+");
+  for (std::string& l : lines) {
+    std::istringstream words(l);
+    std::string out, w;
+    while (words >> w) {
+      const bool declared = w.size() > 1 && w[0] == ':';
+      if (chains.contains(declared ? w.substr(1) : w)) {
+        w = std::regex_replace(w, generation, "#", std::regex_constants::format_first_only);
+      }
+      out += (out.empty() ? "" : " ") + w;
+    }
+    l = out;
   }
   return lines;
 }

@@ -26,6 +26,11 @@ std::string labWithRedIn(const TempDir& dir, const std::string& redNamespace,
 // The rule sets of both families of a namespace ("" is the test's own).
 std::vector<std::string> bothFamilies(const std::string& ns);
 
+// The rule sets of a namespace with every chain's generation number (the
+// first run of digits of a declared chain's name) taken out, so that two
+// rule sets built alike compare equal whatever chain numbers they drew.
+std::vector<std::string> shapeOf(const std::string& ns);
+
 // vantor-host running in a namespace until stopped, its standard output
 // and error in files of `dir`, with the given environment settings
 // ("NAME=value") added to its own.
