@@ -4,6 +4,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -63,13 +64,22 @@ std::vector<std::string> shapeOf(const std::string& ns) {
 }
 
 BackgroundHostIn::BackgroundHostIn(const std::string& ns, const std::vector<std::string>& args,
-                                   const std::vector<std::string>& env, const TempDir& dir)
+                                   const std::vector<std::string>& env, const TempDir& dir,
+                                   const FileBinds& binds)
     : errPath_(dir.file("host-err")) {
   const std::string outPath = dir.file("host-out");
   pid_ = fork();
   if (pid_ != 0) return;
   const int nsFd = open(("/var/run/netns/" + ns).c_str(), O_RDONLY | O_CLOEXEC);
   if (nsFd < 0 || setns(nsFd, CLONE_NEWNET) != 0) _exit(126);
+  if (!binds.empty()) {
+    // Mounts made outside still reach this namespace; its own stay in it.
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_SLAVE, nullptr) != 0)
+      _exit(125);
+    for (const auto& [source, target] : binds) {
+      if (mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) != 0) _exit(124);
+    }
+  }
   dup2(open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
   dup2(open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
   setenv("TELLMARK_DISABLE", "1", 1);
@@ -117,7 +127,7 @@ int BackgroundHostIn::stop(int signo) {
 }
 
 StateFileHost::StateFileHost(const std::string& ns, nlohmann::json state, const std::string& trace,
-                             const std::vector<std::string>& env)
+                             const std::vector<std::string>& env, const FileBinds& binds)
     : state_(std::move(state)) {
   writeState();
   std::vector<std::string> settings = {"VANTOR_TRACE=" + trace, "VANTOR_TRACE_FILE=" + tracePath()};
@@ -125,7 +135,7 @@ StateFileHost::StateFileHost(const std::string& ns, nlohmann::json state, const 
   host_ = std::make_unique<BackgroundHostIn>(
       ns,
       std::vector<std::string>{"--state", dir_.file("state.json"), "--status-out", statusPath()},
-      settings, dir_);
+      settings, dir_, binds);
 }
 
 void StateFileHost::writeState() {

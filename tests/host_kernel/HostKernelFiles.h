@@ -9,6 +9,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/HostProcess.h"
@@ -31,13 +32,19 @@ std::vector<std::string> bothFamilies(const std::string& ns);
 // rule sets built alike compare equal whatever chain numbers they drew.
 std::vector<std::string> shapeOf(const std::string& ns);
 
+// Files bound over others (source, target) in a mount namespace of the
+// host's own, so that it alone sees them: a test's restore tool in place of
+// the installed one, say.
+using FileBinds = std::vector<std::pair<std::string, std::string>>;
+
 // vantor-host running in a namespace until stopped, its standard output
 // and error in files of `dir`, with the given environment settings
 // ("NAME=value") added to its own.
 class BackgroundHostIn {
  public:
   BackgroundHostIn(const std::string& ns, const std::vector<std::string>& args,
-                   const std::vector<std::string>& env, const TempDir& dir);
+                   const std::vector<std::string>& env, const TempDir& dir,
+                   const FileBinds& binds = {});
   // Stops it with SIGKILL when the test did not stop it.
   ~BackgroundHostIn();
   BackgroundHostIn(const BackgroundHostIn&) = delete;
@@ -63,7 +70,7 @@ class BackgroundHostIn {
 class StateFileHost {
  public:
   StateFileHost(const std::string& ns, nlohmann::json state, const std::string& trace,
-                const std::vector<std::string>& env = {});
+                const std::vector<std::string>& env = {}, const FileBinds& binds = {});
 
   nlohmann::json& state() { return state_; }
   void writeState();
@@ -73,6 +80,7 @@ class StateFileHost {
   std::string errors() const { return host_->errors(); }
   int stop() { return host_->stop(SIGTERM); }
   std::string tracePath() const { return dir_.file("trace"); }
+  std::string statePath() const { return dir_.file("state.json"); }
   std::string statusPath() const { return dir_.file("status.json"); }
   // BackgroundHostIn::settledStatus on this host's files.
   nlohmann::json settledStatus() const { return host_->settledStatus(tracePath(), statusPath()); }
