@@ -138,22 +138,20 @@ Mivo::UniqueFd KernelIptablesManager::openVrfNamespace(const std::string& vrfNam
   }
   Mivo::UniqueFd fd(Mivo::NetnsPath::open(ns));
   struct stat named {};
-  struct stat own {};
   if (!fd.valid() || ::fstat(fd.get(), &named) != 0) {
     const int savedErrno = errno;
     why = "cannot open network namespace \"" + Mivo::NetnsPath::printable(ns) +
           "\": " + std::strerror(savedErrno);
     return Mivo::UniqueFd();
   }
-  if (::stat("/proc/self/ns/net", &own) == 0 && own.st_dev == named.st_dev &&
-      own.st_ino == named.st_ino) {
+  const Mivo::NamespaceIdentity id{named.st_dev, named.st_ino};
+  if (Mivo::NetnsPath::identity("") == id) {
     why = "network namespace \"" + Mivo::NetnsPath::printable(ns) +
           "\" is the agent's own, the default VRF's";
     return Mivo::UniqueFd();
   }
   if (claims_) {
-    const std::string other =
-        claims_->claim(this, Mivo::NamespaceIdentity{named.st_dev, named.st_ino}, vrfName);
+    const std::string other = claims_->claim(this, id, vrfName);
     if (!other.empty()) {
       why = "network namespace \"" + Mivo::NetnsPath::printable(ns) + "\" is that of VRF \"" +
             Mivo::NetnsPath::printable(other) + "\"";
