@@ -14,7 +14,6 @@
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -129,11 +128,11 @@ TEST(HostKernelFailures, EveryFailedApplyIsALineOnStandardErrorAndSoIsTheRecover
     const std::string prefix = "rules not applied " + c.kind + ": ";
     ASSERT_TRUE(errorsHold(host, {"VRF default ipv4: " + prefix, "VRF red ipv4: " + prefix}))
         << host.errors();
-    const std::regex line(
-        "vantor-host: VRF (default|red) ipv4: rules not applied \\((refused|"
-        "outcome unknown)\\): /usr/sbin/iptables-legacy-restore .+");
     for (const std::string& l : linesWith(host.errors(), "rules not applied")) {
-      EXPECT_TRUE(std::regex_match(l, line)) << l;
+      const bool ofVrf = l.starts_with("vantor-host: VRF default ipv4: " + prefix) ||
+                         l.starts_with("vantor-host: VRF red ipv4: " + prefix);
+      EXPECT_TRUE(ofVrf) << l;
+      EXPECT_NE(l.find(prefix + "/usr/sbin/iptables-legacy-restore "), std::string::npos) << l;
       EXPECT_NE(l.find(c.reason), std::string::npos) << l;
       if (c.kind == "(refused)") {
         EXPECT_GT(l.size(), l.find(c.reason) + c.reason.size()) << l;

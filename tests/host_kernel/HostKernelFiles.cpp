@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -47,14 +46,20 @@ std::vector<std::string> shapeOf(const std::string& ns) {
     const size_t at = l.rfind(":", 0) == 0 ? 0 : l.rfind("ipv6 :", 0) == 0 ? 5 : std::string::npos;
     if (at != std::string::npos) chains.insert(l.substr(at + 1, l.find(' ', at) - at - 1));
   }
-  static const std::regex generation("[0-9]+");
+  // The first run of digits of a chain name as "#".
+  const auto withoutGeneration = [](const std::string& name) {
+    const size_t at = name.find_first_of("0123456789");
+    if (at == std::string::npos) return name;
+    const size_t end = name.find_first_not_of("0123456789", at);
+    return name.substr(0, at) + "#" + (end == std::string::npos ? "" : name.substr(end));
+  };
   for (std::string& l : lines) {
     std::istringstream words(l);
     std::string out, w;
     while (words >> w) {
       const bool declared = w.size() > 1 && w[0] == ':';
       if (chains.contains(declared ? w.substr(1) : w)) {
-        w = std::regex_replace(w, generation, "#", std::regex_constants::format_first_only);
+        w = withoutGeneration(w);
       }
       out += (out.empty() ? "" : " ") + w;
     }
