@@ -127,7 +127,17 @@ void VrfStatusLocalSm::handleAllVrfStatusLocal() {
   for (const auto& kv : vrfStatusLocal_) {
     if (!all || !all->vrf(kv.first)) gone.push_back(kv.first);
   }
-  for (const auto& name : gone) vrfStatusLocalDel(name);
+  for (const auto& name : gone) doVrfGone(name);
+}
+
+void VrfStatusLocalSm::doVrfGone(const L3::VrfName& vrfName) {
+  if (!vrfStatusLocalDel(vrfName) || !agent_) return;
+  // The VRF's namespace can no longer be named, and later changes (an ACL
+  // edited, an interface moved out of it) must not rebuild its rule set:
+  // its programmers go, writing nothing.
+  for (Acl::AclType type : kTypes) {
+    if (auto typeIptables = agent_->aclTypeIptables(type)) typeIptables->iptablesDel(vrfName);
+  }
 }
 
 void VrfStatusLocalSm::ZelAllVrfStatusLocal::onVrf(const L3::VrfName& vrfName) {
@@ -136,7 +146,7 @@ void VrfStatusLocalSm::ZelAllVrfStatusLocal::onVrf(const L3::VrfName& vrfName) {
   if (Zel::Ptr<Ip::VrfStatusLocal> status = notifier()->vrf(vrfName)) {
     sm->vrfStatusLocalIs(status);
   } else {
-    sm->vrfStatusLocalDel(vrfName);
+    sm->doVrfGone(vrfName);
   }
 }
 
@@ -188,8 +198,10 @@ void VrfStatusLocalSm::doVrfUp(Acl::AclType type, const Zel::Ptr<Ip::VrfStatusLo
   // Objects made for an earlier status object of the VRF (it left the
   // collection without going down and came back) go first: the programmer
   // would refuse the new status, and its record and poller belong to it.
+  // A record without a programmer was left the same way (the programmer
+  // went with the status).
   if (Zel::Ptr<Iptables> old = typeIptables->iptables(vrf);
-      old && old->vrfStatusLocal() != status) {
+      old ? old->vrfStatusLocal() != status : records->ipAclCpStatus(vrf) != nullptr) {
     ACL_TRACE(8, "VRF " << vrf << " came back under a new status: aclType " << type
                         << " programmer, record and poller made anew");
     doPollerDel(type, vrf);

@@ -16,11 +16,13 @@
 //    active supervisor also the VRF's service ACL status entry. Nothing is
 //    written to the kernel: the VRF's rules stay in its namespace.
 //  - any other state does nothing.
-// A VRF that leaves the collection without going down keeps its objects.
-// When it comes back under a new status object and is up, the programmer
-// made for the old object, the record it filled and the poller reading that
-// record are made anew (the new programmer rewrites the VRF's rule set); the
-// plug-in table keeps what the plug-ins wrote into it.
+// A VRF that leaves the collection without going down keeps its record,
+// plug-in table and poller, but its programmers go at once (writing
+// nothing): its namespace can no longer be named, and no later change may
+// rebuild its rule set. When it comes back under a new status object and is
+// up, the record and the poller reading it are made anew with a new
+// programmer (which rewrites the VRF's rule set); the plug-in table keeps
+// what the plug-ins wrote into it.
 //
 // It also follows the IP interfaces (one watcher per IP interface status,
 // and one on the interface's layer-3 status) to keep the agent's
@@ -158,6 +160,8 @@ class VrfStatusLocalSm : public Zel::StateMachine {
   VrfStatusLocalSm() = default;
   void doVrfUp(Acl::AclType aclType, const Zel::Ptr<Ip::VrfStatusLocal>& status);
   void doVrfDown(Acl::AclType aclType, const L3::VrfName& vrfName);
+  // The VRF left the collection: its watcher and its programmers go.
+  void doVrfGone(const L3::VrfName& vrfName);
   // Closes the socket of the VRF's poller of the type and removes it.
   void doPollerDel(Acl::AclType aclType, const L3::VrfName& vrfName);
   void doIntfVrf(const Ip::IpIntfStatus& status);

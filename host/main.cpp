@@ -8,7 +8,9 @@
 //
 // Applying for real happens in the namespace the host runs in (the default
 // VRF's) and in the VRFs' own; the host refuses to start in the machine's own
-// namespace unless asked to, and refuses a VRF that resolves to its own.
+// namespace unless asked to, and refuses a VRF whose namespace is its own or
+// another VRF's, whatever the names (VrfNamespaceCheck). Every failed apply
+// is a line on standard error (ApplyFailureReport).
 
 #include <dlfcn.h>
 #include <signal.h>
@@ -20,6 +22,7 @@
 #include <optional>
 #include <string>
 
+#include "ApplyFailureReport.h"
 #include "DryRunIptablesManager.h"
 #include "HostMessages.h"
 #include "HostOptions.h"
@@ -29,6 +32,7 @@
 #include "NetworkNamespace.h"
 #include "StatusFile.h"
 #include "TraceSettingCheck.h"
+#include "VrfNamespaceCheck.h"
 #include "VrfNamespaceWatch.h"
 #include "aclutils/IptablesManagerFactory.h"
 #include "agentbase/CAgent.h"
@@ -162,7 +166,10 @@ int run(const HostOptions& opt) {
 
   Zel::Ptr<Zorbel::EntityManager> store(new Zorbel::EntityManager());
   StateFile::LoaderOptions loaderOptions;
-  if (!opt.dryRun) loaderOptions.vrfNamespaceCheck = VantorHost::ownNamespaceProblem;
+  if (!opt.dryRun) {
+    loaderOptions.vrfNamespaceCheck = VantorHost::ownNamespaceProblem;
+    loaderOptions.vrfNamespacesCheck = VantorHost::VrfNamespaceCheck(opt.stateFile);
+  }
   StateFile::Loader loader(store, loaderOptions);
   if (!applyStateFile(loader, opt.stateFile, false)) return 2;
 
@@ -181,6 +188,11 @@ int run(const HostOptions& opt) {
     }
     AclUtils::vrfNamespaceResolverIs(
         [store](const std::string& vrf) { return vrfNamespace(store, vrf); });
+    AclUtils::kernelOutcomeObserverIs(VantorHost::ApplyFailureReport());
+    // The packet-access managers give logged interfaces real AF_PACKET
+    // devices, each in its interface's namespace.
+    Interface::EthDevPamManager::defaultDeviceFactoryIs(Mivo::afPacketPamFactory(
+        [store](const Mivo::IntfId& intf) { return intfNamespace(store, intf); }));
   }
 
   void* lib = ::dlopen(opt.library.c_str(), RTLD_NOW | RTLD_GLOBAL);

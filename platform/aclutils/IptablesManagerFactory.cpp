@@ -9,6 +9,8 @@ namespace {
 struct FactoryState {
   IptablesManagerFactory factory;
   VrfNamespaceResolver resolver;
+  KernelIptablesManager::OutcomeObserver observer;
+  std::shared_ptr<Mivo::NamespaceClaims> claims = std::make_shared<Mivo::NamespaceClaims>();
 };
 
 FactoryState& state() {
@@ -28,14 +30,24 @@ void vrfNamespaceResolverIs(VrfNamespaceResolver resolver) {
   state().resolver = std::move(resolver);
 }
 
+void kernelOutcomeObserverIs(KernelIptablesManager::OutcomeObserver observer) {
+  state().observer = std::move(observer);
+}
+
 Zel::Ptr<IptablesManager> newIptablesManager(int aclType) {
   if (state().factory) return state().factory(aclType);
   // Resolve through the current resolver at each write, so a resolver set
   // later still serves managers made earlier.
-  return Zel::Ptr<IptablesManager>(
-      new KernelIptablesManager(aclType, [](const std::string& vrf) -> std::string {
+  auto manager = new KernelIptablesManager(
+      aclType,
+      [](const std::string& vrf) -> std::string {
         return state().resolver ? state().resolver(vrf) : std::string();
-      }));
+      },
+      state().claims);
+  manager->outcomeObserverIs([](const KernelIptablesManager::Report& report) {
+    if (state().observer) state().observer(report);
+  });
+  return Zel::Ptr<IptablesManager>(manager);
 }
 
 }  // namespace AclUtils

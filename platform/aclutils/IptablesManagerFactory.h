@@ -5,13 +5,16 @@
 // sets the factory once at start-up: the host hands out kernel managers (or,
 // in a dry run, recording ones), tests hand out recording fakes. Without a
 // factory, a kernel manager is made whose VRF namespaces come from the
-// resolver set with vrfNamespaceResolverIs (default: every VRF in the own
-// namespace).
+// resolver set with vrfNamespaceResolverIs (default: none, so that only the
+// default VRF applies, in the own namespace). The kernel managers made so
+// share one table of namespace claims (two VRFs never write one namespace)
+// and tell every outcome to the observer set with kernelOutcomeObserverIs.
 
 #include <functional>
 #include <string>
 
 #include "aclutils/IptablesManager.h"
+#include "aclutils/KernelIptablesManager.h"
 
 namespace AclUtils {
 
@@ -21,6 +24,9 @@ using VrfNamespaceResolver = std::function<std::string(const std::string& vrfNam
 // Sets the factory (an empty one restores the default); returns the old one.
 IptablesManagerFactory iptablesManagerFactoryIs(IptablesManagerFactory factory);
 void vrfNamespaceResolverIs(VrfNamespaceResolver resolver);
+// Told what became of every text of the default factory's kernel managers,
+// those made earlier too (empty: nobody).
+void kernelOutcomeObserverIs(KernelIptablesManager::OutcomeObserver observer);
 // A manager for the ACL type (0 IPv4, 1 IPv6) from the current factory.
 Zel::Ptr<IptablesManager> newIptablesManager(int aclType);
 

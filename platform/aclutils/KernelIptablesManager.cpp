@@ -1,5 +1,6 @@
 #include "aclutils/KernelIptablesManager.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -84,11 +85,30 @@ size_t lineCount(const std::string& text) {
          (!text.empty() && text.back() != '\n' ? 1 : 0);
 }
 
+// The text of line `line` (from 1) of `text`.
+std::string lineOf(const std::string& text, size_t line) {
+  size_t start = 0;
+  for (size_t i = 1; i < line; ++i) {
+    start = text.find('\n', start);
+    if (start == std::string::npos) return {};
+    ++start;
+  }
+  const size_t end = text.find('\n', start);
+  std::string out = text.substr(start, end == std::string::npos ? end : end - start);
+  if (!out.empty() && out.back() == '\r') out.pop_back();
+  return out;
+}
+
 }  // namespace
 
-KernelIptablesManager::KernelIptablesManager(int aclType, NamespaceResolver resolver)
-    : IptablesManager(aclType), resolver_(std::move(resolver)) {
+KernelIptablesManager::KernelIptablesManager(int aclType, NamespaceResolver resolver,
+                                             std::shared_ptr<Mivo::NamespaceClaims> claims)
+    : IptablesManager(aclType), resolver_(std::move(resolver)), claims_(std::move(claims)) {
   ZEL_ASSERT(resolver_ != nullptr);
+}
+
+KernelIptablesManager::~KernelIptablesManager() {
+  if (claims_) claims_->release(this);
 }
 
 std::string KernelIptablesManager::restoreTool(int aclType) {
@@ -102,11 +122,56 @@ std::string KernelIptablesManager::restoreTool(int aclType) {
   return {};
 }
 
-std::string KernelIptablesManager::namespaceOf(const std::string& vrfName) const {
-  if (vrfName.empty() || vrfName == "default") {
-    return {};
+Mivo::UniqueFd KernelIptablesManager::openVrfNamespace(const std::string& vrfName,
+                                                       std::string& why) {
+  const std::string ns = resolver_(vrfName);
+  if (Mivo::NetnsPath::isOwn(ns)) {
+    // Only the default VRF lives in the agent's own namespace: a VRF whose
+    // namespace cannot be named must not write the default VRF's tables.
+    why = ns.empty() ? "no network namespace is known for the VRF"
+                     : "the VRF resolves to the agent's own namespace \"" + ns + "\"";
+    return Mivo::UniqueFd();
   }
-  return resolver_(vrfName);
+  if (!Mivo::NetnsPath::isPlainName(ns)) {
+    why = "refused network namespace name \"" + Mivo::NetnsPath::printable(ns) + "\"";
+    return Mivo::UniqueFd();
+  }
+  Mivo::UniqueFd fd(Mivo::NetnsPath::open(ns));
+  struct stat named {};
+  if (!fd.valid() || ::fstat(fd.get(), &named) != 0) {
+    const int savedErrno = errno;
+    why = "cannot open network namespace \"" + Mivo::NetnsPath::printable(ns) +
+          "\": " + std::strerror(savedErrno);
+    return Mivo::UniqueFd();
+  }
+  const Mivo::NamespaceIdentity id{named.st_dev, named.st_ino};
+  if (Mivo::NetnsPath::identity("") == id) {
+    why = "network namespace \"" + Mivo::NetnsPath::printable(ns) +
+          "\" is the agent's own, the default VRF's";
+    return Mivo::UniqueFd();
+  }
+  if (claims_) {
+    const std::string other = claims_->claim(this, id, vrfName);
+    if (!other.empty()) {
+      why = "network namespace \"" + Mivo::NetnsPath::printable(ns) + "\" is that of VRF \"" +
+            Mivo::NetnsPath::printable(other) + "\"";
+      return Mivo::UniqueFd();
+    }
+  }
+  return fd;
+}
+
+void KernelIptablesManager::report(const std::string& vrfName, const Attempt& attempt,
+                                   const std::string& reason, const std::string& text) const {
+  if (!observer_) return;
+  Report r;
+  r.vrfName = vrfName.empty() ? "default" : vrfName;
+  r.aclType = aclType();
+  r.outcome = attempt.outcome;
+  r.reason = reason;
+  r.failedLine = attempt.failedLine;
+  if (attempt.failedLine != 0) r.failedText = lineOf(text, attempt.failedLine);
+  observer_(r);
 }
 
 KernelIptablesManager::Attempt KernelIptablesManager::notRun(const std::string& why,
@@ -115,7 +180,9 @@ KernelIptablesManager::Attempt KernelIptablesManager::notRun(const std::string& 
   lastError_ = why;
   ZEL_TRACE("Acl", 0, kSource,
             "writeIptablesRules: VRF \"" << Mivo::NetnsPath::printable(vrfName) << "\": " << why);
-  return Attempt{Outcome::refused, 0};
+  const Attempt attempt{Outcome::refused, 0};
+  report(vrfName, attempt, why, "");
+  return attempt;
 }
 
 bool KernelIptablesManager::writeIptablesRules(const std::string& text,
@@ -183,14 +250,16 @@ std::vector<IptablesManager::Outcome> KernelIptablesManager::writeIptablesRulesB
 
 KernelIptablesManager::Attempt KernelIptablesManager::run(const std::string& text,
                                                           const std::string& vrfName) {
-  const std::string ns = namespaceOf(vrfName);
+  const bool own = Mivo::NetnsPath::isOwn(vrfName);
   ZEL_TRACE("Acl", 8, kSource,
             "writeIptablesRules: VRF " << Mivo::NetnsPath::printable(vrfName) << " namespace "
-                                       << Mivo::NetnsPath::printable(ns) << " aclType " << aclType()
-                                       << " bytes " << text.size());
-  if (!Mivo::NetnsPath::isOwn(ns) && !Mivo::NetnsPath::isPlainName(ns)) {
-    return notRun("refused network namespace name \"" + Mivo::NetnsPath::printable(ns) + "\"",
-                  vrfName);
+                                       << Mivo::NetnsPath::printable(own ? "" : resolver_(vrfName))
+                                       << " aclType " << aclType() << " bytes " << text.size());
+  Mivo::UniqueFd ns;
+  if (!own) {
+    std::string why;
+    ns = openVrfNamespace(vrfName, why);
+    if (!ns.valid()) return notRun(why, vrfName);
   }
   const std::string tool = toolOverride_.empty() ? restoreTool(aclType()) : toolOverride_;
   if (tool.empty()) {
@@ -200,21 +269,15 @@ KernelIptablesManager::Attempt KernelIptablesManager::run(const std::string& tex
   }
   if (changesNothing(text)) {
     // The tool would read and replace whole tables to end where they are.
-    if (!Mivo::NetnsPath::isOwn(ns)) {
-      const Mivo::UniqueFd fd(Mivo::NetnsPath::open(ns));
-      if (!fd.valid()) {
-        const int savedErrno = errno;
-        return notRun("cannot run " + tool + ": cannot open network namespace \"" +
-                          Mivo::NetnsPath::printable(ns) + "\": " + std::strerror(savedErrno),
-                      vrfName);
-      }
-    }
     lastExitStatus_ = -1;
     lastError_.clear();
     ZEL_TRACE("Acl", 8, kSource, "writeIptablesRules: nothing to change; the tool is not run");
-    return Attempt{Outcome::applied, 0};
+    const Attempt applied{Outcome::applied, 0};
+    report(vrfName, applied, "", text);
+    return applied;
   }
-  const Mivo::NetnsCommand::Result result = Mivo::NetnsCommand::run({tool, "--noflush"}, text, ns);
+  const Mivo::NetnsCommand::Result result =
+      Mivo::NetnsCommand::runIn(ns.get(), {tool, "--noflush"}, text);
   if (!result.ran) {
     return notRun("cannot run " + tool + ": " + result.failure, vrfName);
   }
@@ -227,7 +290,9 @@ KernelIptablesManager::Attempt KernelIptablesManager::run(const std::string& tex
     ZEL_TRACE("Acl", 0, kSource,
               "writeIptablesRules: " << tool << " for VRF \"" << Mivo::NetnsPath::printable(vrfName)
                                      << "\" " << firstLine(lastError_));
-    return Attempt{Outcome::unknown, 0};
+    const Attempt unknown{Outcome::unknown, 0};
+    report(vrfName, unknown, tool + " " + firstLine(lastError_), text);
+    return unknown;
   }
   if (result.exitStatus != 0) {
     ZEL_TRACE("Acl", 0, kSource,
@@ -237,9 +302,16 @@ KernelIptablesManager::Attempt KernelIptablesManager::run(const std::string& tex
     // A tool that refuses a text names the line; one that does not may have
     // stopped anywhere.
     const size_t line = failedLineOf(result.output);
-    return Attempt{line == 0 ? Outcome::unknown : Outcome::refused, line};
+    const Attempt failed{line == 0 ? Outcome::unknown : Outcome::refused, line};
+    report(vrfName, failed,
+           tool + " failed with status " + std::to_string(result.exitStatus) +
+               (result.output.empty() ? "" : ": " + firstLine(result.output)),
+           text);
+    return failed;
   }
-  return Attempt{Outcome::applied, 0};
+  const Attempt applied{Outcome::applied, 0};
+  report(vrfName, applied, "", text);
+  return applied;
 }
 
 }  // namespace AclUtils

@@ -6,12 +6,21 @@
 // /sbin, by absolute path) with --noflush, the text on its standard input,
 // inside the VRF's network namespace, without a shell. Which namespace a VRF
 // lives in is asked of the injected resolver; the VRF "default" (and the
-// empty VRF name) is the process's own namespace, and so is a resolved name
-// "" or "default". A resolved name that is not one plain path component is
-// refused before anything runs. Every run has the time limit of
+// empty VRF name) is the process's own namespace, and only it: another VRF
+// whose name resolves to "" (a VRF the resolver does not know, one no longer
+// there) or "default" has its text refused, never applied here. A resolved
+// name that is not one plain path component is refused before anything runs.
+// Namespaces are told apart by their identity (device and inode), checked
+// at every text on the namespace file the tool then enters: another VRF's
+// namespace that is the process's own is refused, and so, with a shared
+// claims table, is a namespace another VRF already writes under another
+// name. The claim goes with the manager.
+// Every run has the time limit of
 // Mivo::NetnsCommand: a tool that outlives it is killed, and its text fails.
 // A failure is traced at level 0 with the first line of the tool's message
-// and never retried; the outcome of the last run stays readable.
+// and never retried; the outcome of the last run stays readable, and every
+// run (or refusal before one) is told to the outcome observer when one is
+// set.
 //
 // A batch of texts is joined into one input of one run (the tool commits each
 // table section in turn), so that the texts of one reaction reach the kernel
@@ -28,10 +37,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "aclutils/IptablesManager.h"
+#include "netns/NamespaceClaims.h"
+#include "netns/UniqueFd.h"
 
 namespace AclUtils {
 
@@ -40,7 +52,26 @@ class KernelIptablesManager : public IptablesManager {
   // Gives the network namespace name of a VRF.
   using NamespaceResolver = std::function<std::string(const std::string& vrfName)>;
 
-  KernelIptablesManager(int aclType, NamespaceResolver resolver);
+  // What became of one run of the tool, or of a text refused before one.
+  struct Report {
+    std::string vrfName;  // "default" for the process's own namespace
+    int aclType = kIpv4;
+    Outcome outcome = Outcome::refused;
+    // Why it did not apply (empty when it did).
+    std::string reason;
+    // The line of the input the tool refused (from 1; 0 when it named none)
+    // and that line's text.
+    size_t failedLine = 0;
+    std::string failedText;
+  };
+  using OutcomeObserver = std::function<void(const Report&)>;
+
+  // `claims`, when given, is shared by the managers of every VRF.
+  KernelIptablesManager(int aclType, NamespaceResolver resolver,
+                        std::shared_ptr<Mivo::NamespaceClaims> claims = nullptr);
+  ~KernelIptablesManager() override;
+
+  void outcomeObserverIs(OutcomeObserver observer) { observer_ = std::move(observer); }
 
   bool writeIptablesRules(const std::string& text, const std::string& vrfName) override;
   std::vector<Outcome> writeIptablesRulesBatch(const std::vector<std::string>& texts,
@@ -72,10 +103,16 @@ class KernelIptablesManager : public IptablesManager {
     size_t failedLine = 0;  // the line the tool refused (from 1); 0 when it named none
   };
   Attempt run(const std::string& text, const std::string& vrfName);
-  std::string namespaceOf(const std::string& vrfName) const;
+  // The namespace file of a VRF other than "default", opened and checked
+  // (see above); invalid, with `why` set, when the VRF's text is refused.
+  Mivo::UniqueFd openVrfNamespace(const std::string& vrfName, std::string& why);
   Attempt notRun(const std::string& why, const std::string& vrfName);
+  void report(const std::string& vrfName, const Attempt& attempt, const std::string& reason,
+              const std::string& text) const;
 
   NamespaceResolver resolver_;
+  std::shared_ptr<Mivo::NamespaceClaims> claims_;
+  OutcomeObserver observer_;
   std::string toolOverride_;
   int lastExitStatus_ = -1;
   std::string lastError_;

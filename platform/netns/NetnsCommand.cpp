@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -50,41 +51,6 @@ const char* stepText(int step) {
   }
 }
 
-// Blocks SIGPIPE while alive, so that a write to a reader that went away
-// fails with EPIPE instead of ending the process; a SIGPIPE raised meanwhile
-// is taken back before the mask is restored.
-class SigpipeBlock {
- public:
-  SigpipeBlock() {
-    sigemptyset(&pipeSet_);
-    sigaddset(&pipeSet_, SIGPIPE);
-    sigset_t pending;
-    sigemptyset(&pending);
-    sigpending(&pending);
-    wasPending_ = sigismember(&pending, SIGPIPE) == 1;
-    sigprocmask(SIG_BLOCK, &pipeSet_, &previous_);
-  }
-  ~SigpipeBlock() {
-    if (raised_ && !wasPending_) {
-      const timespec noWait{};
-      while (sigtimedwait(&pipeSet_, nullptr, &noWait) < 0 && errno == EINTR) {
-      }
-    }
-    sigprocmask(SIG_SETMASK, &previous_, nullptr);
-  }
-  SigpipeBlock(const SigpipeBlock&) = delete;
-  SigpipeBlock& operator=(const SigpipeBlock&) = delete;
-
-  void raised() { raised_ = true; }
-  const sigset_t& previous() const { return previous_; }
-
- private:
-  sigset_t pipeSet_;
-  sigset_t previous_;
-  bool wasPending_ = false;
-  bool raised_ = false;
-};
-
 [[noreturn]] void childFails(int reportFd, int step) {
   const ChildFailure failure{step, errno};
   ssize_t n;
@@ -95,10 +61,8 @@ class SigpipeBlock {
 }
 
 // In the child: only system calls from here to the exec.
-[[noreturn]] void childMain(char* const* argv, int nsFd, int stdinFd, int outputFd, int reportFd,
-                            const sigset_t& mask) {
+[[noreturn]] void childMain(char* const* argv, int nsFd, int stdinFd, int outputFd, int reportFd) {
   ::signal(SIGPIPE, SIG_DFL);
-  sigprocmask(SIG_SETMASK, &mask, nullptr);
   // A group of its own, so that a kill past the time limit also reaches
   // whatever the program started (a shell script's children hold the output
   // pipe open).
@@ -189,29 +153,6 @@ bool childStarted(int reportFd, std::string& failure) {
 
 void setNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
-// Writes what the input pipe takes now; closes it when done or when the
-// program stopped reading.
-void feed(UniqueFd& in, const std::string& input, size_t& offset, SigpipeBlock& sigpipe) {
-  while (offset < input.size()) {
-    const ssize_t n = ::write(in.get(), input.data() + offset, input.size() - offset);
-    if (n > 0) {
-      offset += static_cast<size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n < 0 && errno == EAGAIN) {
-      return;
-    }
-    if (n < 0 && errno == EPIPE) {
-      sigpipe.raised();
-    }
-    break;  // the program no longer reads: what it says tells why
-  }
-  in.reset();
-}
-
 // Takes what the output pipe holds now; closes it at its end.
 void drain(UniqueFd& out, std::string& output) {
   char buf[16384];
@@ -232,49 +173,47 @@ void drain(UniqueFd& out, std::string& output) {
   out.reset();
 }
 
-// Feeds and reads until both pipes are closed; false when the deadline
-// came first.
-bool pump(UniqueFd& in, UniqueFd& out, const std::string& input, std::string& output,
-          SigpipeBlock& sigpipe, Clock::time_point deadline) {
-  size_t offset = 0;
-  if (input.empty()) {
-    in.reset();
-  }
+// Reads until the output pipe is closed; false when the deadline came first.
+bool collect(UniqueFd& out, std::string& output, Clock::time_point deadline) {
   bool inTime = true;
-  while (in.valid() || out.valid()) {
+  while (out.valid()) {
     const int left = msLeft(deadline);
     if (left == 0) {
       inTime = false;
       break;
     }
-    pollfd fds[2];
-    nfds_t count = 0;
-    if (out.valid()) {
-      fds[count++] = pollfd{out.get(), POLLIN, 0};
-    }
-    if (in.valid()) {
-      fds[count++] = pollfd{in.get(), POLLOUT, 0};
-    }
-    if (::poll(fds, count, left) < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      break;
-    }
-    for (nfds_t i = 0; i < count; ++i) {
-      if (fds[i].revents == 0) {
-        continue;
-      }
-      if (out.valid() && fds[i].fd == out.get()) {
-        drain(out, output);
-      } else if (in.valid() && fds[i].fd == in.get()) {
-        feed(in, input, offset, sigpipe);
-      }
-    }
+    pollfd fd{out.get(), POLLIN, 0};
+    const int n = ::poll(&fd, 1, left);
+    if (n < 0 && errno != EINTR) break;
+    if (n > 0) drain(out, output);
   }
-  in.reset();
   out.reset();
   return inTime;
+}
+
+// The whole input in a sealed memory file, read from its start: the program
+// finds all of it there from its first read, and nothing can change it, cut
+// it short or make it grow, whatever becomes of the caller. Invalid, with
+// `failure` set, when the file cannot be made.
+UniqueFd sealedInput(const std::string& input, std::string& failure) {
+  UniqueFd fd(::memfd_create("restore-input", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+  const auto fail = [&](const char* step) {
+    failure = std::string(step) + " failed: " + std::strerror(errno);
+    return UniqueFd();
+  };
+  if (!fd.valid()) return fail("memfd_create");
+  for (size_t offset = 0; offset < input.size();) {
+    const ssize_t n = ::write(fd.get(), input.data() + offset, input.size() - offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return fail("writing the input");
+    offset += static_cast<size_t>(n);
+  }
+  if (::fcntl(fd.get(), F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_GROW | F_SEAL_SHRINK | F_SEAL_SEAL) !=
+      0) {
+    return fail("sealing the input");
+  }
+  if (::lseek(fd.get(), 0, SEEK_SET) != 0) return fail("lseek");
+  return fd;
 }
 
 struct Pipe {
@@ -290,6 +229,50 @@ struct Pipe {
     return true;
   }
 };
+
+NetnsCommand::Result runUntil(int namespaceFd, const std::vector<std::string>& argv,
+                              const std::string& input, Clock::time_point deadline) {
+  NetnsCommand::Result result;
+  std::vector<char*> args;
+  args.reserve(argv.size() + 1);
+  for (const std::string& a : argv) {
+    args.push_back(const_cast<char*>(a.c_str()));
+  }
+  args.push_back(nullptr);
+
+  UniqueFd in = sealedInput(input, result.failure);
+  if (!in.valid()) return result;
+  Pipe out, report;
+  if (!out.open() || !report.open()) {
+    result.failure = std::string("pipe failed: ") + std::strerror(errno);
+    return result;
+  }
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    result.failure = std::string("fork failed: ") + std::strerror(errno);
+    return result;
+  }
+  if (pid == 0) {
+    childMain(args.data(), namespaceFd, in.get(), out.write.get(), report.write.get());
+  }
+  // Also here, so that the group exists before any kill whoever runs first.
+  ::setpgid(pid, pid);
+  in.reset();
+  out.write.reset();
+  report.write.reset();
+  if (!childStarted(report.read.get(), result.failure)) {
+    reap(pid);
+    return result;
+  }
+  result.ran = true;
+  setNonBlocking(out.read.get());
+  if (collect(out.read, result.output, deadline) && reapBy(pid, deadline, result.exitStatus)) {
+    return result;
+  }
+  result.timedOut = true;
+  result.exitStatus = killAndReap(pid);
+  return result;
+}
 
 }  // namespace
 
@@ -312,47 +295,14 @@ NetnsCommand::Result NetnsCommand::run(const std::vector<std::string>& argv,
       return result;
     }
   }
-  std::vector<char*> args;
-  args.reserve(argv.size() + 1);
-  for (const std::string& a : argv) {
-    args.push_back(const_cast<char*>(a.c_str()));
-  }
-  args.push_back(nullptr);
+  return runUntil(ns.get(), argv, input, deadline);
+}
 
-  Pipe in, out, report;
-  if (!in.open() || !out.open() || !report.open()) {
-    result.failure = std::string("pipe failed: ") + std::strerror(errno);
-    return result;
-  }
-  SigpipeBlock sigpipe;
-  const pid_t pid = ::fork();
-  if (pid < 0) {
-    result.failure = std::string("fork failed: ") + std::strerror(errno);
-    return result;
-  }
-  if (pid == 0) {
-    childMain(args.data(), ns.get(), in.read.get(), out.write.get(), report.write.get(),
-              sigpipe.previous());
-  }
-  // Also here, so that the group exists before any kill whoever runs first.
-  ::setpgid(pid, pid);
-  in.read.reset();
-  out.write.reset();
-  report.write.reset();
-  if (!childStarted(report.read.get(), result.failure)) {
-    reap(pid);
-    return result;
-  }
-  result.ran = true;
-  setNonBlocking(in.write.get());
-  setNonBlocking(out.read.get());
-  if (pump(in.write, out.read, input, result.output, sigpipe, deadline) &&
-      reapBy(pid, deadline, result.exitStatus)) {
-    return result;
-  }
-  result.timedOut = true;
-  result.exitStatus = killAndReap(pid);
-  return result;
+NetnsCommand::Result NetnsCommand::runIn(int namespaceFd, const std::vector<std::string>& argv,
+                                         const std::string& input,
+                                         std::chrono::milliseconds timeLimit) {
+  ZEL_ASSERT(!argv.empty() && !argv[0].empty() && argv[0][0] == '/');
+  return runUntil(namespaceFd, argv, input, Clock::now() + timeLimit);
 }
 
 }  // namespace Mivo

@@ -3,11 +3,13 @@
 //
 // The program is started with fork and execv from an argument vector whose
 // first entry is its absolute path (no search of PATH). Before the exec the
-// child enters the namespace with setns; the caller never leaves its own. The
-// caller's text is fed on standard input while standard output and standard
-// error are read at the same time, so neither side can block the other
-// whatever the sizes. A program that stops reading early (a rejected text)
-// ends the feeding quietly: SIGPIPE never reaches the caller.
+// child enters the namespace with setns; the caller never leaves its own.
+// The caller's whole text is written, before the program starts, into a
+// sealed memory file (no write, no growing or shrinking, no further seals)
+// that becomes the program's standard input, read from its start: the
+// program finds all of it from its first read, so a caller killed while the
+// program runs cannot leave it with a cut text. Standard output and standard
+// error are read while it runs.
 //
 // Every run has a time limit: a program still running when it has passed
 // (one that hangs, or waits for input it will never get) is killed together
@@ -52,6 +54,10 @@ class NetnsCommand {
   static Result run(const std::vector<std::string>& argv, const std::string& input,
                     const std::string& namespaceName,
                     std::chrono::milliseconds timeLimit = kTimeLimit);
+  // The same in the namespace of an open namespace file (-1: the own), so
+  // that the namespace entered is the one the caller examined.
+  static Result runIn(int namespaceFd, const std::vector<std::string>& argv,
+                      const std::string& input, std::chrono::milliseconds timeLimit = kTimeLimit);
 };
 
 }  // namespace Mivo

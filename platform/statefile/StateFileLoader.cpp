@@ -184,14 +184,21 @@ std::vector<Warning> Loader::applyText(const std::string& jsonText, const std::s
 }
 
 void Loader::checkVrfNamespaces(const DesiredState& s, const std::string& source) const {
-  if (!options_.vrfNamespaceCheck) return;
+  const auto refuse = [&](const L3::VrfName& vrf, const std::string& problem) {
+    throw Error(source, paths_.vrfStatusLocal + "." + vrf.stringValue() + ".networkNamespace",
+                problem);
+  };
+  LoaderOptions::VrfNamespaces namespaces;
   for (const auto& [vrf, entry] : s.vrfStatus.vrfs) {
     if (vrf == L3::VrfName("default")) continue;
+    namespaces.emplace(vrf, entry.networkNamespace);
+    if (!options_.vrfNamespaceCheck) continue;
     const std::string problem = options_.vrfNamespaceCheck(entry.networkNamespace);
-    if (!problem.empty()) {
-      throw Error(source, paths_.vrfStatusLocal + "." + vrf.stringValue() + ".networkNamespace",
-                  problem);
-    }
+    if (!problem.empty()) refuse(vrf, problem);
+  }
+  if (!options_.vrfNamespacesCheck) return;
+  if (const auto problem = options_.vrfNamespacesCheck(namespaces)) {
+    refuse(problem->vrf, problem->problem);
   }
 }
 

@@ -35,6 +35,8 @@
 
 #include <cstddef>
 #include <functional>
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -61,6 +63,17 @@ struct LoaderOptions {
   // answer as the problem of that VRF's networkNamespace. The host uses it
   // to refuse a VRF whose namespace is the one the agent runs in.
   std::function<std::string(const Mivo::NamespaceName&)> vrfNamespaceCheck = nullptr;
+  // When set, asked after vrfNamespaceCheck about the namespaces of all the
+  // file's VRFs but "default" together: a VRF and a problem refuse the file,
+  // with the problem as that VRF's networkNamespace's. The host uses it to
+  // refuse two VRFs whose namespaces are one under two names.
+  struct VrfNamespaceProblem {
+    L3::VrfName vrf;
+    std::string problem;
+  };
+  using VrfNamespaces = std::map<L3::VrfName, Mivo::NamespaceName>;
+  std::function<std::optional<VrfNamespaceProblem>(const VrfNamespaces&)> vrfNamespacesCheck =
+      nullptr;
 };
 
 class Loader {

@@ -137,9 +137,10 @@ TEST_F(VrfWatcher, DownAndUpAgainEndsAsOneBringUp) {
   }
 }
 
-// A VRF that left the collection without going down and comes back under a
-// new status object gets a programmer, record and poller of the new one,
-// with no error inside the notification.
+// A VRF that left the collection without going down loses its programmers
+// at once (nothing may rebuild it while its namespace cannot be named) and,
+// back under a new status object, gets a programmer, record and poller of
+// the new one, with no error inside the notification.
 TEST_F(VrfWatcher, VrfBackUnderANewStatusGetsItsObjectsAnew) {
   auto agent = newAgent();
   start(agent);
@@ -149,7 +150,10 @@ TEST_F(VrfWatcher, VrfBackUnderANewStatusGetsItsObjectsAnew) {
   ASSERT_TRUE(oldProgrammer && oldPoller);
   vrfs->vrfDel(kRed);
   EXPECT_TRUE(trace->contains("handleDel() for red", 8)) << trace->dump();
-  EXPECT_EQ(agent->aclTypeIptables(Acl::AclType::ip)->iptables(kRed), oldProgrammer);
+  for (Acl::AclType t : {Acl::AclType::ip, Acl::AclType::ipv6}) {
+    EXPECT_FALSE(agent->aclTypeIptables(t)->iptables(kRed)) << t;
+  }
+  EXPECT_EQ(agent->cpCounterPollingSm(Acl::AclType::ip)->counterPollingSm(kRed), oldPoller);
   Zel::TraceCapture framework({"Zel"});
   auto back = vrfs->vrfIs(kRed);
   ASSERT_NE(back, oldProgrammer->vrfStatusLocal());

@@ -397,6 +397,22 @@ class BackgroundHost {
     }
     return std::nullopt;
   }
+  // Wait (bounded) until standard output holds the text past `offset`, and
+  // then until it has stopped growing.
+  bool waitUntilGrown(size_t offset, const std::string& text) const {
+    if (!waitUntil(text, [&] {
+          const std::string out = output();
+          return out.size() > offset ? out.substr(offset) : std::string();
+        })) {
+      return false;
+    }
+    for (size_t size = 0, quiet = 0, i = 0; quiet < 4 && i < 200; ++i, usleep(50 * 1000)) {
+      const size_t now = output().size();
+      quiet = now == size ? quiet + 1 : 0;
+      size = now;
+    }
+    return true;
+  }
   int stop(int signo) {
     kill(pid_, signo);
     const int status = exitStatusOf(pid_);
@@ -559,6 +575,57 @@ TEST(HostDryRun, AStateFileThatIsAFifoIsRefusedWithoutWaitingForAWriter) {
   EXPECT_NE(host.errors().find(fifo + ": is a FIFO, not a state file"), std::string::npos)
       << host.errors();
   EXPECT_EQ(host.output(), "");
+}
+
+// The changes of one reload that removes the VRF red, in the lab switch: the
+// VRF dropped, its interface (with red's egress ACL) moved to default, a rule
+// of the control-plane ACL cp-web edited.
+struct VrfRemoval {
+  const char* what;
+  // The changes of each reload, in order: 'd' drop, 'm' move, 'e' edit.
+  std::vector<std::string> reloads;
+};
+
+void applyRemovalStep(nlohmann::json& state, char step) {
+  if (step == 'd') state["cell/1/ip/vrf/status/local"].erase("red");
+  if (step == 'm') state["ip/status"]["Ethernet1/3"] = "default";
+  if (step == 'e') state["acl/config"]["ip"]["acls"]["cp-web"]["rules"]["10"]["dport"] = "eq 443";
+}
+
+// Whatever the order of the changes, from the reload that removes red on no
+// text of red is written: its programmers go with it.
+TEST(HostSignals, ARemovedVrfWritesNothingWhateverChangesWithIt) {
+  const VrfRemoval cases[] = {
+      {"all at once", {"dme"}},
+      {"dropped, then moved, then edited", {"d", "m", "e"}},
+      {"moved, then dropped, then edited", {"m", "d", "e"}},
+      {"edited, then dropped and moved", {"e", "dm"}},
+      {"dropped and edited, then moved", {"de", "m"}},
+  };
+  for (const VrfRemoval& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    nlohmann::json state = labState();
+    const std::string statePath = dir.file("state.json");
+    writeFile(statePath, state.dump());
+    BackgroundHost host({"--state", statePath, "--dry-run"});
+    ASSERT_TRUE(host.waitFor("### ipv6 VRF red\n")) << host.output();
+    size_t removedAt = std::string::npos;
+    for (const std::string& reload : c.reloads) {
+      const size_t before = host.output().size();
+      if (reload.find('d') != std::string::npos) removedAt = before;
+      for (char step : reload) applyRemovalStep(state, step);
+      writeFile(statePath, state.dump());
+      kill(host.pid(), SIGHUP);
+      // A reload of only the removal writes nothing at all.
+      if (reload != "d") {
+        ASSERT_TRUE(host.waitUntilGrown(before, "### ipv4 VRF default\n")) << host.output();
+      }
+    }
+    const std::string since = host.output().substr(removedAt);
+    EXPECT_EQ(since.find("VRF red"), std::string::npos) << since;
+    EXPECT_EQ(host.stop(SIGTERM), 0) << host.errors();
+  }
 }
 
 }  // namespace

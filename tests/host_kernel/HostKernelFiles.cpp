@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -52,14 +51,20 @@ std::vector<std::string> shapeOf(const std::string& ns) {
     const size_t at = l.rfind(":", 0) == 0 ? 0 : l.rfind("ipv6 :", 0) == 0 ? 5 : std::string::npos;
     if (at != std::string::npos) chains.insert(l.substr(at + 1, l.find(' ', at) - at - 1));
   }
-  static const std::regex generation("[0-9]+");
+  // The first run of digits of a chain name as "#".
+  const auto withoutGeneration = [](const std::string& name) {
+    const size_t at = name.find_first_of("0123456789");
+    if (at == std::string::npos) return name;
+    const size_t end = name.find_first_not_of("0123456789", at);
+    return name.substr(0, at) + "#" + (end == std::string::npos ? "" : name.substr(end));
+  };
   for (std::string& l : lines) {
     std::istringstream words(l);
     std::string out, w;
     while (words >> w) {
       const bool declared = w.size() > 1 && w[0] == ':';
       if (chains.contains(declared ? w.substr(1) : w)) {
-        w = std::regex_replace(w, generation, "#", std::regex_constants::format_first_only);
+        w = withoutGeneration(w);
       }
       out += (out.empty() ? "" : " ") + w;
     }
@@ -119,28 +124,34 @@ bool testRunsInInitialNamespace() {
   return own.st_dev == initial.st_dev && own.st_ino == initial.st_ino;
 }
 
-BackgroundHostIn::BackgroundHostIn(const std::string& ns, const std::vector<std::string>& args,
-                                   const std::vector<std::string>& env, const TempDir& dir,
-                                   const std::string& restoreTool)
-    : errPath_(dir.file("host-err")) {
-  const std::string outPath = dir.file("host-out");
+FileBinds restoreToolBinds(const std::string& tool) {
   // The files the installed tools resolve to (one program for both, mostly).
-  std::set<std::string> tools;
+  std::set<std::string> targets;
   for (const char* name : {"iptables-legacy-restore", "ip6tables-legacy-restore"}) {
     char real[PATH_MAX];
     const std::string path = systemTool(name);
-    if (!restoreTool.empty() && !path.empty() && ::realpath(path.c_str(), real)) tools.insert(real);
+    if (!path.empty() && ::realpath(path.c_str(), real)) targets.insert(real);
   }
+  FileBinds binds;
+  for (const std::string& target : targets) binds.emplace_back(tool, target);
+  return binds;
+}
+
+BackgroundHostIn::BackgroundHostIn(const std::string& ns, const std::vector<std::string>& args,
+                                   const std::vector<std::string>& env, const TempDir& dir,
+                                   const FileBinds& binds)
+    : errPath_(dir.file("host-err")) {
+  const std::string outPath = dir.file("host-out");
   pid_ = fork();
   if (pid_ != 0) return;
   const int nsFd = open(("/var/run/netns/" + ns).c_str(), O_RDONLY | O_CLOEXEC);
   if (nsFd < 0 || setns(nsFd, CLONE_NEWNET) != 0) _exit(126);
-  if (!restoreTool.empty()) {
-    // Only this process's mount namespace sees the stand-in.
-    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr))
+  if (!binds.empty()) {
+    // Mounts made outside still reach this namespace; its own stay in it.
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_SLAVE, nullptr) != 0)
       _exit(125);
-    for (const std::string& tool : tools) {
-      if (mount(restoreTool.c_str(), tool.c_str(), nullptr, MS_BIND, nullptr) != 0) _exit(125);
+    for (const auto& [source, target] : binds) {
+      if (mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) != 0) _exit(124);
     }
   }
   dup2(open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
@@ -190,7 +201,7 @@ int BackgroundHostIn::stop(int signo) {
 }
 
 StateFileHost::StateFileHost(const std::string& ns, nlohmann::json state, const std::string& trace,
-                             const std::vector<std::string>& env, const std::string& restoreTool)
+                             const std::vector<std::string>& env, const FileBinds& binds)
     : state_(std::move(state)) {
   writeState();
   std::vector<std::string> settings = {"VANTOR_TRACE=" + trace, "VANTOR_TRACE_FILE=" + tracePath()};
@@ -198,7 +209,7 @@ StateFileHost::StateFileHost(const std::string& ns, nlohmann::json state, const 
   host_ = std::make_unique<BackgroundHostIn>(
       ns,
       std::vector<std::string>{"--state", dir_.file("state.json"), "--status-out", statusPath()},
-      settings, dir_, restoreTool);
+      settings, dir_, binds);
 }
 
 void StateFileHost::writeState() {

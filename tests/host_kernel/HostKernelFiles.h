@@ -39,6 +39,13 @@ std::pair<int, int> rawSocketsIn(const std::string& ns, pid_t pid);
 // belongs to the initial PID namespace, as it does where the tests run.
 bool testRunsInInitialNamespace();
 
+// Files bound over others (source, target) in a mount namespace of the
+// host's own, so that it alone sees them: a test's restore tool in place of
+// the installed one, say.
+using FileBinds = std::vector<std::pair<std::string, std::string>>;
+// `tool` over the files the installed legacy restore tools resolve to.
+FileBinds restoreToolBinds(const std::string& tool);
+
 // vantor-host running in a namespace until stopped, its standard output
 // and error in files of `dir`, with the given environment settings
 // ("NAME=value") added to its own.
@@ -48,7 +55,7 @@ class BackgroundHostIn {
   // which that program stands over the installed legacy restore tools.
   BackgroundHostIn(const std::string& ns, const std::vector<std::string>& args,
                    const std::vector<std::string>& env, const TempDir& dir,
-                   const std::string& restoreTool = "");
+                   const FileBinds& binds = {});
   // Stops it with SIGKILL when the test did not stop it.
   ~BackgroundHostIn();
   BackgroundHostIn(const BackgroundHostIn&) = delete;
@@ -74,7 +81,7 @@ class BackgroundHostIn {
 class StateFileHost {
  public:
   StateFileHost(const std::string& ns, nlohmann::json state, const std::string& trace,
-                const std::vector<std::string>& env = {}, const std::string& restoreTool = "");
+                const std::vector<std::string>& env = {}, const FileBinds& binds = {});
 
   nlohmann::json& state() { return state_; }
   void writeState();
@@ -84,6 +91,7 @@ class StateFileHost {
   std::string errors() const { return host_->errors(); }
   int stop() { return host_->stop(SIGTERM); }
   std::string tracePath() const { return dir_.file("trace"); }
+  std::string statePath() const { return dir_.file("state.json"); }
   std::string statusPath() const { return dir_.file("status.json"); }
   // BackgroundHostIn::settledStatus on this host's files.
   nlohmann::json settledStatus() const { return host_->settledStatus(tracePath(), statusPath()); }

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -16,7 +17,9 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "HostKernelFiles.h"
@@ -135,6 +138,8 @@ class LabHost : private LabNamespaces, public StateFileHost {
     signalReload();
     return settle(status);
   }
+
+  std::vector<std::string> defaultShape() const { return shapeOf(agentNs_.name()); }
 
   RuleSets ruleSets() const {
     return {{"ipv4 default", tableLines(iptablesSave(agentNs_.name(), IpFamily::ipv4))},
@@ -286,6 +291,74 @@ TEST(HostKernelReload, EachReloadedChangeReachesTheKernelInTheVrfsItConcerns) {
   }
   EXPECT_EQ(host.stop(), 0) << host.errors();
   EXPECT_EQ(bothFamilies(""), ownBefore);
+}
+
+// One change of a reload that removes the VRF red: 'd' red dropped, 'm' its
+// interface Ethernet1/3 (with the egress ACL egress-red) moved to default,
+// 'e' a rule of cp-web edited.
+void removeRedStep(json& state, char step) {
+  if (step == 'd') state["cell/1/ip/vrf/status/local"].erase("red");
+  if (step == 'm') state["ip/status"]["Ethernet1/3"] = "default";
+  if (step == 'e') ipAcls(state, "ip")["cp-web"]["rules"]["10"]["dport"] = "eq 443";
+}
+
+// A rule set's shape with the chains in the order of their names: the
+// declarations first, then each chain's rules in their order (the save tool
+// lists chains in the order of their numbered names).
+std::vector<std::string> byChain(std::vector<std::string> lines) {
+  const auto key = [](const std::string& line) {
+    const bool v6 = line.rfind("ipv6 ", 0) == 0;
+    std::istringstream words(v6 ? line.substr(5) : line);
+    std::string first, chain;
+    words >> first >> chain;
+    const bool declared = first.rfind(":", 0) == 0;
+    return std::tuple(v6, !declared, declared ? first : chain);
+  };
+  std::stable_sort(lines.begin(), lines.end(),
+                   [&](const std::string& a, const std::string& b) { return key(a) < key(b); });
+  return lines;
+}
+
+// Red removed together with other changes, at once or in separate reloads in
+// every order: the default VRF's rule sets end as a clean start on the final
+// file leaves them (chain numbers aside): its egress jumps kept, no chain of
+// red and no second generation.
+TEST(HostKernelReload, RemovingAVrfWithOtherChangesLeavesTheDefaultVrfAsACleanStart) {
+  VANTOR_KERNEL_TEST_OR_SKIP();
+  json final = labWithRed("unused");
+  for (char step : std::string("dme")) removeRedStep(final, step);
+  std::vector<std::string> clean;
+  {
+    TestNetns ns;
+    StateFileHost host(ns.name(), final, "Acl/0");
+    ASSERT_FALSE(host.settledStatus().is_null()) << host.errors();
+    clean = byChain(shapeOf(ns.name()));
+    EXPECT_EQ(host.stop(), 0) << host.errors();
+  }
+  ASSERT_TRUE(std::find(clean.begin(), clean.end(),
+                        "-A FORWARD -o et1_2 -j #ipoutdefault_egress-web") != clean.end())
+      << testing::PrintToString(clean);
+  const std::pair<const char*, std::vector<std::string>> orders[] = {
+      {"all at once", {"dme"}},
+      {"dropped, then moved, then edited", {"d", "m", "e"}},
+      {"moved, then dropped, then edited", {"m", "d", "e"}},
+      {"edited, then dropped and moved", {"e", "dm"}},
+      {"dropped and edited, then moved", {"de", "m"}},
+  };
+  for (const auto& [what, reloads] : orders) {
+    SCOPED_TRACE(what);
+    LabHost host;
+    json status;
+    host.settle(&status);
+    ASSERT_FALSE(status.is_null()) << host.errors();
+    for (const std::string& reload : reloads) {
+      for (char step : reload) removeRedStep(host.state(), step);
+      host.reload(&status);
+      ASSERT_FALSE(status.is_null()) << host.errors();
+    }
+    EXPECT_EQ(byChain(host.defaultShape()), clean);
+    EXPECT_EQ(host.stop(), 0) << host.errors();
+  }
 }
 
 }  // namespace

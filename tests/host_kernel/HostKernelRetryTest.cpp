@@ -105,7 +105,8 @@ TEST(HostKernelRetry, StartUpThroughAFailingOrHangingToolEndsWithACleanStart) {
     SCOPED_TRACE(hang ? "hanging tool" : "failing tool");
     TestNetns agent, red;
     FaultyTool tool(hang);
-    StateFileHost host(agent.name(), labWithRed(red.name()), kTrace, {}, tool.path());
+    StateFileHost host(agent.name(), labWithRed(red.name()), kTrace, {},
+                       restoreToolBinds(tool.path()));
     ASSERT_TRUE(tool.faultEndsAfterFirstCall()) << host.errors();
     EXPECT_TRUE(reachesCleanStart(agent, red))
         << testing::PrintToString(shapesOf(agent, red).agent) << "\n"

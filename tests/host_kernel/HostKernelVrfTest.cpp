@@ -166,6 +166,50 @@ TEST(HostKernelVrf, VrfLifecycleReachesTheKernelOnBothRoles) {
   }
 }
 
+// A VRF zeta naming a second name of red's namespace (a bind mount) would
+// have its start-up text wipe red's rule sets: refused at load (exit 2, the
+// host applies nothing) and on reload (the running state kept), as would a
+// second name of the agent's own namespace.
+TEST(HostKernelVrf, ANamespaceUnderASecondNameIsRefusedAtLoadAndOnReload) {
+  VANTOR_KERNEL_TEST_OR_SKIP();
+  const std::string field = "cell/1/ip/vrf/status/local.zeta.networkNamespace: ";
+  for (bool ofRed : {true, false}) {
+    SCOPED_TRACE(ofRed ? "red's namespace" : "the agent's namespace");
+    TestNetns agent;
+    TestNetns red;
+    const NetnsAlias alias(NetnsAlias::fileOf(ofRed ? red : agent));
+    const std::string problem =
+        "namespace '" + alias.name() +
+        (ofRed ? "' is that of VRF 'red' under another name" : "' is the one the agent runs in");
+    json state = labWithRed(red.name());
+    state["cell/1/ip/vrf/status/local"]["zeta"] = {{"state", "up"},
+                                                   {"networkNamespace", alias.name()}};
+    {
+      TempDir dir;
+      std::ofstream(dir.file("state.json")) << state.dump();
+      BackgroundHostIn host(agent.name(), {"--state", dir.file("state.json"), "--run-for", "0"}, {},
+                            dir);
+      EXPECT_EQ(host.stop(0), 2) << host.errors();
+      EXPECT_NE(host.errors().find(field + problem), std::string::npos) << host.errors();
+      EXPECT_FALSE(holdsLine(bothFamilies(red.name()), "cp-web"));
+      EXPECT_FALSE(holdsLine(bothFamilies(agent.name()), "cp-web"));
+    }
+    StateFileHost host(agent.name(), labWithRed(red.name()), "Acl/0,8");
+    ASSERT_FALSE(host.settledStatus().is_null()) << host.errors();
+    const std::vector<std::string> redBefore = bothFamilies(red.name());
+    ASSERT_TRUE(holdsLine(redBefore, "cp-web"));
+    host.state() = state;
+    host.signalReload();
+    ASSERT_FALSE(host.settledStatus().is_null()) << host.errors();
+    const std::string err = host.errors();
+    EXPECT_NE(err.find(field + problem), std::string::npos) << err;
+    EXPECT_NE(err.find("(not applied; the running state is kept)"), std::string::npos) << err;
+    EXPECT_EQ(bothFamilies(red.name()), redBefore);
+    EXPECT_EQ(slurp(host.tracePath()).find("writeIptablesRules: VRF zeta"), std::string::npos);
+    EXPECT_EQ(host.stop(), 0) << host.errors();
+  }
+}
+
 // Ethernet1/2 carries the egress ACLs egress-web (IPv4) and egress6 (IPv6):
 // moved into red, its FORWARD jumps leave the agent's namespace and appear
 // in red's, in both families; moved back, the other way round.

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -224,6 +225,25 @@ uint64_t TestNetns::inode() const {
     throw std::runtime_error("stat " + nsFile(name_) + ": " + std::strerror(errno));
   }
   return st.st_ino;
+}
+
+NetnsAlias::NetnsAlias(const std::string& nsFilePath)
+    : name_("vt-" + std::to_string(::getpid()) + "-" + std::to_string(nextId++)) {
+  const std::string path = nsFile(name_);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0444);
+  if (fd < 0) throw std::runtime_error("create " + path + ": " + std::strerror(errno));
+  ::close(fd);
+  if (::mount(nsFilePath.c_str(), path.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+    const int err = errno;
+    ::unlink(path.c_str());
+    throw std::runtime_error("bind " + nsFilePath + " to " + path + ": " + std::strerror(err));
+  }
+}
+
+NetnsAlias::~NetnsAlias() {
+  const std::string path = nsFile(name_);
+  ::umount2(path.c_str(), MNT_DETACH);
+  ::unlink(path.c_str());
 }
 
 VethPair::VethPair(const TestNetns& a, const std::string& addressA, const TestNetns& b,

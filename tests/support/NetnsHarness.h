@@ -51,6 +51,24 @@ class TestNetns {
   bool present_ = false;
 };
 
+// A second name for a network namespace: its file bind-mounted as another
+// name ("vt-<pid>-<n>") of the namespace folder. Unmounted and removed when
+// it goes; throws std::runtime_error when it cannot be made.
+class NetnsAlias {
+ public:
+  // `nsFilePath`: a namespace file (/var/run/netns/<name>, /proc/self/ns/net).
+  explicit NetnsAlias(const std::string& nsFilePath);
+  ~NetnsAlias();
+  NetnsAlias(const NetnsAlias&) = delete;
+  NetnsAlias& operator=(const NetnsAlias&) = delete;
+
+  const std::string& name() const { return name_; }
+  static std::string fileOf(const TestNetns& ns) { return "/var/run/netns/" + ns.name(); }
+
+ private:
+  std::string name_;
+};
+
 // A veth link with one end in each namespace, both ends up with the given
 // addresses ("192.0.2.1/24"; empty for none). Removed when it goes.
 class VethPair {

@@ -300,12 +300,11 @@ TEST_P(KernelIptablesManagerTest, DefaultVrfAndDefaultNamespaceMeanOwnNamespace)
       ::_exit(10);
     }
     int failures = 0;
-    // VRF "default" and "" must not ask the resolver; "blue" resolves to "default".
-    KernelIptablesManager manager(family().aclType, [](const std::string& vrf) {
-      return vrf == "blue" ? std::string("default") : std::string("../refused");
-    });
-    const char* vrfs[] = {"default", "", "blue"};
-    for (int i = 0; i < 3; ++i) {
+    // VRF "default" and "" must not ask the resolver.
+    KernelIptablesManager manager(family().aclType,
+                                  [](const std::string&) { return std::string("../refused"); });
+    const char* vrfs[] = {"default", ""};
+    for (int i = 0; i < 2; ++i) {
       const std::string chain = "OWN" + std::to_string(i);
       failures += !manager.writeIptablesRules("*filter\n:" + chain + " -\nCOMMIT\n", vrfs[i]);
     }
@@ -315,8 +314,86 @@ TEST_P(KernelIptablesManagerTest, DefaultVrfAndDefaultNamespaceMeanOwnNamespace)
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(tableLines(save()), (Lines{":INPUT ACCEPT", ":FORWARD ACCEPT", ":OUTPUT ACCEPT",
-                                       ":OWN0 -", ":OWN1 -", ":OWN2 -"}));
+  EXPECT_EQ(tableLines(save()),
+            (Lines{":INPUT ACCEPT", ":FORWARD ACCEPT", ":OUTPUT ACCEPT", ":OWN0 -", ":OWN1 -"}));
+}
+
+// Only the VRF "default" is the own namespace: another VRF that resolves to
+// "" (one the resolver no longer knows), to "default", or to a second name
+// of the own namespace has its text refused. Run in a child inside the test
+// namespace, with the tool replaced by one that only says it ran, so that
+// nothing could ever reach the host's tables.
+TEST_P(KernelIptablesManagerTest, OtherVrfsNeverApplyInTheOwnNamespace) {
+  const VantorTest::NetnsAlias alias(VantorTest::NetnsAlias::fileOf(*ns_));
+  ScratchDir dir;
+  const std::string ran = dir.script("ran", "echo ran");
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const int fd = ::open(("/var/run/netns/" + ns_->name()).c_str(), O_RDONLY);
+    if (fd < 0 || ::setns(fd, CLONE_NEWNET) != 0) ::_exit(100);
+    int applied = 0;
+    const std::pair<const char*, std::string> cases[] = {
+        {"gone", ""}, {"blue", "default"}, {"alias", alias.name()}};
+    for (const auto& [vrf, ns] : cases) {
+      KernelIptablesManager manager(family().aclType, [ns = ns](const std::string&) { return ns; });
+      manager.restoreToolIs(ran);
+      applied += manager.writeIptablesRules("*filter\n:X -\nCOMMIT\n", vrf);
+      applied += manager.invocations() != 0;
+      applied += manager.writeIptablesRules("*filter\nCOMMIT\n", vrf);
+    }
+    ::_exit(applied);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Two VRFs whose namespaces are one under two names: the second to write is
+// refused, naming the first, until the first's manager goes.
+TEST_P(KernelIptablesManagerTest, OneNamespaceUnderTwoNamesServesOneVrf) {
+  const VantorTest::NetnsAlias alias(VantorTest::NetnsAlias::fileOf(*ns_));
+  auto claims = std::make_shared<Mivo::NamespaceClaims>();
+  auto resolve = [&](const std::string& vrf) { return vrf == "red" ? ns_->name() : alias.name(); };
+  auto red = std::make_unique<KernelIptablesManager>(family().aclType, resolve, claims);
+  KernelIptablesManager zeta(family().aclType, resolve, claims);
+  ASSERT_TRUE(red->writeIptablesRules("*filter\n:RED -\nCOMMIT\n", "red")) << red->lastError();
+  Zel::TraceCapture capture;
+  EXPECT_FALSE(zeta.writeIptablesRules("*filter\n-F RED\n-X RED\nCOMMIT\n", "zeta"));
+  EXPECT_EQ(zeta.invocations(), 0u);
+  EXPECT_NE(zeta.lastError().find("is that of VRF \"red\""), std::string::npos) << zeta.lastError();
+  EXPECT_NE(save().find(":RED"), std::string::npos);
+  // The other family's manager of red shares its claim.
+  auto redOther = std::make_unique<KernelIptablesManager>(1 - family().aclType, resolve, claims);
+  EXPECT_TRUE(redOther->writeIptablesRules("*filter\nCOMMIT\n", "red")) << redOther->lastError();
+  red.reset();
+  EXPECT_FALSE(zeta.writeIptablesRules("*filter\nCOMMIT\n", "zeta"));
+  redOther.reset();
+  EXPECT_TRUE(zeta.writeIptablesRules("*filter\n-F RED\n-X RED\nCOMMIT\n", "zeta"))
+      << zeta.lastError();
+}
+
+// Every run, and every text refused before one, is told to the observer:
+// the VRF, the family, the outcome, the reason and the line refused.
+TEST_P(KernelIptablesManagerTest, ObserverHearsEveryOutcomeWithTheRefusedLine) {
+  std::vector<KernelIptablesManager::Report> reports;
+  manager_->outcomeObserverIs(
+      [&](const KernelIptablesManager::Report& r) { reports.push_back(r); });
+  EXPECT_FALSE(manager_->writeIptablesRules("*filter\n:A -\n-A NOSUCH -j ACCEPT\nCOMMIT\n", "red"));
+  EXPECT_FALSE(manager_->writeIptablesRules("*filter\nCOMMIT\n", "blue"));
+  EXPECT_TRUE(manager_->writeIptablesRules("*filter\n:A -\nCOMMIT\n", "red"));
+  ASSERT_EQ(reports.size(), 3u);
+  EXPECT_EQ(reports[0].vrfName, "red");
+  EXPECT_EQ(reports[0].aclType, family().aclType);
+  EXPECT_EQ(reports[0].outcome, Outcome::refused);
+  EXPECT_EQ(reports[0].failedLine, 3u);
+  EXPECT_EQ(reports[0].failedText, "-A NOSUCH -j ACCEPT");
+  EXPECT_NE(reports[0].reason.find("failed with status"), std::string::npos) << reports[0].reason;
+  EXPECT_EQ(reports[1].outcome, Outcome::refused);
+  EXPECT_NE(reports[1].reason.find("cannot open network namespace"), std::string::npos);
+  EXPECT_EQ(reports[2].outcome, Outcome::applied);
+  EXPECT_EQ(reports[2].reason, "");
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "netns/NetnsCommand.h"
+#include "support/HostProcess.h"
 #include "support/KernelTest.h"
 #include "support/NetnsHarness.h"
 
@@ -137,3 +139,68 @@ TEST(NetnsCommand, RunsInsideTheNamedNamespace) {
 }
 
 }  // namespace
+
+// The program's standard input holds the whole text from its start: a
+// regular memory file of the text's full size (larger than any pipe) that
+// nothing can write, grow or cut, read from its first byte.
+TEST(NetnsCommand, InputIsASealedMemoryFileOfTheWholeText) {
+  const std::string text = bigText(256 << 10);
+  const NetnsCommand::Result r =
+      NetnsCommand::run({"/bin/sh", "-c",
+                         "stat -L -c '%F %s' /proc/self/fd/0; readlink /proc/self/fd/0; "
+                         "if printf x >> /proc/self/fd/0; then echo writable; fi; "
+                         "if (: > /proc/self/fd/0); then echo truncated; fi; head -c 4"},
+                        text, "");
+  ASSERT_TRUE(r.ran) << r.failure;
+  std::istringstream lines(r.output);
+  std::string kind, link, rest;
+  std::getline(lines, kind);
+  std::getline(lines, link);
+  EXPECT_EQ(kind, "regular file " + std::to_string(text.size())) << r.output;
+  EXPECT_EQ(link.rfind("/memfd:", 0), 0u) << r.output;
+  EXPECT_EQ(r.output.find("writable"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("truncated"), std::string::npos) << r.output;
+  // What the shell wrote nothing of is read from the start.
+  EXPECT_NE(r.output.find("\nline"), std::string::npos) << r.output;
+}
+
+// A caller killed (-9) while the program runs: the program still reads the
+// whole text. Here the restore tool in a test namespace gets two filter
+// sections, a small one and one larger than a pipe, after a pause that
+// lets the caller be killed first: either both sections are in force
+// afterwards or neither, never the first alone.
+TEST(NetnsCommand, KilledCallerLeavesTheWholeTextOrNothing) {
+  VANTOR_KERNEL_TEST_OR_SKIP();
+  const std::string tool = "/usr/sbin/iptables-legacy-restore";
+  if (::access(tool.c_str(), X_OK) != 0) GTEST_SKIP() << tool << " is not installed";
+  VantorTest::TestNetns ns;
+  VantorTest::TempDir dir;
+  std::string text = "*filter\n:FIRST - [0:0]\n-A FIRST -j ACCEPT\nCOMMIT\n*filter\n:BIG - [0:0]\n";
+  for (int i = 0; text.size() < (256 << 10); ++i) {
+    text += "-A BIG -s 10." + std::to_string(i / 250 % 250) + "." + std::to_string(i % 250) +
+            ".1/32 -j DROP\n";
+  }
+  text += "COMMIT\n";
+  const std::string started = dir.file("started");
+  const std::string done = dir.file("done");
+  const pid_t caller = ::fork();
+  ASSERT_GE(caller, 0);
+  if (caller == 0) {
+    NetnsCommand::run(
+        {"/bin/sh", "-c", ": > " + started + "; /bin/sleep 1; " + tool + " --noflush; : > " + done},
+        text, ns.name(), std::chrono::milliseconds(20000));
+    ::_exit(0);
+  }
+  auto exists = [](const std::string& path) { return ::access(path.c_str(), F_OK) == 0; };
+  for (int i = 0; i < 400 && !exists(started); ++i) ::usleep(10 * 1000);
+  ASSERT_TRUE(exists(started));
+  ::kill(caller, SIGKILL);
+  ::waitpid(caller, nullptr, 0);
+  for (int i = 0; i < 1000 && !exists(done); ++i) ::usleep(10 * 1000);
+  ASSERT_TRUE(exists(done));
+  const std::string saved = VantorTest::iptablesSave(ns.name(), VantorTest::IpFamily::ipv4);
+  const bool first = saved.find(":FIRST") != std::string::npos;
+  const size_t big = VantorTest::chainRules(saved, "BIG").size();
+  EXPECT_TRUE(first ? big > 1000 : big == 0) << "FIRST " << first << ", BIG rules " << big;
+  EXPECT_TRUE(first) << "the tool read the whole text";
+}

@@ -1,0 +1,45 @@
+#include "VrfNamespaceCheck.h"
+
+#include <cerrno>
+#include <map>
+
+#include "NetworkNamespace.h"
+#include "netns/NetnsPath.h"
+
+namespace VantorHost {
+
+std::optional<StateFile::LoaderOptions::VrfNamespaceProblem> VrfNamespaceCheck::operator()(
+    const StateFile::LoaderOptions::VrfNamespaces& vrfs) {
+  std::map<std::pair<dev_t, ino_t>, const L3::VrfName*> vrfOf;
+  std::set<std::pair<std::string, std::string>> missing;
+  for (const auto& [vrf, ns] : vrfs) {
+    const std::string name = ns.stringValue();
+    // A name that is not a file name is the programmer's to refuse.
+    if (!Mivo::NetnsPath::isPlainName(name)) continue;
+    const std::string own = ownNamespaceProblem(ns);
+    if (!own.empty()) return StateFile::LoaderOptions::VrfNamespaceProblem{vrf, own};
+    const auto id = Mivo::NetnsPath::identity(name);
+    if (!id) {
+      if (errno == ENOENT) missing.emplace(vrf.stringValue(), name);
+      continue;
+    }
+    auto [other, added] = vrfOf.emplace(std::pair(id->device, id->inode), &vrf);
+    if (!added) {
+      return StateFile::LoaderOptions::VrfNamespaceProblem{
+          vrf, "namespace '" + Mivo::NetnsPath::printable(name) + "' is that of VRF '" +
+                   other->second->stringValue() + "' under another name"};
+    }
+  }
+  for (const auto& [vrf, name] : missing) {
+    if (warned_.contains({vrf, name})) continue;
+    std::fprintf(warnings_,
+                 "vantor-host: warning: %s: VRF '%s': network namespace '%s' does not exist (yet): "
+                 "the VRF's rules cannot be applied until it does\n",
+                 stateFile_.c_str(), Mivo::NetnsPath::printable(vrf).c_str(),
+                 Mivo::NetnsPath::printable(name).c_str());
+  }
+  warned_ = std::move(missing);
+  return std::nullopt;
+}
+
+}  // namespace VantorHost

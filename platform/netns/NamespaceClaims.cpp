@@ -1,0 +1,28 @@
+#include "netns/NamespaceClaims.h"
+
+namespace Mivo {
+
+std::string NamespaceClaims::claim(const void* holder, const NamespaceIdentity& id,
+                                   const std::string& vrfName) {
+  const Key key{id.device, id.inode};
+  auto held = held_.find(holder);
+  if (held != held_.end() && held->second == key) return {};
+  auto owner = owners_.find(key);
+  if (owner != owners_.end() && owner->second.vrfName != vrfName) return owner->second.vrfName;
+  release(holder);
+  Owner& o = owners_[key];
+  o.vrfName = vrfName;
+  ++o.holders;
+  held_[holder] = key;
+  return {};
+}
+
+void NamespaceClaims::release(const void* holder) {
+  auto held = held_.find(holder);
+  if (held == held_.end()) return;
+  auto owner = owners_.find(held->second);
+  if (owner != owners_.end() && --owner->second.holders == 0) owners_.erase(owner);
+  held_.erase(held);
+}
+
+}  // namespace Mivo
