@@ -149,9 +149,10 @@ TEST(HostKernelInitialNamespace, TheHostRefusesTheMachinesNamespaceEnteredFromAC
   for (const Case& c : cases) {
     TempDir dir;
     const int status = runPlaced(c.placement, [&] {
-      return exitStatusOf(startProgram(VANTOR_HOST_PATH, {"--run-for", "0"}, dir.file("out"),
-                                       dir.file("err"),
-                                       StartOptions{.unableToApply = true, .env = {}}));
+      return exitStatusOf(startProgram(
+          VANTOR_HOST_PATH,
+          {"--state", std::string(VANTOR_SOURCE_DIR) + "/examples/lab.json", "--run-for", "0"},
+          dir.file("out"), dir.file("err"), StartOptions{.unableToApply = true, .env = {}}));
     });
     const std::string err = slurp(dir.file("err"));
     EXPECT_EQ(status, 2) << c.placement.what << ": " << err;
