@@ -12,7 +12,6 @@ namespace VantorHost {
 
 namespace {
 
-constexpr const char* kOwnNamespace = "/proc/self/ns/net";
 // The kernel answers /proc/sys/net for the namespace of the process that
 // looks, whichever PID namespace its /proc belongs to. Some settings are the
 // machine's alone and are shown only in the initial network namespace; others
@@ -22,22 +21,6 @@ constexpr const char* kOwnNamespace = "/proc/self/ns/net";
 // another network namespace.
 constexpr const char* kInitialOnlySetting = "/proc/sys/net/core/netdev_max_backlog";
 constexpr const char* kEveryNamespaceSetting = "/proc/sys/net/core/somaxconn";
-
-struct NamespaceId {
-  dev_t device;
-  ino_t inode;
-  bool operator==(const NamespaceId&) const = default;
-};
-
-std::optional<NamespaceId> namespaceId(const std::string& path, std::string* why) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) {
-    const int err = errno;
-    if (why) *why = "cannot stat " + path + ": " + std::strerror(err);
-    return std::nullopt;
-  }
-  return NamespaceId{st.st_dev, st.st_ino};
-}
 
 }  // namespace
 
@@ -68,8 +51,8 @@ std::string ownNamespaceProblem(const Mivo::NamespaceName& ns) {
   // The loader refuses the own names; a name that is no file name cannot be
   // a namespace file, and the programmer refuses it when it applies.
   if (!Mivo::NetnsPath::isPlainName(name)) return {};
-  const auto own = namespaceId(kOwnNamespace, nullptr);
-  const auto named = namespaceId(Mivo::NetnsPath::path(name), nullptr);
+  const auto own = Mivo::NetnsPath::identity("");
+  const auto named = Mivo::NetnsPath::identity(name);
   if (!own || !named || !(*own == *named)) return {};
   return "namespace '" + name +
          "' is the one the agent runs in, the default VRF's: every other VRF needs a namespace "
