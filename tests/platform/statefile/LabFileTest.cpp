@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "acl/Config.h"
 #include "acl/IntfConfig.h"
 #include "interface/AllIntfStatusDir.h"
@@ -14,12 +12,7 @@
 
 namespace {
 
-std::string labFile() {
-  // tests/platform/statefile/<this file> -> the repository root.
-  const std::filesystem::path root =
-      std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
-  return (root / "examples" / "lab.json").string();
-}
+std::string labFile() { return std::string(VANTOR_SOURCE_DIR) + "/examples/lab.json"; }
 
 struct MountedPath {
   const char* path;
