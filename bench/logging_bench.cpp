@@ -394,19 +394,9 @@ void BM_NflogCapacity(benchmark::State& state) {
   VantorTest::NflogRouter net;
   VantorTest::InNetns in(net.router().name());
   net.iptables({"-A", "FORWARD", "-o", net.outDevice(), "-j", "NFLOG", "--nflog-group", "2"});
-  Zel::Ptr<Zorbel::EntityManager> store(new Zorbel::EntityManager());
-  StateFile::Loader(store).applyText(R"({
-    "acl/config": { "ip": { "acls": { "egress-log": { "rules": {
-      "10": { "action": "deny", "log": true, "protocol": "udp" } } } } } },
-    "acl/intf/config/all": { "ip": { "out": { "Ethernet2": "egress-log" } } } })",
-                                     "capacity.json");
-  const auto config = Zel::ptr_cast<Acl::Config>(store->getEntity("acl/config"));
-  const auto intfConfig = Zel::ptr_cast<Acl::IntfConfig>(store->getEntity("acl/intf/config/all"));
-  const std::string device = net.outDevice();
-  AclUtils::IntfDeviceNameResolver old =
-      AclUtils::intfDeviceNameResolverIs([device](const Zel::String8& intf) {
-        return Zel::String8(intf == "Ethernet2" ? device : "");
-      });
+  const VantorTest::EgressLogState egress(net);
+  const auto& config = egress.config();
+  const auto& intfConfig = egress.intfConfig();
   DropLogs logs;
   Zel::LogSink* oldSink = Zel::logSinkIs(&logs);
   net.sendFromA(1);  // neighbours resolved before the measured steps
@@ -456,7 +446,6 @@ void BM_NflogCapacity(benchmark::State& state) {
   state.counters["bare_first_miss_kpps"] = bareFirstMiss / 1e3;
   state.counters["sender_max_kpps"] = senderMax / 1e3;
   Zel::logSinkIs(oldSink);
-  AclUtils::intfDeviceNameResolverIs(std::move(old));
 }
 BENCHMARK(BM_NflogCapacity)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -10,17 +10,12 @@
 #include <chrono>
 #include <thread>
 
-#include "acl/Config.h"
-#include "acl/IntfConfig.h"
-#include "aclutils/IntfDeviceName.h"
 #include "logging/NflogMessage.h"
 #include "logging/NflogSocket.h"
-#include "statefile/StateFileLoader.h"
 #include "support/KernelTest.h"
 #include "tests/nflog_kernel/NflogRouter.h"
 #include "zel/ActivityManager.h"
 #include "zel/LogSink.h"
-#include "zorbel/EntityManager.h"
 
 namespace {
 
@@ -39,19 +34,9 @@ TEST(NflogRateKernel, TenThousandLoggedPacketsASecondAreAllRead) {
   InNetns in(net.router().name());
   net.iptables({"-A", "FORWARD", "-o", net.outDevice(), "-j", "NFLOG", "--nflog-group", "2"});
 
-  Zel::Ptr<Zorbel::EntityManager> store(new Zorbel::EntityManager());
-  StateFile::Loader(store).applyText(R"({
-    "acl/config": { "ip": { "acls": { "egress-log": { "rules": {
-      "10": { "action": "deny", "log": true, "protocol": "udp" } } } } } },
-    "acl/intf/config/all": { "ip": { "out": { "Ethernet2": "egress-log" } } } })",
-                                     "rate.json");
-  const auto config = Zel::ptr_cast<Acl::Config>(store->getEntity("acl/config"));
-  const auto intfConfig = Zel::ptr_cast<Acl::IntfConfig>(store->getEntity("acl/intf/config/all"));
-  const std::string device = net.outDevice();
-  AclUtils::IntfDeviceNameResolver old =
-      AclUtils::intfDeviceNameResolverIs([device](const Zel::String8& intf) {
-        return Zel::String8(intf == "Ethernet2" ? device : "");
-      });
+  const VantorTest::EgressLogState egress(net);
+  const auto& config = egress.config();
+  const auto& intfConfig = egress.intfConfig();
   Zel::LogCapture logs;
 
   const Vantor::NflogSocket* self = nullptr;
@@ -94,7 +79,6 @@ TEST(NflogRateKernel, TenThousandLoggedPacketsASecondAreAllRead) {
   // Matched and logged: the lines are limited per distinct text, one for
   // each of the thousand destination ports at most.
   EXPECT_GE(logs.count("ACL_IPACCESS"), 1u);
-  AclUtils::intfDeviceNameResolverIs(std::move(old));
 }
 
 }  // namespace

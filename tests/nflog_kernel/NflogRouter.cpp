@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "netns/SocketAt.h"
+#include "statefile/StateFileLoader.h"
 
 namespace VantorTest {
 
@@ -108,5 +109,21 @@ InNetns::~InNetns() {
     close(own_);
   }
 }
+
+EgressLogState::EgressLogState(const NflogRouter& net) : store_(new Zorbel::EntityManager()) {
+  StateFile::Loader(store_).applyText(R"({
+    "acl/config": { "ip": { "acls": { "egress-log": { "rules": {
+      "10": { "action": "deny", "log": true, "protocol": "udp" } } } } } },
+    "acl/intf/config/all": { "ip": { "out": { "Ethernet2": "egress-log" } } } })",
+                                      "egress-log.json");
+  config_ = Zel::ptr_cast<Acl::Config>(store_->getEntity("acl/config"));
+  intfConfig_ = Zel::ptr_cast<Acl::IntfConfig>(store_->getEntity("acl/intf/config/all"));
+  const std::string device = net.outDevice();
+  oldResolver_ = AclUtils::intfDeviceNameResolverIs([device](const Zel::String8& intf) {
+    return Zel::String8(intf == "Ethernet2" ? device : "");
+  });
+}
+
+EgressLogState::~EgressLogState() { AclUtils::intfDeviceNameResolverIs(std::move(oldResolver_)); }
 
 }  // namespace VantorTest

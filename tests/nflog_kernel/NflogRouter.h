@@ -11,7 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "acl/Config.h"
+#include "acl/IntfConfig.h"
+#include "aclutils/IntfDeviceName.h"
 #include "support/NetnsHarness.h"
+#include "zorbel/EntityManager.h"
 
 namespace VantorTest {
 
@@ -44,6 +48,27 @@ class NflogRouter {
   std::unique_ptr<VethPair> toA_;  // hostA | router
   std::unique_ptr<VethPair> toB_;  // router | hostB
   int senderFd_ = -1;
+};
+
+// The egress ACL "egress-log" (rule 10 denies and logs UDP) bound out of
+// Ethernet2, which names the router's out device while this lives: every
+// datagram sendFromA sends is a logged egress packet of the NFLOG rule
+// `net.iptables` sends to the group.
+class EgressLogState {
+ public:
+  explicit EgressLogState(const NflogRouter& net);
+  ~EgressLogState();
+  EgressLogState(const EgressLogState&) = delete;
+  EgressLogState& operator=(const EgressLogState&) = delete;
+
+  const Zel::Ptr<Acl::Config>& config() const { return config_; }
+  const Zel::Ptr<Acl::IntfConfig>& intfConfig() const { return intfConfig_; }
+
+ private:
+  Zel::Ptr<Zorbel::EntityManager> store_;
+  Zel::Ptr<Acl::Config> config_;
+  Zel::Ptr<Acl::IntfConfig> intfConfig_;
+  AclUtils::IntfDeviceNameResolver oldResolver_;
 };
 
 // Calls `between` until `done` holds (true) or `seconds` have passed (false).
