@@ -1,6 +1,5 @@
 #include "NetworkNamespace.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>

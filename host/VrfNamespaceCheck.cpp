@@ -3,27 +3,24 @@
 #include <cerrno>
 #include <map>
 
-#include "NetworkNamespace.h"
 #include "netns/NetnsPath.h"
 
 namespace VantorHost {
 
 std::optional<StateFile::LoaderOptions::VrfNamespaceProblem> VrfNamespaceCheck::operator()(
     const StateFile::LoaderOptions::VrfNamespaces& vrfs) {
-  std::map<std::pair<dev_t, ino_t>, const L3::VrfName*> vrfOf;
+  std::map<Mivo::NamespaceIdentity, const L3::VrfName*> vrfOf;
   std::set<std::pair<std::string, std::string>> missing;
   for (const auto& [vrf, ns] : vrfs) {
     const std::string name = ns.stringValue();
     // A name that is not a file name is the programmer's to refuse.
     if (!Mivo::NetnsPath::isPlainName(name)) continue;
-    const std::string own = ownNamespaceProblem(ns);
-    if (!own.empty()) return StateFile::LoaderOptions::VrfNamespaceProblem{vrf, own};
     const auto id = Mivo::NetnsPath::identity(name);
     if (!id) {
       if (errno == ENOENT) missing.emplace(vrf.stringValue(), name);
       continue;
     }
-    auto [other, added] = vrfOf.emplace(std::pair(id->device, id->inode), &vrf);
+    auto [other, added] = vrfOf.emplace(*id, &vrf);
     if (!added) {
       return StateFile::LoaderOptions::VrfNamespaceProblem{
           vrf, "namespace '" + Mivo::NetnsPath::printable(name) + "' is that of VRF '" +

@@ -2,9 +2,9 @@
 // The host's check of the VRFs' namespaces in each state file it applies for
 // real, by what the namespaces are (device and inode), not by their names.
 //
-// Refused, as a problem of the VRF's networkNamespace: a VRF whose namespace
-// is the one the host runs in (the default VRF's), and two VRFs whose
-// namespaces are one under two names (a bind mount of another VRF's). A
+// Refused, as a problem of the VRF's networkNamespace: two VRFs whose
+// namespaces are one under two names (a bind mount of another VRF's); the
+// loader's check of each VRF has refused the host's own namespace before. A
 // namespace that does not exist yet is not refused (it may come later): it
 // gets one warning line on standard error, once until it exists.
 

@@ -189,10 +189,6 @@ int run(const HostOptions& opt) {
     AclUtils::vrfNamespaceResolverIs(
         [store](const std::string& vrf) { return vrfNamespace(store, vrf); });
     AclUtils::kernelOutcomeObserverIs(VantorHost::ApplyFailureReport());
-    // The packet-access managers give logged interfaces real AF_PACKET
-    // devices, each in its interface's namespace.
-    Interface::EthDevPamManager::defaultDeviceFactoryIs(Mivo::afPacketPamFactory(
-        [store](const Mivo::IntfId& intf) { return intfNamespace(store, intf); }));
   }
 
   void* lib = ::dlopen(opt.library.c_str(), RTLD_NOW | RTLD_GLOBAL);

@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev libmnl-dev
-          nlohmann-json3-dev iptables iproute2 kmod clang-format clang libclang-rt-14-dev)
+          nlohmann-json3-dev iptables iproute2 kmod procps git clang-format clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,6 +1,5 @@
 #include "aclutils/KernelIptablesManager.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -137,21 +136,21 @@ Mivo::UniqueFd KernelIptablesManager::openVrfNamespace(const std::string& vrfNam
     return Mivo::UniqueFd();
   }
   Mivo::UniqueFd fd(Mivo::NetnsPath::open(ns));
-  struct stat named {};
-  if (!fd.valid() || ::fstat(fd.get(), &named) != 0) {
+  const std::optional<Mivo::NamespaceIdentity> id =
+      fd.valid() ? Mivo::NetnsPath::identity(fd.get()) : std::nullopt;
+  if (!id) {
     const int savedErrno = errno;
     why = "cannot open network namespace \"" + Mivo::NetnsPath::printable(ns) +
           "\": " + std::strerror(savedErrno);
     return Mivo::UniqueFd();
   }
-  const Mivo::NamespaceIdentity id{named.st_dev, named.st_ino};
-  if (Mivo::NetnsPath::identity("") == id) {
+  if (Mivo::NetnsPath::identity("") == *id) {
     why = "network namespace \"" + Mivo::NetnsPath::printable(ns) +
           "\" is the agent's own, the default VRF's";
     return Mivo::UniqueFd();
   }
   if (claims_) {
-    const std::string other = claims_->claim(this, id, vrfName);
+    const std::string other = claims_->claim(this, *id, vrfName);
     if (!other.empty()) {
       why = "network namespace \"" + Mivo::NetnsPath::printable(ns) + "\" is that of VRF \"" +
             Mivo::NetnsPath::printable(other) + "\"";

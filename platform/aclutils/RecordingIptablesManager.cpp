@@ -1,5 +1,7 @@
 #include "aclutils/RecordingIptablesManager.h"
 
+#include <algorithm>
+
 namespace AclUtils {
 
 bool RecordingIptablesManager::writeIptablesRules(const std::string& text,
@@ -14,11 +16,8 @@ bool RecordingIptablesManager::writeIptablesRules(const std::string& text,
 
 std::vector<IptablesManager::Outcome> RecordingIptablesManager::writeIptablesRulesBatch(
     const std::vector<std::string>& texts, const std::string& vrfName) {
-  std::vector<Outcome> outcomes;
-  outcomes.reserve(texts.size());
-  for (const std::string& text : texts) {
-    outcomes.push_back(writeIptablesRules(text, vrfName) ? Outcome::applied : failureOutcome_);
-  }
+  std::vector<Outcome> outcomes = IptablesManager::writeIptablesRulesBatch(texts, vrfName);
+  std::replace(outcomes.begin(), outcomes.end(), Outcome::refused, failureOutcome_);
   return outcomes;
 }
 

@@ -4,16 +4,15 @@ namespace Mivo {
 
 std::string NamespaceClaims::claim(const void* holder, const NamespaceIdentity& id,
                                    const std::string& vrfName) {
-  const Key key{id.device, id.inode};
   auto held = held_.find(holder);
-  if (held != held_.end() && held->second == key) return {};
-  auto owner = owners_.find(key);
+  if (held != held_.end() && held->second == id) return {};
+  auto owner = owners_.find(id);
   if (owner != owners_.end() && owner->second.vrfName != vrfName) return owner->second.vrfName;
   release(holder);
-  Owner& o = owners_[key];
+  Owner& o = owners_[id];
   o.vrfName = vrfName;
   ++o.holders;
-  held_[holder] = key;
+  held_[holder] = id;
   return {};
 }
 

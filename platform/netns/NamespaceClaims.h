@@ -11,7 +11,6 @@
 #include <cstddef>
 #include <map>
 #include <string>
-#include <utility>
 
 #include "netns/NetnsPath.h"
 
@@ -25,13 +24,12 @@ class NamespaceClaims {
   void release(const void* holder);
 
  private:
-  using Key = std::pair<dev_t, ino_t>;
   struct Owner {
     std::string vrfName;
     size_t holders = 0;
   };
-  std::map<Key, Owner> owners_;
-  std::map<const void*, Key> held_;
+  std::map<NamespaceIdentity, Owner> owners_;
+  std::map<const void*, NamespaceIdentity> held_;
 };
 
 }  // namespace Mivo

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "netns/UniqueFd.h"
+
 namespace Mivo {
 
 namespace {
@@ -66,15 +68,14 @@ std::optional<NamespaceIdentity> NetnsPath::identity(const std::string& name) {
     if (::stat("/proc/self/ns/net", &st) != 0) return std::nullopt;
     return NamespaceIdentity{st.st_dev, st.st_ino};
   }
-  const int fd = open(name);
-  if (fd < 0) return std::nullopt;
-  const int rc = ::fstat(fd, &st);
-  const int err = errno;
-  ::close(fd);
-  if (rc != 0) {
-    errno = err;
-    return std::nullopt;
-  }
+  const UniqueFd fd(open(name));
+  if (!fd.valid()) return std::nullopt;
+  return identity(fd.get());
+}
+
+std::optional<NamespaceIdentity> NetnsPath::identity(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return std::nullopt;
   return NamespaceIdentity{st.st_dev, st.st_ino};
 }
 

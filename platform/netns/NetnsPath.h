@@ -19,7 +19,7 @@ namespace Mivo {
 struct NamespaceIdentity {
   dev_t device = 0;
   ino_t inode = 0;
-  bool operator==(const NamespaceIdentity&) const = default;
+  auto operator<=>(const NamespaceIdentity&) const = default;
 };
 
 class NetnsPath {
@@ -39,6 +39,9 @@ class NetnsPath {
   // be examined (ENOENT for a namespace that does not exist, EINVAL for a
   // name that is not plain).
   static std::optional<NamespaceIdentity> identity(const std::string& name);
+  // The identity of an open namespace file; none, with errno set, when it
+  // cannot be examined.
+  static std::optional<NamespaceIdentity> identity(int fd);
   // The name with every byte outside printable ASCII written as \xNN, for traces.
   static std::string printable(const std::string& name);
 };

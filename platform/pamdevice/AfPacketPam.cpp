@@ -230,10 +230,8 @@ void AfPacketPam::drainSocket() {
     if (held_.size() >= heldFramesMax) {
       ++rxHeldDropped_;
       ZEL_TRACE("Acl", 8, kSource,
-                "frame dropped on device "
-                " << NetnsPath::printable(deviceName()) << "
-                ": " << heldFramesMax
-                     << " frames held");
+                "frame dropped on device \"" << NetnsPath::printable(deviceName())
+                                             << "\": " << heldFramesMax << " frames held");
       continue;
     }
     held_.emplace_back(got.bytes);

@@ -9,21 +9,9 @@ namespace {
 // In global mode a VRF without an ACL of its own takes this one.
 const Zel::Name kDefaultControlPlaneAcl("default-control-plane-acl");
 
-const char* familyKey(Acl::AclType type) {
-  switch (type) {
-    case Acl::AclType::ip:
-      return "ip";
-    case Acl::AclType::ipv6:
-      return "ipv6";
-    case Acl::AclType::mac:
-      return "mac";
-  }
-  return "?";
-}
-
-const char* directionKey(Acl::AclDirection direction) {
-  return direction == Acl::AclDirection::in ? "in" : "out";
-}
+// The state file's keys of the families and directions are their names.
+std::string familyKey(Acl::AclType type) { return Acl::stringValue(type); }
+std::string directionKey(Acl::AclDirection direction) { return Acl::stringValue(direction); }
 
 class Checker {
  public:
