@@ -1,5 +1,7 @@
 #include "iptables/Iptables.h"
 
+#include <utility>
+
 #include "aclutils/IptablesManagerFactory.h"
 #include "iptables/ChainNames.h"
 #include "iptables/IptablesText.h"
@@ -144,6 +146,8 @@ void Iptables::doApplyRules(Zel::String8 rules) {
 }
 
 void Iptables::writePending() {
+  // The flag speaks for this hand-over only, whatever it holds.
+  const bool rebuild = std::exchange(rebuildPending_, false);
   if (pending_.empty()) return;
   const std::vector<std::string> texts = std::move(pending_);
   pending_.clear();
@@ -157,8 +161,6 @@ void Iptables::writePending() {
     if (outcome != AclUtils::IptablesManager::Outcome::applied) allApplied = false;
   }
   installed_.declarationsSettled();
-  const bool rebuild = rebuildPending_;
-  rebuildPending_ = false;
   if (!allApplied) {
     const bool due = retry_.armed();
     retry_.failed();

@@ -50,32 +50,33 @@ bool frameHitsLoggedRule(const Zel::PtrConst<Acl::Config>& config,
                          const Zel::PtrConst<Acl::IntfConfig>& intfConfig, const Mivo::IntfId& intf,
                          Mivo::PamDirection direction, std::string_view frame) {
   if (droppedByLogger(frame)) return false;
+  // The bindings first: a frame of an interface without one is not decoded.
+  const Acl::AclDirection ip6Direction =
+      direction == Mivo::PamDirection::ingress ? Acl::in() : Acl::out();
+  const auto macAcl = boundAcl(config, intfConfig, Acl::mac(), Acl::in(), intf);
+  const auto ipAcl = boundAcl(config, intfConfig, Acl::ip(), Acl::in(), intf);
+  const auto ip6Acl = boundAcl(config, intfConfig, Acl::ipv6(), ip6Direction, intf);
+  if (!macAcl && !ipAcl && !ip6Acl) return false;
   const Mivo::Pkt::Ptr pkt = Mivo::globalPktManager()->newPkt();
   pkt->stringValueIs(frame);
   const LoggedFrame decoded = decodeLoggedFrame(pkt);
   if (!decoded.matchable) return false;
-  if (const auto acl = boundAcl(config, intfConfig, Acl::mac(), Acl::in(), intf)) {
+  if (macAcl) {
     Acl::MacRuleConfig rule;
-    if (matchesMacAcl(decoded.eth, decoded.tag, acl, &rule) && rule.log()) return true;
+    if (matchesMacAcl(decoded.eth, decoded.tag, macAcl, &rule) && rule.log()) return true;
   }
-  if (decoded.ip) {
-    if (const auto acl = boundAcl(config, intfConfig, Acl::ip(), Acl::in(), intf)) {
-      Acl::IpRuleConfig rule;
-      if (matchesIpAcl(decoded.ip, decoded.icmp, decoded.tcp, decoded.udp, acl, &rule) &&
-          rule.log()) {
-        return true;
-      }
+  if (decoded.ip && ipAcl) {
+    Acl::IpRuleConfig rule;
+    if (matchesIpAcl(decoded.ip, decoded.icmp, decoded.tcp, decoded.udp, ipAcl, &rule) &&
+        rule.log()) {
+      return true;
     }
   }
-  if (decoded.ip6) {
-    const Acl::AclDirection ip6Direction =
-        direction == Mivo::PamDirection::ingress ? Acl::in() : Acl::out();
-    if (const auto acl = boundAcl(config, intfConfig, Acl::ipv6(), ip6Direction, intf)) {
-      Acl::Ip6RuleConfig rule;
-      if (matchesIp6Acl(decoded.ip6, decoded.icmp6, decoded.tcp, decoded.udp, acl, &rule) &&
-          rule.log()) {
-        return true;
-      }
+  if (decoded.ip6 && ip6Acl) {
+    Acl::Ip6RuleConfig rule;
+    if (matchesIp6Acl(decoded.ip6, decoded.icmp6, decoded.tcp, decoded.udp, ip6Acl, &rule) &&
+        rule.log()) {
+      return true;
     }
   }
   return false;

@@ -6,7 +6,6 @@
 #include <linux/sockios.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -23,24 +22,6 @@ using LateNamespace = AgentFixture;
 
 const L3::VrfName kRed("red");
 
-// The namespace of the file's name, removed when it goes; not made at first.
-class LaterNetns {
- public:
-  LaterNetns() : name_("vt-late-" + std::to_string(::getpid())) {}
-  ~LaterNetns() {
-    if (made_) runIn("", {systemTool("ip"), "netns", "delete", name_});
-  }
-  void make() {
-    ipCommand({"netns", "add", name_});
-    made_ = true;
-  }
-  const std::string& name() const { return name_; }
-
- private:
-  std::string name_;
-  bool made_ = false;
-};
-
 // The inode of the network namespace a socket was made in; 0 when unknown.
 ino_t socketNamespace(int fd) {
   Mivo::UniqueFd ns(::ioctl(fd, SIOCGSKNS));
@@ -50,7 +31,8 @@ ino_t socketNamespace(int fd) {
 
 TEST_F(LateNamespace, PollerOpensItsSocketOnceTheNamespaceAppears) {
   VANTOR_KERNEL_TEST_OR_SKIP();
-  LaterNetns later;
+  TestNetns later;  // made only after the VRF names it
+  later.remove();
   auto agent = newAgent();
   start(agent);
   auto red = vrfs->vrfIs(kRed);
@@ -65,7 +47,7 @@ TEST_F(LateNamespace, PollerOpensItsSocketOnceTheNamespaceAppears) {
     EXPECT_EQ(poller->sockfd(), -1) << t;
   }
 
-  later.make();
+  later.add();
   const auto identity = Mivo::NetnsPath::identity(later.name());
   ASSERT_TRUE(identity);
   for (const char* tool : {"iptables-legacy-restore", "ip6tables-legacy-restore"}) {

@@ -73,6 +73,13 @@ std::vector<std::string> shapeOf(const std::string& ns) {
   return lines;
 }
 
+bool holdsLine(const std::vector<std::string>& lines, const std::string& part) {
+  for (const std::string& l : lines) {
+    if (l.find(part) != std::string::npos) return true;
+  }
+  return false;
+}
+
 namespace {
 
 // The socket inodes of a process.

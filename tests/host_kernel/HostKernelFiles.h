@@ -31,6 +31,8 @@ std::vector<std::string> bothFamilies(const std::string& ns);
 // first run of digits of a declared chain's name) taken out, so that two
 // rule sets built alike compare equal whatever chain numbers they drew.
 std::vector<std::string> shapeOf(const std::string& ns);
+// Whether one of the lines holds `part`.
+bool holdsLine(const std::vector<std::string>& lines, const std::string& part);
 // How many of the process's raw sockets (IPv4, IPv6) live in the namespace.
 std::pair<int, int> rawSocketsIn(const std::string& ns, pid_t pid);
 // Whether the test runs in the machine's own network namespace: that of
@@ -51,8 +53,8 @@ FileBinds restoreToolBinds(const std::string& tool);
 // ("NAME=value") added to its own.
 class BackgroundHostIn {
  public:
-  // With `restoreTool`, the host runs in a mount namespace of its own in
-  // which that program stands over the installed legacy restore tools.
+  // With `binds`, the host runs in a mount namespace of its own in which
+  // each source stands over its target (see restoreToolBinds).
   BackgroundHostIn(const std::string& ns, const std::vector<std::string>& args,
                    const std::vector<std::string>& env, const TempDir& dir,
                    const FileBinds& binds = {});

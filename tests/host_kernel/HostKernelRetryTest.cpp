@@ -58,13 +58,6 @@ bool reachesCleanStart(const TestNetns& agent, const TestNetns& red) {
   return false;
 }
 
-bool holdsLine(const std::vector<std::string>& lines, const std::string& part) {
-  for (const std::string& l : lines) {
-    if (l.find(part) != std::string::npos) return true;
-  }
-  return false;
-}
-
 // A restore tool that logs each call and, while the file "fault" is there,
 // fails (or hangs); otherwise runs a copy of the installed one.
 class FaultyTool {

@@ -99,13 +99,6 @@ bool serviceStatusOf(const json& status, const char* vrf) {
   return status.at("cell/1/acl/status/cp").at("status").at("ip").at("serviceAcl").contains(vrf);
 }
 
-bool holdsLine(const std::vector<std::string>& lines, const std::string& part) {
-  for (const std::string& l : lines) {
-    if (l.find(part) != std::string::npos) return true;
-  }
-  return false;
-}
-
 // Brought up, down, up again, dropped from the file while up and listed
 // again: blue's rule sets, the host's raw sockets in blue's namespace (on
 // the active supervisor only) and blue's service status follow; the

@@ -19,12 +19,7 @@ namespace {
 using testing::HasSubstr;
 using testing::Not;
 using VantorTest::IptablesFixture;
-
-Acl::IpRuleConfig permitFrom(const char* source) {
-  Acl::IpFilter filter;
-  filter.sourceIs(Mivo::IpAddrWithFullMask(source));
-  return Acl::IpRuleConfig(Acl::permit(), false, filter);
-}
+using VantorTest::permitFrom;
 
 struct GlobalFixture {
   GlobalFixture() {

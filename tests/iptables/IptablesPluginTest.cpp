@@ -18,6 +18,7 @@ using testing::HasSubstr;
 using testing::Not;
 using VantorTest::ChainCounterAt;
 using VantorTest::IptablesFixture;
+using VantorTest::permitFrom;
 
 const Acl::IptablesRuleKey kKey(Zel::Name("p"), 1);
 
@@ -99,12 +100,6 @@ TEST(IptablesPlugin, GlobalModeBaseLocCountsOnlyPlacedRules) {
   pluginRuleIs(fx, *programmer, "-j ACCEPT\n-F INPUT\n");
   EXPECT_TRUE(fx.texts().empty());
   EXPECT_EQ(fx.record()->baseLoc(), base);
-}
-
-Acl::IpRuleConfig permitFrom(const char* source) {
-  Acl::IpFilter filter;
-  filter.sourceIs(Mivo::IpAddrWithFullMask(source));
-  return Acl::IpRuleConfig(Acl::permit(), false, filter);
 }
 
 TEST(IptablesPlugin, RefusedPluginChainKeepsItsPlaceAtTheChainHead) {

@@ -22,14 +22,9 @@ using testing::Not;
 using Vantor::RetryTimer;
 using VantorTest::ChainCounterAt;
 using VantorTest::IptablesFixture;
+using VantorTest::permitFrom;
 
 constexpr uint32_t kCounter = 500;
-
-Acl::IpRuleConfig permitFrom(const char* source) {
-  Acl::IpFilter filter;
-  filter.sourceIs(Mivo::IpAddrWithFullMask(source));
-  return Acl::IpRuleConfig(Acl::permit(), false, filter);
-}
 
 // A control-plane ACL, a service and an egress binding in "default".
 void configure(IptablesFixture& fx, bool perVrf) {

@@ -17,12 +17,7 @@ using testing::HasSubstr;
 using testing::Not;
 using VantorTest::ChainCounterAt;
 using VantorTest::IptablesFixture;
-
-Acl::IpRuleConfig permitFrom(const char* source) {
-  Acl::IpFilter filter;
-  filter.sourceIs(Mivo::IpAddrWithFullMask(source));
-  return Acl::IpRuleConfig(Acl::permit(), false, filter);
-}
+using VantorTest::permitFrom;
 
 // One control-plane chain "5cpacl" and the ACL "ssh-acl".
 struct ServiceFixture {

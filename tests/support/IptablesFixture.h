@@ -341,4 +341,11 @@ inline Zel::Ptr<Acl::AclConfig> IptablesFixture::largeAclIs(const std::string& n
   return typeConfig->acl(Zel::Name(name));
 }
 
+// A permit rule for the packets from `source` (an address or a prefix).
+inline Acl::IpRuleConfig permitFrom(const std::string& source) {
+  Acl::IpFilter filter;
+  filter.sourceIs(Mivo::IpAddrWithFullMask(source.c_str()));
+  return Acl::IpRuleConfig(Acl::permit(), false, filter);
+}
+
 }  // namespace VantorTest
