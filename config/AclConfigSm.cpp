@@ -141,10 +141,7 @@ void AclConfigSm::aclConfigIs(const Zel::Ptr<Acl::AclConfig>& acl) {
 
 Zel::Ptr<AclConfigSm::ZelAclConfig> AclConfigSm::newAclConfig(const Zel::Ptr<Acl::AclConfig>& acl) {
   // Its start-up (handleCurrCfg once initialized) runs before it joins.
-  Zel::Ptr<ZelAclConfig> w = Zel::make<ZelAclConfig>(acl, this);
-  w->hasNotificationActiveIs(true);
-  aclConfig_.insert_or_assign(acl->name(), w);
-  return w;
+  return newFiledWatcher<ZelAclConfig>(aclConfig_, acl->name(), acl, this);
 }
 
 Zel::Ptr<Acl::AclConfig> AclConfigSm::aclConfigDel(const Zel::Name& name) {
@@ -198,10 +195,7 @@ void AclConfigSm::aclIntfConfigIs(const Zel::Ptr<Acl::AclIntf>& aclIntf) {
 
 Zel::Ptr<AclConfigSm::ZelAclIntfConfig> AclConfigSm::newAclIntfConfig(
     const Zel::Ptr<Acl::AclIntf>& aclIntf) {
-  Zel::Ptr<ZelAclIntfConfig> w = Zel::make<ZelAclIntfConfig>(aclIntf, this);
-  w->hasNotificationActiveIs(true);
-  aclIntfConfig_.insert_or_assign(aclIntf->direction(), w);
-  return w;
+  return newFiledWatcher<ZelAclIntfConfig>(aclIntfConfig_, aclIntf->direction(), aclIntf, this);
 }
 
 Zel::Ptr<Acl::AclIntf> AclConfigSm::aclIntfConfigDel(Acl::AclDirection direction) {
@@ -255,10 +249,8 @@ void AclConfigSm::serviceAclVrfConfigIs(const Zel::Ptr<Acl::ServiceAclVrfConfig>
 
 Zel::Ptr<AclConfigSm::ZelServiceAclVrfConfig> AclConfigSm::newServiceAclVrfConfig(
     const Zel::Ptr<Acl::ServiceAclVrfConfig>& vrfConfig) {
-  Zel::Ptr<ZelServiceAclVrfConfig> w = Zel::make<ZelServiceAclVrfConfig>(vrfConfig, this);
-  w->hasNotificationActiveIs(true);
-  serviceAclVrfConfig_.insert_or_assign(vrfConfig->vrfName(), w);
-  return w;
+  return newFiledWatcher<ZelServiceAclVrfConfig>(serviceAclVrfConfig_, vrfConfig->vrfName(),
+                                                 vrfConfig, this);
 }
 
 Zel::Ptr<Acl::ServiceAclVrfConfig> AclConfigSm::serviceAclVrfConfigDel(const L3::VrfName& vrf) {

@@ -39,6 +39,7 @@
 // Single-threaded: everything runs on the agent's activity loop, inside the
 // framework's notification delivery.
 
+#include <optional>
 #include <vector>
 
 #include "acl/AclConfig.h"
@@ -181,6 +182,9 @@ class AclConfigSm : public Zel::StateMachine {
   // the binding, or the device was renamed, and the binding itself is
   // unchanged, so nothing else sends it.
   void doMarkRenamedDevice(const Mivo::IntfId& intfId);
+  // The kernel device name of the interface's status ("" while unnamed);
+  // none when the interface has no status.
+  std::optional<Zel::String8> deviceNameOf(const Mivo::IntfId& intfId) const;
 
   class ZelConfig : public Zel::Watcher<Acl::Config, AclConfigSm> {
    public:

@@ -158,13 +158,19 @@ bool AclConfigSm::removeCpAcl(const Mivo::IntfId& intfId, const Zel::Name& aclNa
   cpStatus()->intfToMarkDel(intfId);
   const bool changed = doRemoveFromStatus(intfId, aclName, true);
   if (isMgmtPort(intfId)) return true;
-  const Zel::Ptr<Interface::AllIntfStatusDir> intfs =
-      agent() ? agent()->allIntfStatusDir() : nullptr;
-  const Zel::Ptr<Interface::IntfStatus> status = intfs ? intfs->intfStatus(intfId) : nullptr;
-  if (status && !status->deviceName().empty()) {
+  const std::optional<Zel::String8> device = deviceNameOf(intfId);
+  if (device && !device->empty()) {
     updateIntfMark(intfId, CpAclMarkPool::kDefaultEthPortMark);
   }
   return changed;
+}
+
+std::optional<Zel::String8> AclConfigSm::deviceNameOf(const Mivo::IntfId& intfId) const {
+  const Zel::Ptr<Interface::AllIntfStatusDir> intfs =
+      agent() ? agent()->allIntfStatusDir() : nullptr;
+  const Zel::Ptr<Interface::IntfStatus> status = intfs ? intfs->intfStatus(intfId) : nullptr;
+  if (!status) return std::nullopt;
+  return status->deviceName();
 }
 
 void AclConfigSm::updateIntfMark(const Mivo::IntfId& intfId, uint32_t mark) {
@@ -182,26 +188,23 @@ void AclConfigSm::updateIntfMark(const Mivo::IntfId& intfId, uint32_t mark) {
       defaults->intfDel(intfId);
     }
   }
-  const Zel::Ptr<Interface::AllIntfStatusDir> intfs =
-      agent() ? agent()->allIntfStatusDir() : nullptr;
-  const Zel::Ptr<Interface::IntfStatus> status = intfs ? intfs->intfStatus(intfId) : nullptr;
-  if (!status) {
+  const std::optional<Zel::String8> device = deviceNameOf(intfId);
+  if (!device) {
     markedDevice_.erase(intfId);
     return;
   }
-  const Zel::String8& device = status->deviceName();
   // A command without a device name would name no interface to the device.
-  if (device.empty()) {
+  if (device->empty()) {
     markedDevice_.erase(intfId);
     ACL_TRACE(8, "updateIntfMark"
                      << " No device name for " << intfId << ", no mark sent");
     return;
   }
   ACL_TRACE(8, "updateIntfMark"
-                   << " Updating mark for " << device);
+                   << " Updating mark for " << *device);
   const char* family = aclType() == Acl::ip() ? "ipv4" : "ipv6";
-  agent()->sendIfmarkIoctl(Zel::format("%s %s %u", device.c_str(), family, mark));
-  markedDevice_.insert_or_assign(intfId, device);
+  agent()->sendIfmarkIoctl(Zel::format("%s %s %u", device->c_str(), family, mark));
+  markedDevice_.insert_or_assign(intfId, *device);
 }
 
 void AclConfigSm::doMarkRenamedDevice(const Mivo::IntfId& intfId) {
@@ -209,16 +212,14 @@ void AclConfigSm::doMarkRenamedDevice(const Mivo::IntfId& intfId) {
   const Acl::IntfMark cur = cpStatus()->intfToMark(intfId);
   // An unbound port was just given the default mark afresh.
   if (cur.empty()) return;
-  const Zel::Ptr<Interface::AllIntfStatusDir> intfs =
-      agent() ? agent()->allIntfStatusDir() : nullptr;
-  const Zel::Ptr<Interface::IntfStatus> status = intfs ? intfs->intfStatus(intfId) : nullptr;
-  if (!status || status->deviceName().empty()) {
+  const std::optional<Zel::String8> device = deviceNameOf(intfId);
+  if (!device || device->empty()) {
     // The device is gone, or not named yet: whatever comes next is marked.
     markedDevice_.erase(intfId);
     return;
   }
   const Zel::String8* sent = markedDevice_.lookup(intfId);
-  if (sent && *sent == status->deviceName()) return;
+  if (sent && *sent == *device) return;
   updateIntfMark(intfId, cur.mark());
 }
 

@@ -7,33 +7,24 @@
 
 namespace Vantor {
 
-namespace {
-template <class W, class T>
-Zel::Ptr<typename T::NotifieeConst> newSingleWatcher(const Zel::Ptr<T>& object, AclConfigSm* sm) {
-  Zel::Ptr<W> w = Zel::make<W>(object, sm);
-  w->hasNotificationActiveIs(true);
-  return w;
-}
-}  // namespace
-
 Zel::Ptr<Acl::AclTypeConfig::NotifieeConst> AclConfigSm::newIpConfig(
     const Zel::Ptr<Acl::AclTypeConfig>& ipConfig) {
-  return newSingleWatcher<ZelIpConfig>(ipConfig, this);
+  return newActiveWatcher<ZelIpConfig>(ipConfig, this);
 }
 
 Zel::Ptr<Acl::IntfTypeConfig::NotifieeConst> AclConfigSm::newIntfConfig(
     const Zel::Ptr<Acl::IntfTypeConfig>& intfConfig) {
-  return newSingleWatcher<ZelIntfConfig>(intfConfig, this);
+  return newActiveWatcher<ZelIntfConfig>(intfConfig, this);
 }
 
 Zel::Ptr<Acl::CpAclTypeConfig::NotifieeConst> AclConfigSm::newCpConfig(
     const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig) {
-  return newSingleWatcher<ZelCpConfig>(cpConfig, this);
+  return newActiveWatcher<ZelCpConfig>(cpConfig, this);
 }
 
 Zel::Ptr<Interface::DeviceIntfStatusDir::NotifieeConst> AclConfigSm::newDeviceIntfStatusDir(
     const Zel::Ptr<Interface::DeviceIntfStatusDir>& dir) {
-  return newSingleWatcher<ZelDeviceIntfStatusDir>(dir, this);
+  return newActiveWatcher<ZelDeviceIntfStatusDir>(dir, this);
 }
 
 // The pool read by name: the used marks as (mark, flag) members, the queue as

@@ -60,10 +60,7 @@ void AclConfigSm::ZelServiceAclVrfConfig::serviceAclConfigIs(
 Zel::Ptr<AclConfigSm::ZelServiceAclVrfConfig::ZelServiceAclConfig>
 AclConfigSm::ZelServiceAclVrfConfig::newServiceAclConfig(
     const Zel::Ptr<Acl::ServiceAclConfig>& service) {
-  Zel::Ptr<ZelServiceAclConfig> w = Zel::make<ZelServiceAclConfig>(service, this);
-  w->hasNotificationActiveIs(true);
-  serviceAclConfig_.insert_or_assign(service->name(), w);
-  return w;
+  return newFiledWatcher<ZelServiceAclConfig>(serviceAclConfig_, service->name(), service, this);
 }
 
 Zel::Ptr<Acl::ServiceAclConfig> AclConfigSm::ZelServiceAclVrfConfig::serviceAclConfigDel(

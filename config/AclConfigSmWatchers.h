@@ -23,6 +23,24 @@
 
 namespace Vantor {
 
+// A new watcher W of object for owner, its notifications on.
+template <class W, class T, class Owner>
+Zel::Ptr<W> newActiveWatcher(const Zel::Ptr<T>& object, Owner* owner) {
+  Zel::Ptr<W> w = Zel::make<W>(object, owner);
+  w->hasNotificationActiveIs(true);
+  return w;
+}
+
+// The same, filed under key in the owner's watchers (a watcher there before
+// is replaced).
+template <class W, class Map, class Key, class T, class Owner>
+Zel::Ptr<W> newFiledWatcher(Map& watchers, const Key& key, const Zel::Ptr<T>& object,
+                            Owner* owner) {
+  Zel::Ptr<W> w = newActiveWatcher<W>(object, owner);
+  watchers.insert_or_assign(key, w);
+  return w;
+}
+
 class AclConfigSm::ZelAclConfig : public Zel::Watcher<Acl::AclConfig, AclConfigSm> {
  public:
   ZelAclConfig(const Zel::Ptr<Acl::AclConfig>& acl, AclConfigSm* sm);

@@ -30,14 +30,19 @@ Zel::Ptr<AclCpCounterPollingSm> AclTypeCpCounterPollingSm::counterPollingSmWithS
   Zel::Ptr<AclCpCounterPollingSm> cur = counterPollingSm(vrf);
   if (cur && !cur->zelSameInputs(ipAclCpStatus, aclTypeStatus, aclTypeConfig, cpConfig, clock,
                                  aclType, agent)) {
-    // Closed now, not when the last holder lets the stale poller go.
-    cur->sockfdIs(Mivo::UniqueFd());
-    counterPollingSmDel(vrf);
+    counterPollingSmClose(vrf);
   }
   Zel::Ptr<AclCpCounterPollingSm> sm = counterPollingSmIs(
       ipAclCpStatus, aclTypeStatus, aclTypeConfig, cpConfig, clock, aclType, agent);
   sm->socketOpenIn(networkNamespace);
   return sm;
+}
+
+void AclTypeCpCounterPollingSm::counterPollingSmClose(const L3::VrfName& vrf) {
+  const Zel::Ptr<AclCpCounterPollingSm> poller = counterPollingSm(vrf);
+  if (!poller) return;
+  poller->sockfdIs(Mivo::UniqueFd());
+  counterPollingSmDel(vrf);
 }
 
 }  // namespace Vantor

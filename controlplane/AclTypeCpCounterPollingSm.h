@@ -46,6 +46,9 @@ class AclTypeCpCounterPollingSm : public Zel::Notifier {
       const Zel::Ptr<Acl::AclTypeConfig>& aclTypeConfig,
       const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig, const Zel::Ptr<Zel::Clock>& clock,
       Acl::AclType aclType, AgentServices* agent, const std::string& networkNamespace);
+  // Removes the VRF's poller, its socket closed now rather than when the last
+  // holder lets it go; nothing when there is none.
+  void counterPollingSmClose(const L3::VrfName& vrf);
 };
 
 }  // namespace Vantor

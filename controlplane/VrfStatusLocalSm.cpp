@@ -249,12 +249,10 @@ void VrfStatusLocalSm::doVrfDown(Acl::AclType type, const L3::VrfName& vrf) {
 }
 
 void VrfStatusLocalSm::doPollerDel(Acl::AclType type, const L3::VrfName& vrf) {
-  Zel::Ptr<AclTypeCpCounterPollingSm> pollers = agent_->cpCounterPollingSm(type);
-  Zel::Ptr<AclCpCounterPollingSm> poller = pollers ? pollers->counterPollingSm(vrf) : nullptr;
-  if (!poller) return;
   // Closed now, whoever else still holds the poller.
-  poller->sockfdIs(Mivo::UniqueFd());
-  pollers->counterPollingSmDel(vrf);
+  if (Zel::Ptr<AclTypeCpCounterPollingSm> pollers = agent_->cpCounterPollingSm(type)) {
+    pollers->counterPollingSmClose(vrf);
+  }
 }
 
 // ---- the interfaces -------------------------------------------------------

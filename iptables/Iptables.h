@@ -262,6 +262,10 @@ class Iptables : public Zel::Notifier {
   // C's family has none yet; null when refused.
   const Zel::String8* pluginChainFor(const Zel::Name& pluginName, const Zel::String8& chain,
                                      std::string& text);
+  // The plug-in's chain and its jump under chain: made here, or by
+  // pluginChainFor when chain's family lacks it; false, with a position
+  // holder in its place, when the name was refused.
+  bool hookPluginChain(const Zel::Name& pluginName, const Zel::String8& chain, std::string& text);
   // The plug-in's chains and jumps under every control-plane chain, for a
   // plug-in first seen; a chain whose family has the plug-in's chain already
   // gets nothing, one refused the name a position holder.

@@ -31,6 +31,20 @@ void appendPositionHolder(std::string& text, std::string_view chain) {
   text += chain;
   text += '\n';
 }
+
+// The plug-in's chain and the jump to it at the head of chain.
+void appendPluginHook(std::string& text, const Zel::String8& chain,
+                      const Zel::String8& pluginChain) {
+  Vantor::appendText(text, "-N ", pluginChain, "\n-I ", chain, " -j ", pluginChain, "\n");
+}
+
+// One "-I" line per stored rule of the plug-in, into its chain.
+void appendPluginRules(std::string& text, const Zel::String8& pluginChain,
+                       const Vantor::CpAclPluginRules& rules) {
+  for (const auto& [number, rule] : rules.pluginRuleMap()) {
+    Vantor::appendText(text, "-I ", pluginChain, " ", rule, "\n");
+  }
+}
 }  // namespace
 
 namespace Vantor {
@@ -48,7 +62,7 @@ const Zel::String8* Iptables::pluginChainFor(const Zel::Name& pluginName, const 
     case InstalledChains::Claim::created:
       // A chain that kept its family across rebuilds (a default ACL's) has
       // not met this plug-in yet: its chain and jump are made first.
-      appendText(text, "-N ", *pluginChain, "\n-I ", chain, " -j ", *pluginChain, "\n");
+      appendPluginHook(text, chain, *pluginChain);
       break;
     case InstalledChains::Claim::existing:
       break;
@@ -56,15 +70,24 @@ const Zel::String8* Iptables::pluginChainFor(const Zel::Name& pluginName, const 
   return pluginChain;
 }
 
+bool Iptables::hookPluginChain(const Zel::Name& pluginName, const Zel::String8& chain,
+                               std::string& text) {
+  if (!installed_.family(chain)) {
+    appendPluginHook(text, chain, pluginChainName(pluginName, chain));
+    return true;
+  }
+  if (pluginChainFor(pluginName, chain, text)) return true;
+  appendPositionHolder(text, chain);
+  return false;
+}
+
 Zel::String8 Iptables::createAclPluginChain(const Zel::String8& pluginName) {
   ACL_TRACE_SIG(8, "Zel::String8 Vantor::Iptables::createAclPluginChain(const Zel::String8&)",
                 " plugin " << pluginName);
   std::string text;
   for (const auto& [key, chain] : cpAclChainMap()) {
-    const Zel::String8 pluginChain = pluginChainName(pluginName, chain);
-    appendText(text, "-N ", pluginChain, "\n");
     ACL_TRACE_AS(8, "createAclPluginChain", " Adding jump rule to chain " << chain);
-    appendText(text, "-I ", chain, " -j ", pluginChain, "\n");
+    appendPluginHook(text, chain, pluginChainName(pluginName, chain));
   }
   return Zel::String8(std::move(text));
 }
@@ -78,9 +101,7 @@ Zel::String8 Iptables::doAddCpAclPluginChain(const Zel::Name& pluginName,
   std::string text;
   appendText(text, "-F ", pluginChain, "\n");
   if (const Zel::Ptr<CpAclPluginRules> rules = this->cpAclPluginChain(pluginName)) {
-    for (const auto& [number, rule] : rules->pluginRuleMap()) {
-      appendText(text, "-I ", pluginChain, " ", rule, "\n");
-    }
+    appendPluginRules(text, pluginChain, *rules);
   }
   return Zel::String8(std::move(text));
 }
@@ -91,12 +112,7 @@ Zel::String8 Iptables::hookAclPluginChains(const Zel::String8& pluginName) {
   std::string text;
   for (const auto& [key, chain] : cpAclChainMap()) {
     ACL_TRACE_AS(8, "createAclPluginChain", " Adding jump rule to chain " << chain);
-    if (installed_.family(chain)) {
-      if (!pluginChainFor(pluginName, chain, text)) appendPositionHolder(text, chain);
-    } else {
-      const Zel::String8 pluginChain = pluginChainName(pluginName, chain);
-      appendText(text, "-N ", pluginChain, "\n-I ", chain, " -j ", pluginChain, "\n");
-    }
+    hookPluginChain(pluginName, chain, text);
   }
   return Zel::String8(std::move(text));
 }
@@ -119,10 +135,8 @@ Zel::String8 Iptables::refillAclPluginChain(const Zel::Name& pluginName,
     pluginChain = pluginChainName(pluginName, cpAclChain);
     appendText(text, "-F ", pluginChain, "\n");
   }
-  const Zel::Ptr<CpAclPluginRules> rules = this->cpAclPluginChain(pluginName);
-  if (!rules) return Zel::String8(std::move(text));
-  for (const auto& [number, rule] : rules->pluginRuleMap()) {
-    appendText(text, "-I ", pluginChain, " ", rule, "\n");
+  if (const Zel::Ptr<CpAclPluginRules> rules = this->cpAclPluginChain(pluginName)) {
+    appendPluginRules(text, pluginChain, *rules);
   }
   return Zel::String8(std::move(text));
 }
@@ -147,18 +161,10 @@ Zel::String8 Iptables::doAddCpAclPluginRules(const Zel::String8& chainName) {
   }
   std::string text;
   for (const auto& [pluginName, rules] : cpAclPluginChainMap()) {
-    // The chain and its jump come first (made here, or by pluginChainFor when
-    // the family lacks it); the refill then flushes and fills it.
-    if (installed_.family(chainName)) {
-      if (!pluginChainFor(pluginName, chainName, text)) {
-        appendPositionHolder(text, chainName);
-        continue;
-      }
-    } else {
-      const Zel::String8 pluginChain = pluginChainName(pluginName, chainName);
-      appendText(text, "-N ", pluginChain, "\n-I ", chainName, " -j ", pluginChain, "\n");
+    // The chain and its jump come first; the refill then flushes and fills it.
+    if (hookPluginChain(pluginName, chainName, text)) {
+      text += refillAclPluginChain(pluginName, chainName);
     }
-    text += refillAclPluginChain(pluginName, chainName);
   }
   return Zel::String8(std::move(text));
 }

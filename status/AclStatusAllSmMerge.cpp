@@ -22,6 +22,11 @@ const Acl::AclStatus* heldAcl(const Acl::StatusBase& input, Acl::AclType type,
   Zel::Ptr<Acl::AclTypeStatus> typeStatus = input.status(type);
   return typeStatus ? typeStatus->acl(name).ptr() : nullptr;
 }
+
+// The ACL status a holder's watcher looks at, null once it has none.
+const Acl::AclStatus* watchedAcl(const Acl::AclStatus::NotifieeConst* watcher) {
+  return static_cast<const Acl::AclStatus*>(watcher->notifierBase());
+}
 }  // namespace
 
 Zel::Ptr<Acl::AclTypeStatus> AclStatusAllSm::outputTypeStatus(Acl::AclType type) const {
@@ -73,7 +78,7 @@ void AclStatusAllSm::handleDpIntfStatus(const Zel::String8& key, Acl::AclType ty
 namespace {
 // The time of a holder's rule: 0.0 when its ACL status lacks the rule.
 double ruleTime(const Acl::AclStatus::NotifieeConst* watcher, const Acl::UniqueId& ruleId) {
-  const auto* acl = static_cast<const Acl::AclStatus*>(watcher->notifierBase());
+  const Acl::AclStatus* acl = watchedAcl(watcher);
   return acl ? acl->ruleStatus(ruleId).lastChangeTime() : 0.0;
 }
 }  // namespace
@@ -158,7 +163,7 @@ void AclStatusAllSm::handleCounterChange(const StatusKey& key, Acl::AclType type
   AclHolders* held = holders_.lookup(AclKey{type, aclName});
   const AclWatcher* const* watcher = held ? held->byKey.lookup(key) : nullptr;
   if (!watcher) return;
-  const auto* acl = static_cast<const Acl::AclStatus*>((*watcher)->notifierBase());
+  const Acl::AclStatus* acl = watchedAcl(*watcher);
   if (!acl) return;
   const Acl::RuleStatus current = acl->ruleStatus(ruleId);
   // Whatever is written below, the latest time follows this holder's rule.
@@ -187,7 +192,7 @@ void AclStatusAllSm::handleCounterUpdateTime(Acl::AclType type, const Zel::Name&
   UpdateTime earliest;
   if (const AclHolders* held = holders_.lookup(AclKey{type, name})) {
     for (const auto& [key, watcher] : held->byKey) {
-      const auto* acl = static_cast<const Acl::AclStatus*>(watcher->notifierBase());
+      const Acl::AclStatus* acl = watchedAcl(watcher);
       if (acl && combinedStatus_.contains(key)) earliest.fold(acl->counterUpdateTime());
     }
   }
@@ -215,7 +220,7 @@ bool AclStatusAllSm::countersIncomplete(Acl::AclType type, const Zel::Name& name
   const AclHolders* held = holders_.lookup(AclKey{type, name});
   if (!held) return false;
   for (const auto& [key, watcher] : held->byKey) {
-    const auto* acl = static_cast<const Acl::AclStatus*>(watcher->notifierBase());
+    const Acl::AclStatus* acl = watchedAcl(watcher);
     if (acl && acl->countersIncomplete() && combinedStatus_.contains(key)) return true;
   }
   return false;
