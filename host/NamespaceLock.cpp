@@ -25,12 +25,6 @@ constexpr useconds_t kPidReadPause = 10 * 1000;
 // Holders that end while this one takes the lock, one after the other.
 constexpr int kTakeTries = 10;
 
-std::string lockDirectory() {
-  const uid_t uid = ::geteuid();
-  return uid == 0 ? std::string(kRootLockDirectory)
-                  : kUserLockDirectoryPrefix + std::to_string(uid);
-}
-
 // The namespace as a user knows it: its names under /run/netns, if it has
 // one there, and the kernel's own name.
 std::string namespaceText(const Mivo::NamespaceIdentity& id) {
@@ -75,7 +69,8 @@ std::unique_ptr<NamespaceLock> NamespaceLock::take(std::string* why) {
     return say(std::string("cannot identify the network namespace the host runs in: ") +
                std::strerror(errno));
   }
-  const std::string dir = lockDirectory();
+  const std::string dir =
+      Tellmark::effectiveUserDirectory(kRootLockDirectory, kUserLockDirectoryPrefix);
   const std::string problem = Tellmark::preparePrivateDirectory(dir);
   if (!problem.empty()) return say("cannot use the lock directory " + dir + ": " + problem);
   const std::string path =

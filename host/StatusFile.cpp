@@ -11,6 +11,8 @@
 
 #include "StatusJson.h"
 #include "agentbase/Cell.h"
+#include "netns/UniqueFd.h"
+#include "netns/WriteAll.h"
 
 namespace VantorHost {
 
@@ -23,14 +25,16 @@ namespace {
 struct Target {
   std::string path;  // the file written, or the one renamed over
   bool inPlace = false;
+  bool directory = false;  // the path names a directory: nothing can be written
 };
 
 Target targetOf(const std::string& path) {
-  Target t{path, false};
+  Target t{path, false, false};
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return t;
   if (!S_ISREG(st.st_mode)) {
-    t.inPlace = !S_ISDIR(st.st_mode);
+    t.directory = S_ISDIR(st.st_mode);
+    t.inPlace = !t.directory;
     return t;
   }
   if (char* real = ::realpath(path.c_str(), nullptr)) {
@@ -57,25 +61,23 @@ int openTemporary(const std::string& target, std::string* tempPath) {
 }  // namespace
 
 std::string statusFileProblem(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return "is a directory";
   const Target t = targetOf(path);
+  if (t.directory) return "is a directory";
   if (t.inPlace) {
     // Opening without truncating tells what a later write would meet.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) return std::strerror(errno);
-    ::close(fd);
+    const Mivo::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+    if (!fd.valid()) return std::strerror(errno);
     return "";
   }
   // The file itself appears only when it is written; what must work now is
   // making a file beside it.
   std::string temp;
-  const int fd = openTemporary(t.path, &temp);
-  if (fd < 0) {
+  Mivo::UniqueFd fd(openTemporary(t.path, &temp));
+  if (!fd.valid()) {
     const int err = errno;
     return directoryOf(t.path) + ": " + std::strerror(err);
   }
-  ::close(fd);
+  fd.reset();
   ::unlink(temp.c_str());
   return "";
 }
@@ -108,17 +110,7 @@ bool writeStatusFile(const std::string& path, const Zel::Ptr<Zorbel::EntityManag
   // for anyone's scripts.
   if (!t.inPlace) ::fchmod(fd, 0644);
   const std::string content = text + "\n";
-  size_t done = 0;
-  int err = 0;
-  while (done < content.size()) {
-    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      err = n < 0 ? errno : ENOSPC;
-      break;
-    }
-    done += size_t(n);
-  }
+  int err = Mivo::writeAll(fd, content);
   if (::close(fd) != 0 && err == 0) err = errno;
   if (err == 0 && !t.inPlace && ::rename(temp.c_str(), t.path.c_str()) != 0) err = errno;
   if (err != 0) {

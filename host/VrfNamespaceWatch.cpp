@@ -4,14 +4,15 @@
 #include <set>
 #include <vector>
 
-#include "agentbase/Cell.h"
 #include "ip/AllVrfStatusLocal.h"
 #include "zel/ActivityFacility.h"
 #include "zel/Time.h"
 
 namespace VantorHost {
 
-VrfNamespaceWatch::VrfNamespaceWatch(const Zel::Ptr<Zorbel::EntityManager>& store) : store_(store) {
+VrfNamespaceWatch::VrfNamespaceWatch(const Zel::Ptr<Zorbel::EntityManager>& store,
+                                     const StateFile::StatePaths& paths)
+    : store_(store), vrfStatusPath_(paths.vrfStatusLocal) {
   check();
   Zel::Ptr<ZelClock> w = Zel::make<ZelClock>(Zel::ActivityFacility::clock(), this);
   w->timeMinIs(Zel::now() + kCheckInterval);
@@ -28,8 +29,7 @@ void VrfNamespaceWatch::ZelClock::onTime() {
 }
 
 void VrfNamespaceWatch::check() {
-  auto all =
-      Zel::ptr_cast<Ip::AllVrfStatusLocal>(store_->getEntity(Cell::path("ip/vrf/status/local", 0)));
+  auto all = Zel::ptr_cast<Ip::AllVrfStatusLocal>(store_->getEntity(vrfStatusPath_));
   std::set<std::string> listed;
   std::vector<Zel::Ptr<Ip::VrfStatusLocal>> changed;
   if (all) {

@@ -23,6 +23,7 @@
 #include <string>
 
 #include "netns/NetnsPath.h"
+#include "statefile/StatePaths.h"
 #include "zel/Clock.h"
 #include "zel/Watcher.h"
 #include "zorbel/EntityManager.h"
@@ -33,8 +34,10 @@ class VrfNamespaceWatch {
  public:
   static constexpr double kCheckInterval = 1.0;
 
-  // Checks at once and then every kCheckInterval.
-  explicit VrfNamespaceWatch(const Zel::Ptr<Zorbel::EntityManager>& store);
+  // Checks at once and then every kCheckInterval; the VRFs are those of the
+  // local VRF status at `paths`.
+  VrfNamespaceWatch(const Zel::Ptr<Zorbel::EntityManager>& store,
+                    const StateFile::StatePaths& paths);
   ~VrfNamespaceWatch();
   VrfNamespaceWatch(const VrfNamespaceWatch&) = delete;
   VrfNamespaceWatch& operator=(const VrfNamespaceWatch&) = delete;
@@ -50,6 +53,7 @@ class VrfNamespaceWatch {
   };
 
   Zel::Ptr<Zorbel::EntityManager> store_;
+  Zel::String8 vrfStatusPath_;
   std::map<std::string, Mivo::NamespaceIdentity> seen_;  // by VRF name
   Zel::WatcherSlot<ZelClock> clock_;
 };

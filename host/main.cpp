@@ -36,7 +36,6 @@
 #include "VrfNamespaceWatch.h"
 #include "aclutils/IptablesManagerFactory.h"
 #include "agentbase/CAgent.h"
-#include "agentbase/Cell.h"
 #include "interface/EthDevPamManager.h"
 #include "ip/AllVrfStatusLocal.h"
 #include "ip/IpIntfStatus.h"
@@ -79,9 +78,9 @@ class SignalWatcher : public Zel::FileDescriptor::NotifieeConst {
 };
 
 // The namespace of a VRF, from its local VRF status.
-std::string vrfNamespace(const Zel::Ptr<Zorbel::EntityManager>& store, const std::string& vrf) {
-  auto all =
-      Zel::ptr_cast<Ip::AllVrfStatusLocal>(store->getEntity(Cell::path("ip/vrf/status/local", 0)));
+std::string vrfNamespace(const Zel::Ptr<Zorbel::EntityManager>& store,
+                         const StateFile::StatePaths& paths, const std::string& vrf) {
+  auto all = Zel::ptr_cast<Ip::AllVrfStatusLocal>(store->getEntity(paths.vrfStatusLocal));
   if (!all) return {};
   auto status = all->vrf(L3::VrfName(vrf));
   return status ? std::string(status->networkNamespace().stringValue()) : std::string();
@@ -89,11 +88,12 @@ std::string vrfNamespace(const Zel::Ptr<Zorbel::EntityManager>& store, const std
 
 // An interface's kernel device lives in its VRF's namespace; an interface
 // without a layer-3 status is in the default VRF, the host's own.
-std::string intfNamespace(const Zel::Ptr<Zorbel::EntityManager>& store, const Mivo::IntfId& intf) {
-  auto ipStatus = Zel::ptr_cast<Ip::Status>(store->getEntity("ip/status"));
+std::string intfNamespace(const Zel::Ptr<Zorbel::EntityManager>& store,
+                          const StateFile::StatePaths& paths, const Mivo::IntfId& intf) {
+  auto ipStatus = Zel::ptr_cast<Ip::Status>(store->getEntity(paths.ipStatus));
   auto intfStatus = ipStatus ? ipStatus->ipIntfStatus(intf) : nullptr;
   auto l3 = intfStatus ? intfStatus->l3Status() : nullptr;
-  return l3 ? vrfNamespace(store, l3->vrf().stringValue()) : std::string();
+  return l3 ? vrfNamespace(store, paths, l3->vrf().stringValue()) : std::string();
 }
 
 // Applying for real replaces the whole iptables and ip6tables rule sets of
@@ -186,8 +186,9 @@ int run(const HostOptions& opt) {
                    "vantor-host: not running as root: the restore texts will fail to apply "
                    "(use --dry-run to print them)\n");
     }
-    AclUtils::vrfNamespaceResolverIs(
-        [store](const std::string& vrf) { return vrfNamespace(store, vrf); });
+    AclUtils::vrfNamespaceResolverIs([store, paths = loader.paths()](const std::string& vrf) {
+      return vrfNamespace(store, paths, vrf);
+    });
     AclUtils::kernelOutcomeObserverIs(VantorHost::ApplyFailureReport());
   }
 
@@ -202,7 +203,9 @@ int run(const HostOptions& opt) {
     // devices, each in its interface's namespace, holding the frames the
     // library's own test finds logged.
     Interface::EthDevPamManager::defaultDeviceFactoryIs(Mivo::afPacketPamFactory(
-        [store](const Mivo::IntfId& intf) { return intfNamespace(store, intf); },
+        [store, paths = loader.paths()](const Mivo::IntfId& intf) {
+          return intfNamespace(store, paths, intf);
+        },
         VantorHost::loggedFrameFilter(store, loader.paths())));
   }
 
@@ -250,7 +253,8 @@ int run(const HostOptions& opt) {
   for (double wait = 0; !stopping && !agent->mountsComplete(); wait = 0.1) loop->runOnce(wait);
   if (!stopping) loop->runOnce(0);
   // A VRF whose namespace is made again later starts afresh in the new one.
-  if (!opt.dryRun) namespaceWatch = std::make_unique<VantorHost::VrfNamespaceWatch>(store);
+  if (!opt.dryRun)
+    namespaceWatch = std::make_unique<VantorHost::VrfNamespaceWatch>(store, loader.paths());
   const double until = opt.runFor ? Zel::now() + *opt.runFor : -1.0;
   while (!stopping && !(opt.runFor && Zel::now() >= until)) {
     double wait = opt.runFor ? until - Zel::now() : 1.0;

@@ -17,6 +17,7 @@
 
 #include "netns/NetnsPath.h"
 #include "netns/UniqueFd.h"
+#include "netns/WriteAll.h"
 #include "zel/Exception.h"
 
 namespace Mivo {
@@ -202,12 +203,7 @@ UniqueFd sealedInput(const std::string& input, std::string& failure) {
     return UniqueFd();
   };
   if (!fd.valid()) return fail("memfd_create");
-  for (size_t offset = 0; offset < input.size();) {
-    const ssize_t n = ::write(fd.get(), input.data() + offset, input.size() - offset);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return fail("writing the input");
-    offset += static_cast<size_t>(n);
-  }
+  if (Mivo::writeAll(fd.get(), input) != 0) return fail("writing the input");
   if (::fcntl(fd.get(), F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_GROW | F_SEAL_SHRINK | F_SEAL_SEAL) !=
       0) {
     return fail("sealing the input");

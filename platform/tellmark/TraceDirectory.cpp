@@ -15,10 +15,14 @@ constexpr mode_t kPrivateMode = 0700;
 
 }  // namespace
 
-std::string defaultTraceDirectory() {
+std::string effectiveUserDirectory(const char* rootDirectory, const char* userPrefix) {
   const uid_t uid = ::geteuid();
-  if (uid == 0) return kRootTraceDirectory;
-  return kUserTraceDirectoryPrefix + std::to_string(uid);
+  if (uid == 0) return rootDirectory;
+  return userPrefix + std::to_string(uid);
+}
+
+std::string defaultTraceDirectory() {
+  return effectiveUserDirectory(kRootTraceDirectory, kUserTraceDirectoryPrefix);
 }
 
 std::string preparePrivateDirectory(const std::string& path) {

@@ -16,6 +16,11 @@ namespace Tellmark {
 inline constexpr const char* kRootTraceDirectory = "/run/tellmark";
 inline constexpr const char* kUserTraceDirectoryPrefix = "/tmp/tellmark-";
 
+// A fixed runtime directory of the process's effective user: `rootDirectory`
+// for root, else `userPrefix` followed by the effective user id (it is not
+// made here; preparePrivateDirectory makes it).
+std::string effectiveUserDirectory(const char* rootDirectory, const char* userPrefix);
+
 // The fixed directory for the process's effective user (it is not made here).
 std::string defaultTraceDirectory();
 
