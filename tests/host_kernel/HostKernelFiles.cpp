@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -142,6 +143,51 @@ FileBinds restoreToolBinds(const std::string& tool) {
   FileBinds binds;
   for (const std::string& target : targets) binds.emplace_back(tool, target);
   return binds;
+}
+
+ScriptedRestoreTools::ScriptedRestoreTools() {
+  namespace fs = std::filesystem;
+  fs::copy_file(fs::canonical(systemTool("iptables-legacy-restore")), dir_.file("real"));
+  std::ofstream(dir_.file("tool")) << "#!/bin/bash\n"
+                                   << "tool=${0##*/}\n"
+                                   << "echo \"$0\" >> " << dir_.file("calls") << "\n"
+                                   << "mode=$(cat " << dir_.path() << "/mode-$tool 2>/dev/null)\n"
+                                   << "case \"$mode\" in\n"
+                                   << "  refuse) echo \"$tool: line 2 failed\" >&2; exit 1 ;;\n"
+                                   << "  fail) cat > /dev/null; exit 3 ;;\n"
+                                   << "  hang) exec sleep 60 ;;\n"
+                                   << "esac\n"
+                                   << "exec -a \"$0\" " << dir_.file("real") << " \"$@\"\n";
+  fs::permissions(dir_.file("tool"), fs::perms::owner_all);
+}
+
+void ScriptedRestoreTools::set(const std::string& tool, Mode mode) {
+  const std::string path = dir_.file("mode-" + tool);
+  switch (mode) {
+    case Mode::real:
+      ::unlink(path.c_str());
+      return;
+    case Mode::refuse:
+      writeFile(path, "refuse");
+      return;
+    case Mode::fail:
+      writeFile(path, "fail");
+      return;
+    case Mode::hang:
+      writeFile(path, "hang");
+      return;
+  }
+}
+
+void ScriptedRestoreTools::setBoth(Mode mode) {
+  for (const char* tool : {"iptables-legacy-restore", "ip6tables-legacy-restore"}) set(tool, mode);
+}
+
+bool ScriptedRestoreTools::calledWithin(int seconds) const {
+  for (int i = 0; i < seconds * 10 && slurp(dir_.file("calls")).empty(); ++i) {
+    usleep(100 * 1000);
+  }
+  return !slurp(dir_.file("calls")).empty();
 }
 
 BackgroundHostIn::BackgroundHostIn(const std::string& ns, const std::vector<std::string>& args,
