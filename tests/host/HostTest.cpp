@@ -391,15 +391,9 @@ class BackgroundHost {
   // The exit status when the host ends by itself within a generous bound;
   // none when it still runs then.
   std::optional<int> endedByItself() {
-    for (int i = 0; i < 600; ++i) {
-      int wstatus = 0;
-      if (waitpid(pid_, &wstatus, WNOHANG) == pid_) {
-        pid_ = -1;
-        return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-      }
-      usleep(50 * 1000);
-    }
-    return std::nullopt;
+    const std::optional<int> status = VantorTest::exitStatusWithin(pid_, 30);
+    if (status) pid_ = -1;
+    return status;
   }
   // Wait (bounded) until standard output holds the text past `offset`, and
   // then until it has stopped growing.

@@ -8,7 +8,6 @@
 #include <stdlib.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -247,10 +246,9 @@ BackgroundHostIn::~BackgroundHostIn() {
 int BackgroundHostIn::stop(int signo) {
   if (pid_ <= 0) return -1;
   kill(pid_, signo);
-  int wstatus = 0;
-  waitpid(pid_, &wstatus, 0);
+  const int status = exitStatusOf(pid_);
   pid_ = -1;
-  return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  return status;
 }
 
 StateFileHost::StateFileHost(const std::string& ns, nlohmann::json state, const std::string& trace,
