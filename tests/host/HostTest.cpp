@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "support/HostProcess.h"
+#include "support/LabChanges.h"
 
 namespace {
 
@@ -28,6 +29,9 @@ namespace {
 constexpr off_t kMaxStateFileBytes = off_t(64) << 20;
 
 using VantorTest::exitStatusOf;
+using VantorTest::RedRemovalOrder;
+using VantorTest::redRemovalOrders;
+using VantorTest::removeRedStep;
 using VantorTest::slurp;
 using VantorTest::TempDir;
 using VantorTest::writeFile;
@@ -387,15 +391,9 @@ class BackgroundHost {
   // The exit status when the host ends by itself within a generous bound;
   // none when it still runs then.
   std::optional<int> endedByItself() {
-    for (int i = 0; i < 600; ++i) {
-      int wstatus = 0;
-      if (waitpid(pid_, &wstatus, WNOHANG) == pid_) {
-        pid_ = -1;
-        return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-      }
-      usleep(50 * 1000);
-    }
-    return std::nullopt;
+    const std::optional<int> status = VantorTest::exitStatusWithin(pid_, 30);
+    if (status) pid_ = -1;
+    return status;
   }
   // Wait (bounded) until standard output holds the text past `offset`, and
   // then until it has stopped growing.
@@ -577,32 +575,10 @@ TEST(HostDryRun, AStateFileThatIsAFifoIsRefusedWithoutWaitingForAWriter) {
   EXPECT_EQ(host.output(), "");
 }
 
-// The changes of one reload that removes the VRF red, in the lab switch: the
-// VRF dropped, its interface (with red's egress ACL) moved to default, a rule
-// of the control-plane ACL cp-web edited.
-struct VrfRemoval {
-  const char* what;
-  // The changes of each reload, in order: 'd' drop, 'm' move, 'e' edit.
-  std::vector<std::string> reloads;
-};
-
-void applyRemovalStep(nlohmann::json& state, char step) {
-  if (step == 'd') state["cell/1/ip/vrf/status/local"].erase("red");
-  if (step == 'm') state["ip/status"]["Ethernet1/3"] = "default";
-  if (step == 'e') state["acl/config"]["ip"]["acls"]["cp-web"]["rules"]["10"]["dport"] = "eq 443";
-}
-
 // Whatever the order of the changes, from the reload that removes red on no
 // text of red is written: its programmers go with it.
 TEST(HostSignals, ARemovedVrfWritesNothingWhateverChangesWithIt) {
-  const VrfRemoval cases[] = {
-      {"all at once", {"dme"}},
-      {"dropped, then moved, then edited", {"d", "m", "e"}},
-      {"moved, then dropped, then edited", {"m", "d", "e"}},
-      {"edited, then dropped and moved", {"e", "dm"}},
-      {"dropped and edited, then moved", {"de", "m"}},
-  };
-  for (const VrfRemoval& c : cases) {
+  for (const RedRemovalOrder& c : redRemovalOrders()) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     nlohmann::json state = labState();
@@ -614,7 +590,7 @@ TEST(HostSignals, ARemovedVrfWritesNothingWhateverChangesWithIt) {
     for (const std::string& reload : c.reloads) {
       const size_t before = host.output().size();
       if (reload.find('d') != std::string::npos) removedAt = before;
-      for (char step : reload) applyRemovalStep(state, step);
+      for (char step : reload) removeRedStep(state, step);
       writeFile(statePath, state.dump());
       kill(host.pid(), SIGHUP);
       // A reload of only the removal writes nothing at all.

@@ -7,11 +7,8 @@
 // told to and otherwise runs a copy of the installed tool.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -27,41 +24,7 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* kInstalledTool = "/usr/sbin/iptables-legacy-restore";
-
-// The restore tools as the host will see them: both family names lead to
-// one script, which reads what to do from "mode-<tool name>" in its folder.
-class ScriptedTools {
- public:
-  ScriptedTools() {
-    namespace fs = std::filesystem;
-    const std::string installed = fs::canonical(kInstalledTool).string();
-    fs::copy_file(installed, dir_.file("multi"));
-    for (const char* name : {"iptables-legacy-restore", "ip6tables-legacy-restore"}) {
-      fs::create_symlink(dir_.file("multi"), dir_.file(name));
-    }
-    std::ofstream(dir_.file("tool")) << "#!/bin/sh\n"
-                                     << "tool=${0##*/}\n"
-                                     << "mode=$(cat " << dir_.path() << "/mode-$tool 2>/dev/null)\n"
-                                     << "case \"$mode\" in\n"
-                                     << "  refuse) echo \"$tool: line 2 failed\" >&2; exit 1 ;;\n"
-                                     << "  fail) exit 3 ;;\n"
-                                     << "  hang) exec /bin/sleep 60 ;;\n"
-                                     << "esac\n"
-                                     << "exec " << dir_.path() << "/$tool \"$@\"\n";
-    ::chmod(dir_.file("tool").c_str(), 0755);
-    binds_ = {{dir_.file("tool"), installed}};
-  }
-  // What the IPv4 tool does from now on ("" runs the real one).
-  void ipv4Is(const std::string& mode) {
-    std::ofstream(dir_.file("mode-iptables-legacy-restore"), std::ios::trunc) << mode;
-  }
-  const FileBinds& binds() const { return binds_; }
-
- private:
-  TempDir dir_;
-  FileBinds binds_;
-};
+using Mode = ScriptedRestoreTools::Mode;
 
 struct Namespaces {
   TestNetns agent_;
@@ -70,7 +33,7 @@ struct Namespaces {
 
 class FailingHost : private Namespaces, public StateFileHost {
  public:
-  explicit FailingHost(const ScriptedTools& tools)
+  explicit FailingHost(const ScriptedRestoreTools& tools)
       : StateFileHost(agent_.name(), labWithRed(red_.name()), "Acl/0", {}, tools.binds()) {}
 
   // Edits cp-web (both VRFs rebuild their IPv4 rule sets) and reloads.
@@ -103,27 +66,30 @@ bool errorsHold(const StateFileHost& host, const std::vector<std::string>& parts
 
 TEST(HostKernelFailures, EveryFailedApplyIsALineOnStandardErrorAndSoIsTheRecovery) {
   VANTOR_KERNEL_TEST_OR_SKIP();
-  if (::access(kInstalledTool, X_OK) != 0) GTEST_SKIP() << kInstalledTool << " is not installed";
+  if (systemTool("iptables-legacy-restore").empty()) {
+    GTEST_SKIP() << "iptables-legacy-restore is not installed";
+  }
   struct Case {
-    const char* mode;
+    const char* what;
+    Mode mode;
     std::string kind;    // "(refused)" or "(outcome unknown)"
     std::string reason;  // a part of every line's reason
   };
   const Case cases[] = {
-      {"refuse", "(refused)",
+      {"refuse", Mode::refuse, "(refused)",
        "failed with status 1: iptables-legacy-restore: line 2 failed; "
        "refused line 2: "},
-      {"fail", "(outcome unknown)", "failed with status 3"},
-      {"hang", "(outcome unknown)", "killed after 5000 ms without ending"},
+      {"fail", Mode::fail, "(outcome unknown)", "failed with status 3"},
+      {"hang", Mode::hang, "(outcome unknown)", "killed after 5000 ms without ending"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.mode);
-    ScriptedTools tools;
+    SCOPED_TRACE(c.what);
+    ScriptedRestoreTools tools;
     FailingHost host(tools);
     ASSERT_FALSE(host.settledStatus().is_null()) << host.errors();
     EXPECT_EQ(host.errors().find("rules not applied"), std::string::npos) << host.errors();
 
-    tools.ipv4Is(c.mode);
+    tools.set("iptables-legacy-restore", c.mode);
     host.editCpWeb("443");
     const std::string prefix = "rules not applied " + c.kind + ": ";
     ASSERT_TRUE(errorsHold(host, {"VRF default ipv4: " + prefix, "VRF red ipv4: " + prefix}))
@@ -139,7 +105,7 @@ TEST(HostKernelFailures, EveryFailedApplyIsALineOnStandardErrorAndSoIsTheRecover
       }
     }
 
-    tools.ipv4Is("");
+    tools.set("iptables-legacy-restore", Mode::real);
     host.editCpWeb("8443");
     ASSERT_TRUE(errorsHold(host, {"vantor-host: VRF default ipv4: rules applied again",
                                   "vantor-host: VRF red ipv4: rules applied again"}))

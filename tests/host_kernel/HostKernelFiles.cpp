@@ -8,11 +8,11 @@
 #include <stdlib.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -144,6 +144,51 @@ FileBinds restoreToolBinds(const std::string& tool) {
   return binds;
 }
 
+ScriptedRestoreTools::ScriptedRestoreTools() {
+  namespace fs = std::filesystem;
+  fs::copy_file(fs::canonical(systemTool("iptables-legacy-restore")), dir_.file("real"));
+  std::ofstream(dir_.file("tool")) << "#!/bin/bash\n"
+                                   << "tool=${0##*/}\n"
+                                   << "echo \"$0\" >> " << dir_.file("calls") << "\n"
+                                   << "mode=$(cat " << dir_.path() << "/mode-$tool 2>/dev/null)\n"
+                                   << "case \"$mode\" in\n"
+                                   << "  refuse) echo \"$tool: line 2 failed\" >&2; exit 1 ;;\n"
+                                   << "  fail) cat > /dev/null; exit 3 ;;\n"
+                                   << "  hang) exec sleep 60 ;;\n"
+                                   << "esac\n"
+                                   << "exec -a \"$0\" " << dir_.file("real") << " \"$@\"\n";
+  fs::permissions(dir_.file("tool"), fs::perms::owner_all);
+}
+
+void ScriptedRestoreTools::set(const std::string& tool, Mode mode) {
+  const std::string path = dir_.file("mode-" + tool);
+  switch (mode) {
+    case Mode::real:
+      ::unlink(path.c_str());
+      return;
+    case Mode::refuse:
+      writeFile(path, "refuse");
+      return;
+    case Mode::fail:
+      writeFile(path, "fail");
+      return;
+    case Mode::hang:
+      writeFile(path, "hang");
+      return;
+  }
+}
+
+void ScriptedRestoreTools::setBoth(Mode mode) {
+  for (const char* tool : {"iptables-legacy-restore", "ip6tables-legacy-restore"}) set(tool, mode);
+}
+
+bool ScriptedRestoreTools::calledWithin(int seconds) const {
+  for (int i = 0; i < seconds * 10 && slurp(dir_.file("calls")).empty(); ++i) {
+    usleep(100 * 1000);
+  }
+  return !slurp(dir_.file("calls")).empty();
+}
+
 BackgroundHostIn::BackgroundHostIn(const std::string& ns, const std::vector<std::string>& args,
                                    const std::vector<std::string>& env, const TempDir& dir,
                                    const FileBinds& binds)
@@ -201,10 +246,9 @@ BackgroundHostIn::~BackgroundHostIn() {
 int BackgroundHostIn::stop(int signo) {
   if (pid_ <= 0) return -1;
   kill(pid_, signo);
-  int wstatus = 0;
-  waitpid(pid_, &wstatus, 0);
+  const int status = exitStatusOf(pid_);
   pid_ = -1;
-  return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  return status;
 }
 
 StateFileHost::StateFileHost(const std::string& ns, nlohmann::json state, const std::string& trace,

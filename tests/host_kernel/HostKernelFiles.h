@@ -48,6 +48,31 @@ using FileBinds = std::vector<std::pair<std::string, std::string>>;
 // `tool` over the files the installed legacy restore tools resolve to.
 FileBinds restoreToolBinds(const std::string& tool);
 
+// The installed legacy restore tools as a host run with binds() sees them:
+// a script that logs each call and, as told for each tool by its name
+// ("iptables-legacy-restore", "ip6tables-legacy-restore"), refuses, fails
+// or hangs, or otherwise runs a copy of the installed tool.
+class ScriptedRestoreTools {
+ public:
+  enum class Mode {
+    real,    // runs the installed tool
+    refuse,  // says "<tool>: line 2 failed" on standard error, exits 1
+    fail,    // reads its input, exits 3
+    hang,    // sleeps a minute
+  };
+  ScriptedRestoreTools();
+  // What the tool of that name does from now on.
+  void set(const std::string& tool, Mode mode);
+  // What both tools do from now on.
+  void setBoth(Mode mode);
+  FileBinds binds() const { return restoreToolBinds(dir_.file("tool")); }
+  // Waits up to `seconds` for the first call of either tool; true once one came.
+  bool calledWithin(int seconds) const;
+
+ private:
+  TempDir dir_;
+};
+
 // vantor-host running in a namespace until stopped, its standard output
 // and error in files of `dir`, with the given environment settings
 // ("NAME=value") added to its own.

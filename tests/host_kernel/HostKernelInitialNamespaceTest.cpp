@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
@@ -38,9 +37,8 @@ struct Placement {
 
 // Waits for the child; its exit code, or 128 + the signal that ended it.
 int waitFor(pid_t pid) {
-  int status = 0;
-  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return 125;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  const int status = exitStatusOf(pid);
+  return status < 0 ? 125 : status;
 }
 
 // Runs `ask` in a process placed as `p`; its result, or above 119 for a

@@ -24,6 +24,7 @@
 
 #include "HostKernelFiles.h"
 #include "support/KernelTest.h"
+#include "support/LabChanges.h"
 #include "support/NetnsHarness.h"
 
 namespace VantorTest {
@@ -293,15 +294,6 @@ TEST(HostKernelReload, EachReloadedChangeReachesTheKernelInTheVrfsItConcerns) {
   EXPECT_EQ(bothFamilies(""), ownBefore);
 }
 
-// One change of a reload that removes the VRF red: 'd' red dropped, 'm' its
-// interface Ethernet1/3 (with the egress ACL egress-red) moved to default,
-// 'e' a rule of cp-web edited.
-void removeRedStep(json& state, char step) {
-  if (step == 'd') state["cell/1/ip/vrf/status/local"].erase("red");
-  if (step == 'm') state["ip/status"]["Ethernet1/3"] = "default";
-  if (step == 'e') ipAcls(state, "ip")["cp-web"]["rules"]["10"]["dport"] = "eq 443";
-}
-
 // A rule set's shape with the chains in the order of their names: the
 // declarations first, then each chain's rules in their order (the save tool
 // lists chains in the order of their numbered names).
@@ -338,14 +330,7 @@ TEST(HostKernelReload, RemovingAVrfWithOtherChangesLeavesTheDefaultVrfAsACleanSt
   ASSERT_TRUE(std::find(clean.begin(), clean.end(),
                         "-A FORWARD -o et1_2 -j #ipoutdefault_egress-web") != clean.end())
       << testing::PrintToString(clean);
-  const std::pair<const char*, std::vector<std::string>> orders[] = {
-      {"all at once", {"dme"}},
-      {"dropped, then moved, then edited", {"d", "m", "e"}},
-      {"moved, then dropped, then edited", {"m", "d", "e"}},
-      {"edited, then dropped and moved", {"e", "dm"}},
-      {"dropped and edited, then moved", {"de", "m"}},
-  };
-  for (const auto& [what, reloads] : orders) {
+  for (const auto& [what, reloads] : redRemovalOrders()) {
     SCOPED_TRACE(what);
     LabHost host;
     json status;

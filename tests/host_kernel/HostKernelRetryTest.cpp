@@ -8,8 +8,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -58,37 +56,15 @@ bool reachesCleanStart(const TestNetns& agent, const TestNetns& red) {
   return false;
 }
 
-// A restore tool that logs each call and, while the file "fault" is there,
-// fails (or hangs); otherwise runs a copy of the installed one.
-class FaultyTool {
- public:
-  explicit FaultyTool(bool hang) {
-    const std::string installed = systemTool("iptables-legacy-restore");
-    std::filesystem::copy_file(std::filesystem::canonical(installed), dir_.file("real"));
-    std::ofstream(dir_.file("tool"))
-        << "#!/bin/bash\n"
-        << "echo \"$0\" >> " << dir_.file("calls") << "\n"
-        << "if [ -e " << dir_.file("fault") << " ]; then\n"
-        << (hang ? "  exec sleep 60\n" : "  cat > /dev/null; exit 1\n") << "fi\n"
-        << "exec -a \"$0\" " << dir_.file("real") << " \"$@\"\n";
-    std::filesystem::permissions(dir_.file("tool"), std::filesystem::perms::owner_all);
-    writeFile(dir_.file("fault"), "");
-  }
-  std::string path() const { return dir_.file("tool"); }
-  // Waits for the first call, then (a second later) ends the fault.
-  bool faultEndsAfterFirstCall() {
-    for (int i = 0; i < kConvergeSeconds * 10 && slurp(dir_.file("calls")).empty(); ++i) {
-      usleep(100 * 1000);
-    }
-    if (slurp(dir_.file("calls")).empty()) return false;
-    sleep(1);
-    ::unlink(dir_.file("fault").c_str());
-    return true;
-  }
+using Mode = ScriptedRestoreTools::Mode;
 
- private:
-  TempDir dir_;
-};
+// Waits for the first call of the tools, then (a second later) ends their fault.
+bool faultEndsAfterFirstCall(ScriptedRestoreTools& tools) {
+  if (!tools.calledWithin(kConvergeSeconds)) return false;
+  sleep(1);
+  tools.setBoth(Mode::real);
+  return true;
+}
 
 TEST(HostKernelRetry, StartUpThroughAFailingOrHangingToolEndsWithACleanStart) {
   VANTOR_KERNEL_TEST_OR_SKIP();
@@ -97,10 +73,10 @@ TEST(HostKernelRetry, StartUpThroughAFailingOrHangingToolEndsWithACleanStart) {
   for (bool hang : {false, true}) {
     SCOPED_TRACE(hang ? "hanging tool" : "failing tool");
     TestNetns agent, red;
-    FaultyTool tool(hang);
-    StateFileHost host(agent.name(), labWithRed(red.name()), kTrace, {},
-                       restoreToolBinds(tool.path()));
-    ASSERT_TRUE(tool.faultEndsAfterFirstCall()) << host.errors();
+    ScriptedRestoreTools tools;
+    tools.setBoth(hang ? Mode::hang : Mode::fail);
+    StateFileHost host(agent.name(), labWithRed(red.name()), kTrace, {}, tools.binds());
+    ASSERT_TRUE(faultEndsAfterFirstCall(tools)) << host.errors();
     EXPECT_TRUE(reachesCleanStart(agent, red))
         << testing::PrintToString(shapesOf(agent, red).agent) << "\n"
         << testing::PrintToString(shapesOf(agent, red).red) << "\n"

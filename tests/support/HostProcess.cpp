@@ -66,10 +66,31 @@ pid_t startProgram(const std::string& program, const std::vector<std::string>& a
   ::_exit(127);
 }
 
+namespace {
+
+// The exit status as a shell reports it: the code, or 128 + the signal.
+int shellStatus(int wstatus) {
+  return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+}
+
+}  // namespace
+
 int exitStatusOf(pid_t pid) {
   int wstatus = 0;
-  if (::waitpid(pid, &wstatus, 0) != pid) return -1;
-  return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  if (pid <= 0 || ::waitpid(pid, &wstatus, 0) != pid) return -1;
+  return shellStatus(wstatus);
+}
+
+std::optional<int> exitStatusWithin(pid_t pid, int seconds) {
+  if (pid <= 0) return -1;
+  for (int i = 0; i < seconds * 20; ++i) {
+    int wstatus = 0;
+    const pid_t ended = ::waitpid(pid, &wstatus, WNOHANG);
+    if (ended == pid) return shellStatus(wstatus);
+    if (ended < 0) return -1;
+    ::usleep(50 * 1000);
+  }
+  return std::nullopt;
 }
 
 }  // namespace VantorTest

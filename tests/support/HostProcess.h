@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,5 +46,8 @@ pid_t startProgram(const std::string& program, const std::vector<std::string>& a
                    StartOptions options = {});
 // Waits for the child; its exit status, or 128 + the signal that ended it.
 int exitStatusOf(pid_t pid);
+// The same, waiting at most `seconds`: none when the child still runs then
+// (it is left running), -1 when it cannot be waited for.
+std::optional<int> exitStatusWithin(pid_t pid, int seconds);
 
 }  // namespace VantorTest
