@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <initializer_list>
 #include <string_view>
 #include <utility>
@@ -132,7 +131,7 @@ Mivo::UniqueFd KernelIptablesManager::openVrfNamespace(const std::string& vrfNam
     return Mivo::UniqueFd();
   }
   if (!Mivo::NetnsPath::isPlainName(ns)) {
-    why = "refused network namespace name \"" + Mivo::NetnsPath::printable(ns) + "\"";
+    why = Mivo::NetnsPath::refusedName(ns);
     return Mivo::UniqueFd();
   }
   Mivo::UniqueFd fd(Mivo::NetnsPath::open(ns));
@@ -140,8 +139,7 @@ Mivo::UniqueFd KernelIptablesManager::openVrfNamespace(const std::string& vrfNam
       fd.valid() ? Mivo::NetnsPath::identity(fd.get()) : std::nullopt;
   if (!id) {
     const int savedErrno = errno;
-    why = "cannot open network namespace \"" + Mivo::NetnsPath::printable(ns) +
-          "\": " + std::strerror(savedErrno);
+    why = Mivo::NetnsPath::cannotOpen(ns, savedErrno);
     return Mivo::UniqueFd();
   }
   if (Mivo::NetnsPath::identity("") == *id) {
@@ -161,13 +159,13 @@ Mivo::UniqueFd KernelIptablesManager::openVrfNamespace(const std::string& vrfNam
 }
 
 void KernelIptablesManager::report(const std::string& vrfName, const Attempt& attempt,
-                                   const std::string& reason, const std::string& text) const {
+                                   const std::string& text) const {
   if (!observer_) return;
   Report r;
   r.vrfName = vrfName.empty() ? "default" : vrfName;
   r.aclType = aclType();
   r.outcome = attempt.outcome;
-  r.reason = reason;
+  r.reason = attempt.reason;
   r.failedLine = attempt.failedLine;
   if (attempt.failedLine != 0) r.failedText = lineOf(text, attempt.failedLine);
   observer_(r);
@@ -179,9 +177,7 @@ KernelIptablesManager::Attempt KernelIptablesManager::notRun(const std::string& 
   lastError_ = why;
   ZEL_TRACE("Acl", 0, kSource,
             "writeIptablesRules: VRF \"" << Mivo::NetnsPath::printable(vrfName) << "\": " << why);
-  const Attempt attempt{Outcome::refused, 0};
-  report(vrfName, attempt, why, "");
-  return attempt;
+  return Attempt{Outcome::refused, 0, why};
 }
 
 bool KernelIptablesManager::writeIptablesRules(const std::string& text,
@@ -249,6 +245,13 @@ std::vector<IptablesManager::Outcome> KernelIptablesManager::writeIptablesRulesB
 
 KernelIptablesManager::Attempt KernelIptablesManager::run(const std::string& text,
                                                           const std::string& vrfName) {
+  Attempt done = attempt(text, vrfName);
+  report(vrfName, done, text);
+  return done;
+}
+
+KernelIptablesManager::Attempt KernelIptablesManager::attempt(const std::string& text,
+                                                              const std::string& vrfName) {
   const bool own = Mivo::NetnsPath::isOwn(vrfName);
   ZEL_TRACE("Acl", 8, kSource,
             "writeIptablesRules: VRF " << Mivo::NetnsPath::printable(vrfName) << " namespace "
@@ -271,9 +274,7 @@ KernelIptablesManager::Attempt KernelIptablesManager::run(const std::string& tex
     lastExitStatus_ = -1;
     lastError_.clear();
     ZEL_TRACE("Acl", 8, kSource, "writeIptablesRules: nothing to change; the tool is not run");
-    const Attempt applied{Outcome::applied, 0};
-    report(vrfName, applied, "", text);
-    return applied;
+    return Attempt{Outcome::applied, 0, ""};
   }
   const Mivo::NetnsCommand::Result result =
       Mivo::NetnsCommand::runIn(ns.get(), {tool, "--noflush"}, text);
@@ -289,9 +290,7 @@ KernelIptablesManager::Attempt KernelIptablesManager::run(const std::string& tex
     ZEL_TRACE("Acl", 0, kSource,
               "writeIptablesRules: " << tool << " for VRF \"" << Mivo::NetnsPath::printable(vrfName)
                                      << "\" " << firstLine(lastError_));
-    const Attempt unknown{Outcome::unknown, 0};
-    report(vrfName, unknown, tool + " " + firstLine(lastError_), text);
-    return unknown;
+    return Attempt{Outcome::unknown, 0, tool + " " + firstLine(lastError_)};
   }
   if (result.exitStatus != 0) {
     ZEL_TRACE("Acl", 0, kSource,
@@ -301,16 +300,11 @@ KernelIptablesManager::Attempt KernelIptablesManager::run(const std::string& tex
     // A tool that refuses a text names the line; one that does not may have
     // stopped anywhere.
     const size_t line = failedLineOf(result.output);
-    const Attempt failed{line == 0 ? Outcome::unknown : Outcome::refused, line};
-    report(vrfName, failed,
-           tool + " failed with status " + std::to_string(result.exitStatus) +
-               (result.output.empty() ? "" : ": " + firstLine(result.output)),
-           text);
-    return failed;
+    return Attempt{line == 0 ? Outcome::unknown : Outcome::refused, line,
+                   tool + " failed with status " + std::to_string(result.exitStatus) +
+                       (result.output.empty() ? "" : ": " + firstLine(result.output))};
   }
-  const Attempt applied{Outcome::applied, 0};
-  report(vrfName, applied, "", text);
-  return applied;
+  return Attempt{Outcome::applied, 0, ""};
 }
 
 }  // namespace AclUtils

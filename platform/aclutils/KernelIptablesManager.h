@@ -101,14 +101,17 @@ class KernelIptablesManager : public IptablesManager {
   struct Attempt {
     Outcome outcome = Outcome::refused;
     size_t failedLine = 0;  // the line the tool refused (from 1); 0 when it named none
+    std::string reason;     // why it did not apply (empty when it did)
   };
+  // Applies one text and tells the observer what became of it.
   Attempt run(const std::string& text, const std::string& vrfName);
+  // The same, telling no one.
+  Attempt attempt(const std::string& text, const std::string& vrfName);
   // The namespace file of a VRF other than "default", opened and checked
   // (see above); invalid, with `why` set, when the VRF's text is refused.
   Mivo::UniqueFd openVrfNamespace(const std::string& vrfName, std::string& why);
   Attempt notRun(const std::string& why, const std::string& vrfName);
-  void report(const std::string& vrfName, const Attempt& attempt, const std::string& reason,
-              const std::string& text) const;
+  void report(const std::string& vrfName, const Attempt& attempt, const std::string& text) const;
 
   NamespaceResolver resolver_;
   std::shared_ptr<Mivo::NamespaceClaims> claims_;

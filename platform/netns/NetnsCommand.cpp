@@ -270,24 +270,29 @@ NetnsCommand::Result runUntil(int namespaceFd, const std::vector<std::string>& a
   return result;
 }
 
+// The deadline of a run started now; argv must name its program by absolute path.
+Clock::time_point deadlineOf(const std::vector<std::string>& argv,
+                             std::chrono::milliseconds timeLimit) {
+  ZEL_ASSERT(!argv.empty() && !argv[0].empty() && argv[0][0] == '/');
+  return Clock::now() + timeLimit;
+}
+
 }  // namespace
 
 NetnsCommand::Result NetnsCommand::run(const std::vector<std::string>& argv,
                                        const std::string& input, const std::string& namespaceName,
                                        std::chrono::milliseconds timeLimit) {
-  ZEL_ASSERT(!argv.empty() && !argv[0].empty() && argv[0][0] == '/');
-  const Clock::time_point deadline = Clock::now() + timeLimit;
-  Result result;
+  // The time limit also bounds the opening of the namespace.
+  const Clock::time_point deadline = deadlineOf(argv, timeLimit);
   UniqueFd ns;
   if (!NetnsPath::isOwn(namespaceName)) {
     ns.reset(NetnsPath::open(namespaceName));
     if (!ns.valid()) {
       const int savedErrno = errno;
-      result.failure =
-          NetnsPath::isPlainName(namespaceName)
-              ? "cannot open network namespace \"" + NetnsPath::printable(namespaceName) +
-                    "\": " + std::strerror(savedErrno)
-              : "refused network namespace name \"" + NetnsPath::printable(namespaceName) + "\"";
+      Result result;
+      result.failure = NetnsPath::isPlainName(namespaceName)
+                           ? NetnsPath::cannotOpen(namespaceName, savedErrno)
+                           : NetnsPath::refusedName(namespaceName);
       return result;
     }
   }
@@ -297,8 +302,7 @@ NetnsCommand::Result NetnsCommand::run(const std::vector<std::string>& argv,
 NetnsCommand::Result NetnsCommand::runIn(int namespaceFd, const std::vector<std::string>& argv,
                                          const std::string& input,
                                          std::chrono::milliseconds timeLimit) {
-  ZEL_ASSERT(!argv.empty() && !argv[0].empty() && argv[0][0] == '/');
-  return runUntil(namespaceFd, argv, input, Clock::now() + timeLimit);
+  return runUntil(namespaceFd, argv, input, deadlineOf(argv, timeLimit));
 }
 
 }  // namespace Mivo

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "netns/UniqueFd.h"
 
@@ -92,6 +93,14 @@ std::string NetnsPath::printable(const std::string& name) {
     }
   }
   return out;
+}
+
+std::string NetnsPath::refusedName(const std::string& name) {
+  return "refused network namespace name \"" + printable(name) + "\"";
+}
+
+std::string NetnsPath::cannotOpen(const std::string& name, int error) {
+  return "cannot open network namespace \"" + printable(name) + "\": " + std::strerror(error);
 }
 
 }  // namespace Mivo

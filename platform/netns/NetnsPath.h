@@ -44,6 +44,11 @@ class NetnsPath {
   static std::optional<NamespaceIdentity> identity(int fd);
   // The name with every byte outside printable ASCII written as \xNN, for traces.
   static std::string printable(const std::string& name);
+  // Why a name that is not plain is refused, and why the namespace file of a
+  // plain name could not be opened or examined (`error`: the errno), in the
+  // words every refusal uses.
+  static std::string refusedName(const std::string& name);
+  static std::string cannotOpen(const std::string& name, int error);
 };
 
 }  // namespace Mivo
