@@ -13,6 +13,7 @@
 #include "logging/LoggedFrame.h"
 #include "logging/NflogAttrs.h"
 #include "logging/NflogDeviceNames.h"
+#include "logging/NflogEgressBindings.h"
 #include "model/Trace.h"
 #include "packet/PktManager.h"
 #include "simulator/AclSimulator.h"
@@ -64,14 +65,13 @@ uint32_t egressLineKey(const Zel::Name& aclName, const Mivo::IntfId& intf, bool 
 
 void matchEgressBindings(const PacketViews& v, const std::string& outDevice,
                          const Zel::Ptr<Acl::AclTypeConfig>& ipConfig,
-                         const Zel::Ptr<Acl::AclIntf>& egress) {
-  for (const auto& [intf, aclName] : egress->intfMap()) {
-    const Zel::String8 device = AclUtils::intfDeviceName(Zel::String8(intf.stringValue()));
-    ACL_TRACE(9, "intfIdName " << intf.stringValue() << " intfDeviceName " << device << " "
+                         const NflogEgressBindings::Bindings& bindings) {
+  for (const NflogEgressBindings::Binding& binding : bindings) {
+    const Mivo::IntfId& intf = binding.intf;
+    ACL_TRACE(9, "intfIdName " << intf.stringValue() << " intfDeviceName " << binding.device << " "
                                << "egressIntfName " << outDevice);
-    if (std::string_view(device) != std::string_view(outDevice)) continue;
     ACL_TRACE(5, "Egress IntfId " << intf);
-    const Zel::PtrConst<Acl::AclConfig> acl = ipConfig->acl(aclName);
+    const Zel::PtrConst<Acl::AclConfig> acl = ipConfig->acl(binding.aclName);
     ACL_TRACE(9, "ipAcl " << (acl ? std::string(acl->name()) : std::string("None")));
     if (!acl) continue;
     Acl::IpRuleConfig rule;
@@ -110,6 +110,13 @@ void parseNflogMsg(const nlmsghdr* nlh, const Zel::PtrConst<Acl::Config>& config
 
 void parseNflogMsg(const nlmsghdr* nlh, const Zel::PtrConst<Acl::Config>& config,
                    const Zel::PtrConst<Acl::IntfConfig>& intfConfig, NflogDeviceNames& names) {
+  NflogEgressBindings bindings;
+  parseNflogMsg(nlh, config, intfConfig, names, bindings);
+}
+
+void parseNflogMsg(const nlmsghdr* nlh, const Zel::PtrConst<Acl::Config>& config,
+                   const Zel::PtrConst<Acl::IntfConfig>& intfConfig, NflogDeviceNames& names,
+                   NflogEgressBindings& bindings) {
   const NflogPacketAttrs attrs = nflogPacketAttrs(nlh);
   if (!attrs.hasHwHeader) {
     ACL_TRACE(0, "ethHdr is Null ");
@@ -150,7 +157,7 @@ void parseNflogMsg(const nlmsghdr* nlh, const Zel::PtrConst<Acl::Config>& config
   if (!ipConfig || !ipBindings) return;
   const Zel::Ptr<Acl::AclIntf> egress = ipBindings->intf(Acl::out());
   if (!egress) return;
-  matchEgressBindings(views, outDevice, ipConfig, egress);
+  matchEgressBindings(views, outDevice, ipConfig, bindings.of(egress, outDevice));
 }
 
 }  // namespace Vantor

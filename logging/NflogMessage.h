@@ -15,12 +15,14 @@
 // any socket there (the NFLOG socket the message came from); without one
 // (-1), in the caller's namespace, at the cost of a socket per name. Given
 // the socket's NflogDeviceNames instead, names are kept from one message to
-// the next (logging/NflogDeviceNames.h says for how long).
+// the next (logging/NflogDeviceNames.h says for how long); given also the
+// socket's NflogEgressBindings, each device's bindings are found by its name
+// instead of by a walk of every binding (logging/NflogEgressBindings.h).
 //
 // Malformed messages are dropped or matched without the headers they lack,
 // with a trace; nothing is ever read past the message's nlmsg_len. Nothing
-// but the device names is kept between calls; the configuration is read as
-// it stands.
+// but the device names and the bindings by device is kept between calls; the
+// configuration is read as it stands.
 
 #include <linux/netlink.h>
 
@@ -34,10 +36,14 @@ class IntfConfig;
 namespace Vantor {
 
 class NflogDeviceNames;
+class NflogEgressBindings;
 
 void parseNflogMsg(const nlmsghdr* nlh, const Zel::PtrConst<Acl::Config>& config,
                    const Zel::PtrConst<Acl::IntfConfig>& intfConfig, int nameSocket = -1);
 void parseNflogMsg(const nlmsghdr* nlh, const Zel::PtrConst<Acl::Config>& config,
                    const Zel::PtrConst<Acl::IntfConfig>& intfConfig, NflogDeviceNames& names);
+void parseNflogMsg(const nlmsghdr* nlh, const Zel::PtrConst<Acl::Config>& config,
+                   const Zel::PtrConst<Acl::IntfConfig>& intfConfig, NflogDeviceNames& names,
+                   NflogEgressBindings& bindings);
 
 }  // namespace Vantor

@@ -6,6 +6,7 @@
 #include "acl/IntfConfig.h"
 #include "logging/DpAclLoggingPamSm.h"
 #include "logging/NflogDeviceNames.h"
+#include "logging/NflogEgressBindings.h"
 #include "logging/NflogMessage.h"
 #include "logging/NflogSocket.h"
 
@@ -17,10 +18,11 @@ Zel::Ptr<Zel::FileDescriptor> DpAclLoggingPamSm::netlinkFdIs(const Zel::Name& na
   if (!nflogSocket_) {
     nflogSocket_ = std::make_unique<NflogSocket>(
         // The device names live with the socket's handler, asked again when
-        // the socket is another.
-        [this, names = NflogDeviceNames()](const nlmsghdr* nlh) mutable {
+        // the socket is another; so do the bindings by device.
+        [this, names = NflogDeviceNames(),
+         bindings = NflogEgressBindings()](const nlmsghdr* nlh) mutable {
           names.socketIs(nflogSocket_->netlinkFd()->descriptor());
-          parseNflogMsg(nlh, config(), intfConfig(), names);
+          parseNflogMsg(nlh, config(), intfConfig(), names, bindings);
         },
         name);
   }

@@ -403,33 +403,36 @@ const Notifier* asNotifier(const P& p) {
  public:                                    \
   using N##Map = ::Zel::Tmpl<K, V>;         \
   ZEL_VALUEMAP_BODY(n, N, K, V, N##Map)
-#define ZEL_VALUEMAP_BODY(n, N, K, V, Container)                                         \
-  ZEL_MAP_COMMON(n, N, K, Container)                                                     \
-                                                                                         \
- public:                                                                                 \
-  V n(const K& k) const {                                                                \
-    const V* v = n##_.lookup(k);                                                         \
-    return v ? *v : V{};                                                                 \
-  }                                                                                      \
-  bool n##Has(const K& k) const { return n##_.contains(k); }                             \
-  const V& new##N(const K& k, const V& v) { return *n##_.insert_or_assign(k, v).first; } \
-  void n##Is(const K& k, const V& v) {                                                   \
-    if (V* cur = n##_.lookup(k)) {                                                       \
-      if (*cur == v) return;                                                             \
-      *cur = v;                                                                          \
-    } else {                                                                             \
-      new##N(k, v);                                                                      \
-    }                                                                                    \
-    n##Announce(k);                                                                      \
-  }                                                                                      \
-  V n##Del(const K& k) {                                                                 \
-    auto old = n##_.erase(k);                                                            \
-    if (!old) return V{};                                                                \
-    n##Announce(k);                                                                      \
-    return std::move(*old);                                                              \
-  }                                                                                      \
-  ZEL_MAP_DEL_FORMS(n, K, V, Container)                                                  \
-                                                                                         \
+#define ZEL_VALUEMAP_BODY(n, N, K, V, Container)             \
+  ZEL_MAP_COMMON(n, N, K, Container)                         \
+                                                             \
+ public:                                                     \
+  V n(const K& k) const {                                    \
+    const V* v = n##_.lookup(k);                             \
+    return v ? *v : V{};                                     \
+  }                                                          \
+  bool n##Has(const K& k) const { return n##_.contains(k); } \
+  const V& new##N(const K& k, const V& v) {                  \
+    zelChangeNoted();                                        \
+    return *n##_.insert_or_assign(k, v).first;               \
+  }                                                          \
+  void n##Is(const K& k, const V& v) {                       \
+    if (V* cur = n##_.lookup(k)) {                           \
+      if (*cur == v) return;                                 \
+      *cur = v;                                              \
+    } else {                                                 \
+      new##N(k, v);                                          \
+    }                                                        \
+    n##Announce(k);                                          \
+  }                                                          \
+  V n##Del(const K& k) {                                     \
+    auto old = n##_.erase(k);                                \
+    if (!old) return V{};                                    \
+    n##Announce(k);                                          \
+    return std::move(*old);                                  \
+  }                                                          \
+  ZEL_MAP_DEL_FORMS(n, K, V, Container)                      \
+                                                             \
  private:
 #define ZEL_MEMBER_VALUEMAP(n, N, K, V) ZEL_VALUEMAP_IMPL(n, N, K, V, HashMap)
 #define ZEL_MEMBER_ORDVALUEMAP(n, N, K, V) ZEL_VALUEMAP_IMPL(n, N, K, V, RbTreeMap)

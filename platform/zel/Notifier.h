@@ -42,11 +42,20 @@ class Notifier : public PtrInterface {
   // The generic attribute interface of the object's own class.
   virtual const std::vector<struct AttrAccess>& zelAttrs() const { return zelAttrAccess(); }
   size_t notifieeCount() const { return notifiees_.size(); }
+  // How many notifications the object has delivered (or had to deliver, with
+  // nobody watching): equal counts mean no attribute changed in between, so
+  // a reader can keep what it derived from the object until the count moves.
+  uint64_t changeCount() const { return changes_; }
 
   // Delivers one notification: `deliver(N*)` is called for every active,
   // registered watcher that is an N.
   template <class N, class F>
   void zelNotify(AttrId attrId, F&& deliver) const;
+
+ protected:
+  // A change made without a notification (a member stored by its silent
+  // factory) still moves the count.
+  void zelChangeNoted() const { ++changes_; }
 
  private:
   friend class NotifieeBase;
@@ -54,6 +63,7 @@ class Notifier : public PtrInterface {
   void notifieeRemove(NotifieeBase* n) const;
 
   mutable std::vector<NotifieeBase*> notifiees_;
+  mutable uint64_t changes_ = 0;
 };
 
 class NotifieeBase : public PtrInterface {
@@ -104,6 +114,7 @@ void reportNotificationException(NotifieeBase* n, AttrId attrId);
 
 template <class N, class F>
 void Notifier::zelNotify(AttrId attrId, F&& deliver) const {
+  ++changes_;
   if (notifiees_.empty()) return;
   // Snapshot with counted references; a small inline buffer keeps the common
   // case (a few watchers) free of allocation.

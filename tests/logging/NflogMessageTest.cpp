@@ -12,6 +12,8 @@
 #include "acl/Config.h"
 #include "acl/IntfConfig.h"
 #include "aclutils/IntfDeviceName.h"
+#include "logging/NflogDeviceNames.h"
+#include "logging/NflogEgressBindings.h"
 #include "logging/NflogMessage.h"
 #include "packet/IpChecksum.h"
 #include "statefile/StateFileLoader.h"
@@ -71,9 +73,25 @@ class NflogMessage : public ::testing::Test {
     return lines;
   }
 
+  // The same, with the device names and the bindings by device kept from one
+  // message to the next, as the agent's socket keeps them.
+  std::vector<std::string> parseKept(const std::string& bytes) {
+    std::unique_ptr<uint32_t[]> storage(new uint32_t[(bytes.size() + 3) / 4]);
+    std::memcpy(storage.get(), bytes.data(), bytes.size());
+    Zel::LogCapture logs;
+    Vantor::parseNflogMsg(reinterpret_cast<const nlmsghdr*>(storage.get()), config_, intfConfig_,
+                          names_, bindings_);
+    std::vector<std::string> lines;
+    for (const Zel::String8& t : logs.texts()) lines.emplace_back(t);
+    return lines;
+  }
+  void reload(const std::string& text) { StateFile::Loader(store_).applyText(text, "nflog.json"); }
+
   Zel::TraceCapture traces_;
 
  private:
+  Vantor::NflogDeviceNames names_;
+  Vantor::NflogEgressBindings bindings_;
   Zel::Ptr<Zorbel::EntityManager> store_;
   Zel::Ptr<Acl::Config> config_;
   Zel::Ptr<Acl::IntfConfig> intfConfig_;
@@ -138,6 +156,49 @@ TEST_F(NflogMessage, PacketsLeavingByABoundDeviceAreMatchedAndLogged) {
   EXPECT_TRUE(traces_.contains("ipAcl None", 9));
   EXPECT_TRUE(traces_.contains("Truncated TCP header: 10 bytes", 9));
   EXPECT_TRUE(traces_.contains("Not a head fragment", 9));
+}
+
+// The bindings by device are kept between messages: a change of the bindings
+// is seen by the next message, an interface given another device within the
+// time a device's name is kept.
+TEST_F(NflogMessage, KeptBindingsFollowTheBindingsAndTheDevices) {
+  Zel::TestTimeSource clock;
+  const auto udp = [](uint16_t dport) {
+    return message(ipv4Packet(17, "10.1.0.2", "10.2.0.2", udpHeader(40000, dport)));
+  };
+  const auto line = [](const char* acl, const char* intf, const char* action, uint16_t dport) {
+    return std::string("egress list ") + acl + " " + intf + " " + action +
+           " udp 10.1.0.2(40000) -> 10.2.0.2(" + std::to_string(dport) + ")";
+  };
+  ASSERT_EQ(parseKept(udp(53)),
+            (std::vector<std::string>{line("egress-log", "Ethernet2", "denied", 53),
+                                      line("other-log", "Ethernet4", "permitted", 53)}));
+
+  std::string text = kState;
+  const std::string ethernet4 = R"("Ethernet4": "other-log",)";
+  text.erase(text.find(ethernet4), ethernet4.size());
+  reload(text);
+  EXPECT_EQ(parseKept(udp(54)),
+            (std::vector<std::string>{line("egress-log", "Ethernet2", "denied", 54)}))
+      << "a binding removed";
+
+  reload(kState);
+  EXPECT_EQ(parseKept(udp(55)),
+            (std::vector<std::string>{line("egress-log", "Ethernet2", "denied", 55),
+                                      line("other-log", "Ethernet4", "permitted", 55)}))
+      << "the binding back";
+
+  AclUtils::intfDeviceNameResolverIs(
+      [](const Zel::String8& intf) { return Zel::String8(intf == "Ethernet3" ? "lo" : ""); });
+  clock.advance(Vantor::NflogEgressBindings::kMaxAge / 2);
+  EXPECT_EQ(parseKept(udp(56)),
+            (std::vector<std::string>{line("egress-log", "Ethernet2", "denied", 56),
+                                      line("other-log", "Ethernet4", "permitted", 56)}))
+      << "devices moved, within the time names are kept";
+  clock.advance(Vantor::NflogEgressBindings::kMaxAge);
+  EXPECT_EQ(parseKept(udp(57)),
+            (std::vector<std::string>{line("other-log", "Ethernet3", "permitted", 57)}))
+      << "devices moved, after that time";
 }
 
 TEST_F(NflogMessage, EachDistinctLineIsWrittenOnceASecond) {
