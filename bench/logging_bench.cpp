@@ -11,14 +11,20 @@
 //
 // The NFLOG socket: one packet message (parseNflogMsg): the attributes read,
 // the payload copied into a packet, the IPv4 and UDP headers decoded and
-// checked, and the walk over N egress IPv4 bindings (each asking the
-// interface's device name), one of which is the packet's out-device and
-// holds an ACL of 20 rules whose last one logs (the line goes to a sink that
-// drops it), device names kept from one message to the next as the agent's
-// socket keeps them. Floor: the attributes read and the payload copied into a new
-// packet, the least any parse must do; it leaves out the binding walk, the
-// device-name lookup and the match, which the benchmark's label says, and
-// "name_ns" gives the lookup's cost (one SIOCGIFNAME) on its own.
+// checked, the out-device's bindings among N egress IPv4 bindings (one of
+// them on the packet's out-device, holding an ACL of 20 rules whose last one
+// logs; the line goes to a sink that drops it) and the match, with device
+// names and the bindings by device kept from one message to the next as the
+// agent's socket keeps them. Floor: the same done the cheapest way (the
+// bindings found by one look-up in a map made beforehand); "name_ns" gives a
+// device name's system call (one SIOCGIFNAME) on its own, and
+// "vs_one_binding" the cost over that of a message with a single binding,
+// measured in the same run.
+//
+// The logged-frame filter: one 802.1Q-tagged IPv4 TCP frame tested by the
+// filter a host gives its packet-access devices, against an ingress IPv4 ACL
+// of N rules of which the last ten log and only the last matches. Floor: the
+// same with an ACL of ten rules, all logging ("vs_10_rules").
 //
 // The NFLOG capacity (in a router namespace made for it, needing root and
 // the legacy iptables tool): UDP datagrams forwarded by the router at a
@@ -50,6 +56,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "KernelFloor.h"
@@ -57,13 +64,17 @@
 #include "acl/IntfConfig.h"
 #include "aclutils/IntfDeviceName.h"
 #include "logging/LoggedFrame.h"
+#include "logging/LoggedRuleHit.h"
 #include "logging/NflogAttrs.h"
 #include "logging/NflogDeviceNames.h"
+#include "logging/NflogEgressBindings.h"
 #include "logging/NflogMessage.h"
 #include "logging/NflogSocket.h"
 #include "logging/NflogWire.h"
 #include "packet/IpChecksum.h"
 #include "packet/PktManager.h"
+#include "simulator/AclSimulator.h"
+#include "simulator/PacketViews.h"
 #include "statefile/StateFileLoader.h"
 #include "tests/nflog_kernel/NflogRouter.h"
 #include "zel/ActivityManager.h"
@@ -224,11 +235,32 @@ std::string stateFile(int64_t bindings) {
          R"( } } } } }, "acl/intf/config/all": { "ip": { "out": { )" + out + " } } } }";
 }
 
+// The egress ACL configuration of stateFile(bindings), loaded into a store
+// of its own.
+struct EgressState {
+  explicit EgressState(int64_t bindings) : store(new Zorbel::EntityManager()) {
+    StateFile::Loader(store).applyText(stateFile(bindings), "bench.json");
+    config = Zel::ptr_cast<Acl::Config>(store->getEntity("acl/config"));
+    intfConfig = Zel::ptr_cast<Acl::IntfConfig>(store->getEntity("acl/intf/config/all"));
+  }
+  Zel::Ptr<Zorbel::EntityManager> store;
+  Zel::Ptr<Acl::Config> config;
+  Zel::Ptr<Acl::IntfConfig> intfConfig;
+};
+
+// Nanoseconds per message through parseNflogMsg with the names and the
+// bindings by device kept from one message to the next, as the agent's
+// socket keeps them.
+double keptParseNanos(const EgressState& egress, const nlmsghdr* nlh, int nameSocket) {
+  Vantor::NflogDeviceNames names(nameSocket);
+  Vantor::NflogEgressBindings bindings;
+  return nanosPer(
+      [&] { Vantor::parseNflogMsg(nlh, egress.config, egress.intfConfig, names, bindings); });
+}
+
 void BM_NflogPacketMessage(benchmark::State& state) {
-  Zel::Ptr<Zorbel::EntityManager> store(new Zorbel::EntityManager());
-  StateFile::Loader(store).applyText(stateFile(state.range(0)), "bench.json");
-  const auto config = Zel::ptr_cast<Acl::Config>(store->getEntity("acl/config"));
-  const auto intfConfig = Zel::ptr_cast<Acl::IntfConfig>(store->getEntity("acl/intf/config/all"));
+  const EgressState egress(state.range(0));
+  const EgressState oneBinding(1);
   AclUtils::IntfDeviceNameResolver old = AclUtils::intfDeviceNameResolverIs(
       [](const Zel::String8& intf) { return Zel::String8(intf == "Ethernet0" ? "lo" : "et"); });
   DropLogs logs;
@@ -236,12 +268,28 @@ void BM_NflogPacketMessage(benchmark::State& state) {
   const std::vector<uint32_t> words = packetMessage();
   const auto* nlh = reinterpret_cast<const nlmsghdr*>(words.data());
 
-  const double floor = nanosPer([nlh] {
+  // The floor does what a message needs the cheapest way: the attributes
+  // read, the payload copied and decoded, the out-device's bindings found by
+  // one look-up of its name in a map made beforehand, and the bound ACL's
+  // first match. It leaves out only the name's system call (reported apart
+  // as "name_ns"; the agent keeps names) and the line, which the per-line
+  // limit drops for a repeated packet in both.
+  const Zel::PtrConst<Acl::AclTypeConfig> ipConfig = egress.config->config(Acl::ip());
+  const Zel::PtrConst<Acl::AclConfig> logged = ipConfig->acl(Zel::Name("logged"));
+  const std::unordered_map<std::string, Zel::PtrConst<Acl::AclConfig>> aclByDevice = {
+      {"lo", logged}};
+  const double floor = nanosPer([&] {
     const Vantor::NflogPacketAttrs a = Vantor::nflogPacketAttrs(nlh);
     const Mivo::Pkt::Ptr pkt = Mivo::globalPktManager()->newPkt();
     pkt->stringValueIs(
         std::string_view(reinterpret_cast<const char*>(a.payload.data), a.payload.size));
-    benchmark::DoNotOptimize(pkt->bytes());
+    Vantor::PacketViews v;
+    Vantor::decodeLoggedIpv4(pkt, v);
+    const auto acl = aclByDevice.find("lo");
+    Acl::IpRuleConfig rule;
+    benchmark::DoNotOptimize(acl != aclByDevice.end() &&
+                             Vantor::matchesIpAcl(v.ip, v.icmp, v.tcp, v.udp, acl->second, &rule) &&
+                             rule.log());
   });
   // Devices are named on a socket, as the NFLOG socket names them.
   const int nameSocket = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -252,22 +300,77 @@ void BM_NflogPacketMessage(benchmark::State& state) {
     benchmark::DoNotOptimize(ioctl(nameSocket, SIOCGIFNAME, &request));
   });
   const auto start = std::chrono::steady_clock::now();
-  // The names kept from one message to the next, as the agent's socket does.
-  Vantor::NflogDeviceNames names(nameSocket);
-  for (auto _ : state) Vantor::parseNflogMsg(nlh, config, intfConfig, names);
-  close(nameSocket);
+  {
+    Vantor::NflogDeviceNames names(nameSocket);
+    Vantor::NflogEgressBindings bindings;
+    for (auto _ : state) {
+      Vantor::parseNflogMsg(nlh, egress.config, egress.intfConfig, names, bindings);
+    }
+  }
   const std::chrono::duration<double, std::nano> d = std::chrono::steady_clock::now() - start;
   const double perParse = d.count() / static_cast<double>(state.iterations());
+  const double atOne = keptParseNanos(oneBinding, nlh, nameSocket);
+  close(nameSocket);
   state.counters["floor_ns"] = floor;
   state.counters["ratio"] = perParse / floor;
   state.counters["name_ns"] = nameNs;
-  state.SetLabel("floor: attributes and payload copy only, no binding walk, name lookup or match");
+  state.counters["one_binding_ns"] = atOne;
+  state.counters["vs_one_binding"] = perParse / atOne;
+  state.SetLabel("floor: attributes, copy, decode, one map look-up and the match; no name call");
   state.SetItemsProcessed(state.iterations());
   state.SetComplexityN(state.range(0));
   Zel::logSinkIs(oldSink);
   AclUtils::intfDeviceNameResolverIs(std::move(old));
 }
-BENCHMARK(BM_NflogPacketMessage)->Arg(1)->Arg(100)->Arg(1000)->Complexity();
+BENCHMARK(BM_NflogPacketMessage)->Arg(1)->Arg(100)->Arg(1000)->Arg(4096)->Complexity();
+
+// ---- The logged-frame filter ------------------------------------------------
+
+// An IPv4 ACL of `rules` rules bound ingress on Ethernet1, of which the last
+// ten log: none of the others and the first nine logged ones match the
+// benchmark's TCP frame to port 22; the last one matches every packet.
+std::string filterStateFile(int64_t rules) {
+  std::string text;
+  for (int64_t r = 1; r <= rules; ++r) {
+    const bool logs = r > rules - 10;
+    text += std::string(r > 1 ? ", " : "") + "\"" + std::to_string(r * 10) + "\": { " +
+            "\"action\": \"deny\"" + (logs ? ", \"log\": true" : "");
+    if (r < rules) {
+      text += std::string(", \"protocol\": ") + (logs ? "\"udp\"" : "\"tcp\"") +
+              ", \"dport\": " + std::to_string(1000 + r);
+    }
+    text += " }";
+  }
+  return R"({ "acl/config": { "ip": { "acls": { "long": { "rules": { )" + text +
+         R"( } } } } }, "acl/intf/config/all": { "ip": { "in": { "Ethernet1": "long" } } } })";
+}
+
+double filterNanos(int64_t rules, const std::string& frame) {
+  Zel::Ptr<Zorbel::EntityManager> store(new Zorbel::EntityManager());
+  StateFile::Loader(store).applyText(filterStateFile(rules), "bench.json");
+  const Mivo::PamFrameFilter filter = Vantor::loggedFrameFilter(
+      Zel::ptr_cast<Acl::Config>(store->getEntity("acl/config")),
+      Zel::ptr_cast<Acl::IntfConfig>(store->getEntity("acl/intf/config/all")));
+  const Mivo::IntfId intf("Ethernet1");
+  if (!filter(intf, Mivo::PamDirection::ingress, frame)) return -1;
+  return nanosPer(
+      [&] { benchmark::DoNotOptimize(filter(intf, Mivo::PamDirection::ingress, frame)); });
+}
+
+// One frame through the filter a host gives its packet-access devices, with
+// an ACL of N rules of which ten log. Floor: the same frame with an ACL of
+// ten rules, all logging, in the same run ("vs_10_rules").
+void BM_LoggedFrameFilter(benchmark::State& state) {
+  const std::string frame = taggedIpv4Tcp();
+  const double floor = filterNanos(10, frame);
+  double perFrame = 0;
+  for (auto _ : state) perFrame = filterNanos(state.range(0), frame);
+  state.counters["floor_ns"] = floor;
+  state.counters["frame_ns"] = perFrame;
+  state.counters["vs_10_rules"] = perFrame / floor;
+  state.SetLabel("floor: an ACL of 10 rules, all logging");
+}
+BENCHMARK(BM_LoggedFrameFilter)->Arg(10)->Arg(1000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // ---- NFLOG capacity ----------------------------------------------------------
 

@@ -1,5 +1,7 @@
 #include "logging/LoggedRuleHit.h"
 
+#include <memory>
+
 #include "acl/AclIntf.h"
 #include "acl/AclTypeConfig.h"
 #include "acl/IntfTypeConfig.h"
@@ -48,7 +50,8 @@ Zel::PtrConst<Acl::AclConfig> boundAcl(const Zel::PtrConst<Acl::Config>& config,
 
 bool frameHitsLoggedRule(const Zel::PtrConst<Acl::Config>& config,
                          const Zel::PtrConst<Acl::IntfConfig>& intfConfig, const Mivo::IntfId& intf,
-                         Mivo::PamDirection direction, std::string_view frame) {
+                         Mivo::PamDirection direction, std::string_view frame,
+                         LoggedRules& loggedRules) {
   if (droppedByLogger(frame)) return false;
   // The bindings first: a frame of an interface without one is not decoded.
   const Acl::AclDirection ip6Direction =
@@ -56,27 +59,31 @@ bool frameHitsLoggedRule(const Zel::PtrConst<Acl::Config>& config,
   const auto macAcl = boundAcl(config, intfConfig, Acl::mac(), Acl::in(), intf);
   const auto ipAcl = boundAcl(config, intfConfig, Acl::ip(), Acl::in(), intf);
   const auto ip6Acl = boundAcl(config, intfConfig, Acl::ipv6(), ip6Direction, intf);
-  if (!macAcl && !ipAcl && !ip6Acl) return false;
+  const auto* macRules = macAcl ? &loggedRules.macRules(*macAcl) : nullptr;
+  const auto* ipRules = ipAcl ? &loggedRules.ipRules(*ipAcl) : nullptr;
+  const auto* ip6Rules = ip6Acl ? &loggedRules.ip6Rules(*ip6Acl) : nullptr;
+  // Nor is one whose ACLs log nothing.
+  if ((!macRules || macRules->empty()) && (!ipRules || ipRules->empty()) &&
+      (!ip6Rules || ip6Rules->empty())) {
+    return false;
+  }
   const Mivo::Pkt::Ptr pkt = Mivo::globalPktManager()->newPkt();
   pkt->stringValueIs(frame);
   const LoggedFrame decoded = decodeLoggedFrame(pkt);
   if (!decoded.matchable) return false;
-  if (macAcl) {
-    Acl::MacRuleConfig rule;
-    if (matchesMacAcl(decoded.eth, decoded.tag, macAcl, &rule) && rule.log()) return true;
-  }
-  if (decoded.ip && ipAcl) {
-    Acl::IpRuleConfig rule;
-    if (matchesIpAcl(decoded.ip, decoded.icmp, decoded.tcp, decoded.udp, ipAcl, &rule) &&
-        rule.log()) {
-      return true;
+  if (macRules) {
+    for (const Acl::MacRuleConfig& rule : *macRules) {
+      if (matchesMacRule(decoded.eth, decoded.tag, rule)) return true;
     }
   }
-  if (decoded.ip6 && ip6Acl) {
-    Acl::Ip6RuleConfig rule;
-    if (matchesIp6Acl(decoded.ip6, decoded.icmp6, decoded.tcp, decoded.udp, ip6Acl, &rule) &&
-        rule.log()) {
-      return true;
+  if (decoded.ip && ipRules) {
+    for (const Acl::IpRuleConfig& rule : *ipRules) {
+      if (matchesIpRule(decoded.ip, decoded.icmp, decoded.tcp, decoded.udp, rule)) return true;
+    }
+  }
+  if (decoded.ip6 && ip6Rules) {
+    for (const Acl::Ip6RuleConfig& rule : *ip6Rules) {
+      if (matchesIp6Rule(decoded.ip6, decoded.icmp6, decoded.tcp, decoded.udp, rule)) return true;
     }
   }
   return false;
@@ -84,9 +91,11 @@ bool frameHitsLoggedRule(const Zel::PtrConst<Acl::Config>& config,
 
 Mivo::PamFrameFilter loggedFrameFilter(Zel::PtrConst<Acl::Config> config,
                                        Zel::PtrConst<Acl::IntfConfig> intfConfig) {
-  return [config, intfConfig](const Mivo::IntfId& intf, Mivo::PamDirection direction,
-                              std::string_view frame) {
-    return frameHitsLoggedRule(config, intfConfig, intf, direction, frame);
+  // The filter's copies share one record of logged rules.
+  auto loggedRules = std::make_shared<LoggedRules>();
+  return [config, intfConfig, loggedRules](const Mivo::IntfId& intf, Mivo::PamDirection direction,
+                                           std::string_view frame) {
+    return frameHitsLoggedRule(config, intfConfig, intf, direction, frame, *loggedRules);
   };
 }
 

@@ -327,4 +327,19 @@ bool matchesMacAcl(const Mivo::EthHdr& eth, const Mivo::Eth8021QHdr& tag,
       *acl, rule, [&](const Acl::MacFilter& filter) { return matchesMacFilter(eth, tag, filter); });
 }
 
+bool matchesIpRule(const Mivo::IpHdr& ip, const Mivo::IcmpHdr& icmp, const Mivo::TcpHdr& tcp,
+                   const Mivo::UdpHdr& udp, const Acl::IpRuleConfig& rule) {
+  return matchesIpFilter(ip, icmp, tcp, udp, rule.filter());
+}
+
+bool matchesIp6Rule(const Mivo::Ip6Hdr& ip6, const Mivo::Icmp6Hdr& icmp6, const Mivo::TcpHdr& tcp,
+                    const Mivo::UdpHdr& udp, const Acl::Ip6RuleConfig& rule) {
+  return matchesIp6Filter(ip6, icmp6, tcp, udp, rule.filter());
+}
+
+bool matchesMacRule(const Mivo::EthHdr& eth, const Mivo::Eth8021QHdr& tag,
+                    const Acl::MacRuleConfig& rule) {
+  return matchesMacFilter(eth, tag, rule.filter());
+}
+
 }  // namespace Vantor

@@ -57,4 +57,14 @@ bool matchesIp6Acl(const Mivo::Ip6Hdr& ip6, const Mivo::Icmp6Hdr& icmp6, const M
 bool matchesMacAcl(const Mivo::EthHdr& eth, const Mivo::Eth8021QHdr& tag,
                    const Zel::PtrConst<Acl::AclConfig>& acl, Acl::MacRuleConfig* rule);
 
+// One rule's criteria alone, without the walk: does the packet match the
+// rule? For callers that keep a few rules of an ACL apart (the logged-frame
+// filter keeps the rules with the log option).
+bool matchesIpRule(const Mivo::IpHdr& ip, const Mivo::IcmpHdr& icmp, const Mivo::TcpHdr& tcp,
+                   const Mivo::UdpHdr& udp, const Acl::IpRuleConfig& rule);
+bool matchesIp6Rule(const Mivo::Ip6Hdr& ip6, const Mivo::Icmp6Hdr& icmp6, const Mivo::TcpHdr& tcp,
+                    const Mivo::UdpHdr& udp, const Acl::Ip6RuleConfig& rule);
+bool matchesMacRule(const Mivo::EthHdr& eth, const Mivo::Eth8021QHdr& tag,
+                    const Acl::MacRuleConfig& rule);
+
 }  // namespace Vantor

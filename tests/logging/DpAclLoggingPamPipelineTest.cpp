@@ -166,8 +166,8 @@ TEST_F(PipelineTest, RuntsAndLinkLocalFramesAreDroppedBeforeMatching) {
 }
 
 // The frame filter a host gives its packet-access devices keeps exactly the
-// frames that give a line: it is put to each frame and kind of device, and
-// the frame then goes through the pipeline.
+// frames that give a line where each ACL has one rule: it is put to each
+// frame and kind of device, and the frame then goes through the pipeline.
 TEST_F(PipelineTest, LoggedFrameFilterKeepsExactlyTheFramesThatGiveALine) {
   aclIs(Acl::mac(), "macs", {rule<Acl::MacRuleConfig>(Acl::permit(), false)});
   aclIs(Acl::ip(), "ips", {rule<Acl::IpRuleConfig>(Acl::deny(), true)});
@@ -211,6 +211,39 @@ TEST_F(PipelineTest, LoggedFrameFilterKeepsExactlyTheFramesThatGiveALine) {
   }
   // Another interface has no ACL bound.
   EXPECT_FALSE(filter(IntfId("Ethernet2"), Mivo::PamDirection::ingress, cases[0].frame.view()));
+}
+
+// The filter tests the logged rules alone: a frame that one of them matches
+// is kept even where an earlier rule is the first match (the pipeline then
+// writes no line), and a change of a rule is seen by the next frame.
+TEST_F(PipelineTest, LoggedFrameFilterTestsTheLoggedRulesAsTheyStand) {
+  aclIs(
+      Acl::ip(), "ips",
+      {rule<Acl::IpRuleConfig>(Acl::permit(), false), rule<Acl::IpRuleConfig>(Acl::deny(), true)});
+  bind(Acl::ip(), Acl::in(), "ips");
+  const FrameBytes frame = eth(0x0800).append(ipv4(6, tcp(1024, 22)));
+  const Mivo::PamFrameFilter filter = Vantor::loggedFrameFilter(config, bindings);
+  const auto kept = [&] {
+    return filter(IntfId("Ethernet1"), Mivo::PamDirection::ingress, frame.view());
+  };
+  const Zel::Ptr<Acl::AclSubConfig> rules =
+      config->config(Acl::ip())->acl(Zel::Name("ips"))->currCfg();
+  EXPECT_TRUE(kept()) << "the logged rule behind the first match";
+  receive({frame});
+  EXPECT_EQ(lines(), Lines{});
+
+  rules->ipRuleByIdIs(Acl::UniqueId(20), rule<Acl::IpRuleConfig>(Acl::deny(), false));
+  EXPECT_FALSE(kept()) << "no rule logs";
+
+  rules->ipRuleByIdIs(Acl::UniqueId(10), rule<Acl::IpRuleConfig>(Acl::permit(), true));
+  EXPECT_TRUE(kept()) << "the first rule logs";
+  logs.clear();
+  receive({frame});
+  EXPECT_EQ(lines(), (Lines{"%ACL-6-IPACCESS: list ips Ethernet1 permitted tcp 10.0.0.1(1024) -> "
+                            "10.0.0.2(22)"}));
+
+  rules->ruleBySequenceDel(10);
+  EXPECT_FALSE(kept()) << "the logging rule out of the sequence";
 }
 
 }  // namespace
