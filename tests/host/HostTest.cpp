@@ -184,7 +184,20 @@ TEST(HostDryRun, UnusableTraceSettingsAreEachSaidOnce) {
        "vantor-host: warning: VANTOR_TRACE 'acl/0-9': no trace "
        "facility 'acl' (facilities: Acl, Interface, StateFile, Zel, "
        "Zorbel, *)"},
-      {{"VANTOR_TRACE=Acl"}, "vantor-host: warning: VANTOR_TRACE 'Acl' names no facility"},
+      {{"VANTOR_TRACE=Acl"},
+       "vantor-host: warning: VANTOR_TRACE 'Acl': facility 'Acl' has no levels (FACILITY/LEVELS, "
+       "e.g. Acl/0-9 or Acl/0,8-9; facilities: Acl, Interface, StateFile, Zel, Zorbel, *)"},
+      {{"VANTOR_TRACE=*"}, "vantor-host: warning: VANTOR_TRACE '*': facility '*' has no levels"},
+      {{"VANTOR_TRACE=Acl/x"},
+       "vantor-host: warning: VANTOR_TRACE 'Acl/x': 'x' of facility 'Acl' is not a level 0-9 or "
+       "a range of them ("},
+      {{"VANTOR_TRACE=Acl/9-0"},
+       "vantor-host: warning: VANTOR_TRACE 'Acl/9-0': levels '9-0' of facility 'Acl' run "
+       "backwards (no level is in them; write 0-9)"},
+      {{"VANTOR_TRACE=Acl/0,8-9,Zel/"},
+       "vantor-host: warning: VANTOR_TRACE 'Acl/0,8-9,Zel/': facility 'Zel' has no levels ("},
+      {{"VANTOR_TRACE=Acl/0,x"}, "VANTOR_TRACE 'Acl/0,x': 'x' of facility 'Acl' is not a level"},
+      {{"VANTOR_TRACE="}, "vantor-host: warning: VANTOR_TRACE '' names no facility"},
       {{"VANTOR_TRACE=Acl/0", "VANTOR_TRACE_FILE=" + dir.file("no/trace")},
        "VANTOR_TRACE_FILE " + dir.file("no/trace") +
            " cannot be opened: No such file or "
@@ -201,6 +214,13 @@ TEST(HostDryRun, UnusableTraceSettingsAreEachSaidOnce) {
     EXPECT_NE(at, std::string::npos) << c.message << "\nin: " << r.err.substr(0, 2000);
     EXPECT_EQ(r.err.find(c.message, at + 1), std::string::npos) << "said twice: " << c.message;
     EXPECT_EQ(r.out, slurp(kLabDryRun));
+  }
+  // Settings that trace what they say are taken without a word.
+  for (const char* setting : {"Zorbel/9", "Zorbel/0,8-9", "Zorbel/9,Zel/9", "Zorbel/3-3"}) {
+    HostRun r = runHost({"--state", kLab, "--dry-run", "--run-for", "0"},
+                        {std::string("VANTOR_TRACE=") + setting});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("warning: VANTOR_TRACE"), std::string::npos) << setting << "\n" << r.err;
   }
 }
 
