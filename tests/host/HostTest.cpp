@@ -167,7 +167,9 @@ TEST(HostDryRun, HelpGivesTheExitCodesSignalsAndEnvironment) {
   HostRun r = runHost({"--help"});
   EXPECT_EQ(r.status, 0);
   for (const char* part : {"--state FILE", "exit status:", "  2  ", "SIGHUP", "SIGUSR1",
-                           "SIGTERM, SIGINT", "VANTOR_TRACE_FILE", "TELLMARKDIR"}) {
+                           "SIGTERM, SIGINT", "VANTOR_TRACE_FILE", "TELLMARKDIR", "lock file",
+                           "/run/vantor", "retry", "0.5 s", "(a path, '.', '..'", "%ACL-6-IPACCESS",
+                           "standard error", "kernel log", "nf_log_all_netns"}) {
     EXPECT_NE(r.out.find(part), std::string::npos) << part << "\nin: " << r.out;
   }
 }
