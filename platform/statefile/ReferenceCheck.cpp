@@ -137,12 +137,22 @@ class Checker {
 
   // The defined interface of the nearest spelling: the same name but for
   // blanks around it and case, else one at most two edits away.
-  std::string nearestInterface(const std::string& name) const {
+  std::string nearestInterface(const std::string& name) {
     if (auto it = readAs_.find(readAs(name)); it != readAs_.end()) return it->second;
+    // A search compares the name with every interface: in a file of
+    // thousands of unknown bindings only the first ones are searched.
+    constexpr size_t kSearches = 100;
+    if (searches_ == kSearches) return {};
+    ++searches_;
     constexpr size_t kClose = 2;
+    // Interface names are short; a long key is no misspelling of one, and
+    // comparing it would cost its length squared.
+    constexpr size_t kLongestCompared = 64;
+    if (name.size() > kLongestCompared) return {};
     std::string best;
     size_t bestDistance = kClose + 1;
     for (const std::string& candidate : interfaces_) {
+      if (candidate.size() > kLongestCompared) continue;
       const size_t d = editDistance(name, candidate, kClose);
       if (d < bestDistance) {
         bestDistance = d;
@@ -245,6 +255,7 @@ class Checker {
   const std::string& source_;
   std::vector<Warning> warnings_;
   std::set<std::string> interfaces_;
+  size_t searches_ = 0;
   std::map<std::string, std::string> readAs_;  // by the name as read, the name
 };
 
