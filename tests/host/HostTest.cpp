@@ -508,6 +508,14 @@ TEST(HostDryRun, StateFileMistakesAreRefusedOrWarnedAboutWithTheirPath) {
        true,
        "acl/config.ip.acls.egress-web.rules.20.action: unknown action '" + std::string(64, 'd') +
            "...' (1048576 bytes) (permit, deny or a number)\n"},
+      {"log facility with a line feed",
+       [](json& d) {
+         d["logging/config"]["facilityConfig"]["AC\nL"] = {{"logLevel", 6}};
+       },
+       {},
+       false,
+       "logging/config.facilityConfig.AC\\x0aL: no log message has this facility, so the entry "
+       "has no effect (facilities: ACL)\n"},
       {"data-plane limit out of its range",
        [](json& d) { d["cell/1/acl/status/dp"]["slot3"]["dpAclPayloadMaxL2Index"] = 70000; },
        {},
