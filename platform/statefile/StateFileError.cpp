@@ -32,7 +32,15 @@ std::string oneLine(const std::string& text) {
 std::string messageText(const std::string& file, const std::string& jsonPath,
                         const std::string& problem) {
   std::string text = Zel::printableText(file) + ": ";
-  if (!jsonPath.empty()) text += Zel::printableText(jsonPath) + ": ";
+  if (!jsonPath.empty()) {
+    // A key may be as long as the file: the line stays of a bounded length.
+    constexpr size_t kPathBytes = 1024;
+    std::string path = Zel::printableText(jsonPath);
+    if (path.size() > kPathBytes) {
+      path = path.substr(0, kPathBytes) + "... (" + std::to_string(jsonPath.size()) + " bytes)";
+    }
+    text += path + ": ";
+  }
   return text + oneLine(problem);
 }
 

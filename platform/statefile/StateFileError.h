@@ -15,8 +15,9 @@
 namespace StateFile {
 
 // "<file>: <path>: <problem>" ("<file>: <problem>" without a path), with the
-// file and the path escaped (Zel::printableText) and the problem's control
-// bytes written as \xNN.
+// file and the path escaped (Zel::printableText), a path of more than 1024
+// bytes cut there (with its length), and the problem's control bytes written
+// as \xNN.
 std::string messageText(const std::string& file, const std::string& jsonPath,
                         const std::string& problem);
 

@@ -516,6 +516,12 @@ TEST(HostDryRun, StateFileMistakesAreRefusedOrWarnedAboutWithTheirPath) {
        false,
        "logging/config.facilityConfig.AC\\x0aL: no log message has this facility, so the entry "
        "has no effect (facilities: ACL)\n"},
+      {"a megabyte of key",
+       {},
+       R"({"acl/config": {")" + std::string(1 << 20, 'k') + R"(": 1}})",
+       true,
+       "acl/config." + std::string(1013, 'k') +
+           "... (1048587 bytes): unknown field (known: cpAclMode, service, ip, ipv6, mac)\n"},
       {"data-plane limit out of its range",
        [](json& d) { d["cell/1/acl/status/dp"]["slot3"]["dpAclPayloadMaxL2Index"] = 70000; },
        {},
