@@ -5,7 +5,9 @@
 // (and the exit status 2). A reload (SIGHUP) may happen long after start, so
 // its lines begin like the log lines, with the local time: one line naming
 // the file reloaded, or one line telling why it was not applied. Warnings of
-// an applied file are "vantor-host: warning: <file>: <path>: <problem>".
+// an applied file are "vantor-host: warning: <file>: <path>: <problem>",
+// at start and on every reload. Paths and the file's values are escaped
+// (StateFile::messageText), so each message is one line.
 
 #include <string>
 #include <vector>

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <set>
 
+#include "statefile/StateFileWarning.h"
 #include "zel/LogHandle.h"
 
 namespace VantorHost {
@@ -18,11 +19,14 @@ int warnUnknownLogFacilities(const Zel::LogConfig* config, const std::string& so
   for (const auto& [name, entry] : config->facilityConfigMap()) {
     if (known.count(name)) continue;
     ++unknown;
-    std::fprintf(stderr,
-                 "vantor-host: warning: %s: %s.facilityConfig.%s: no log message has this "
-                 "facility, so the entry has no effect (facilities: %s)\n",
-                 source.c_str(), configPath.c_str(), std::string(name).c_str(),
-                 knownText.empty() ? "none" : knownText.c_str());
+    // The name is the file's key: escaped like every path of a state-file
+    // warning, a NUL or a line feed in it cannot cut or split the line.
+    const StateFile::Warning warning{
+        source, configPath + ".facilityConfig." + std::string(name),
+        "no log message has this facility, so the entry has no effect (facilities: " +
+            (knownText.empty() ? std::string("none") : knownText) + ")"};
+    const std::string line = "vantor-host: warning: " + warning.text() + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
   }
   return unknown;
 }

@@ -92,7 +92,7 @@ Acl::CpAclMode cpAclMode(const JsonReader& value) {
   const std::string text = value.text();
   Acl::CpAclMode mode = Acl::CpAclMode::global;
   if (!Acl::cpAclModeFromText(text, &mode)) {
-    value.fail("unknown mode '" + text + "' (global, perVrf or a number)");
+    value.fail("unknown mode " + JsonReader::quoted(text) + " (global, perVrf or a number)");
   }
   return mode;
 }

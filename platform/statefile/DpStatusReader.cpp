@@ -2,6 +2,7 @@
 
 #include "acl/StatusDp.h"
 #include "statefile/AclConfigReader.h"
+#include "zel/Exception.h"
 #include "zel/TextForm.h"
 
 namespace StateFile {
@@ -15,14 +16,47 @@ const Zel::AttrAccess* scalarAttr(const Acl::StatusDp& entity, const std::string
   return nullptr;
 }
 
+bool accepts(const Zel::AttrAccess& attr, Acl::StatusDp* scratch, const Zel::String8& text) {
+  try {
+    attr.set(scratch, text);
+    return true;
+  } catch (const Zel::Exception&) {
+    return false;
+  }
+}
+
+// The largest value a numeric attribute holds: its type's, found by what
+// it accepts (the attributes are unsigned integers of 8 to 64 bits).
+uint64_t largestAccepted(const Zel::AttrAccess& attr, Acl::StatusDp* scratch) {
+  const Zel::String8 saved = attr.get(scratch);
+  uint64_t largest = 0;
+  for (uint64_t high :
+       {uint64_t(UINT8_MAX), uint64_t(UINT16_MAX), uint64_t(UINT32_MAX), uint64_t(UINT64_MAX)}) {
+    if (!accepts(attr, scratch, Zel::String8(std::to_string(high)))) break;
+    largest = high;
+  }
+  attr.set(scratch, saved);
+  return largest;
+}
+
 // The text form of one scalar, checked by storing it into a scratch status.
 Zel::String8 scalarText(const JsonReader& value, const Zel::AttrAccess& attr,
                         Acl::StatusDp* scratch) {
   const Zel::String8 current = attr.get(scratch);
   const bool isFlag = current == Zel::valueToStrep(true) || current == Zel::valueToStrep(false);
-  const Zel::String8 text = isFlag ? Zel::valueToStrep(value.flag())
-                                   : Zel::String8(std::to_string(value.unsignedIn(0, UINT64_MAX)));
-  value.guard([&] { attr.set(scratch, text); });
+  if (isFlag) {
+    const Zel::String8 text = Zel::valueToStrep(value.flag());
+    value.guard([&] { attr.set(scratch, text); });
+    return text;
+  }
+  const uint64_t number = value.unsignedIn(0, UINT64_MAX, attr.name);
+  const Zel::String8 text(std::to_string(number));
+  // The model's own refusal names the column of the number's text, not the
+  // range the value must be in.
+  if (!accepts(attr, scratch, text)) {
+    value.fail(std::string(attr.name) + " " + std::string(text) + " is out of range 0-" +
+               std::to_string(largestAccepted(attr, scratch)));
+  }
   return text;
 }
 

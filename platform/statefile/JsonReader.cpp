@@ -5,6 +5,8 @@
 #include <limits>
 #include <vector>
 
+#include "zel/PrintableText.h"
+
 namespace StateFile {
 
 namespace {
@@ -16,11 +18,12 @@ std::string rangeText(const char* what, const std::string& value, int64_t low, u
 
 }  // namespace
 
-JsonReader::JsonReader(const nlohmann::json& document, const std::string& file)
-    : value_(&document), file_(&file) {}
+JsonReader::JsonReader(const nlohmann::json& document, const std::string& file,
+                       std::vector<Warning>* warnings)
+    : value_(&document), file_(&file), warnings_(warnings) {}
 
 JsonReader JsonReader::child(const nlohmann::json* value, std::string key) const {
-  return JsonReader(value, this, std::move(key), file_);
+  return JsonReader(value, this, std::move(key), file_, warnings_);
 }
 
 std::string JsonReader::path() const {
@@ -117,14 +120,31 @@ uint64_t JsonReader::decimalIn(std::string_view text, uint64_t low, uint64_t hig
   const char* end = text.data() + text.size();
   auto [stop, ec] = std::from_chars(text.data(), end, v);
   const bool digits = !text.empty() && text.front() >= '0' && text.front() <= '9';
-  if (!digits || stop != end)
-    fail(std::string(what) + " '" + std::string(text) + "' is not a number");
+  if (!digits || stop != end) fail(std::string(what) + " " + quoted(text) + " is not a number");
   if (ec == std::errc::result_out_of_range || v < low || v > high) {
-    fail(rangeText(what, std::string(text), int64_t(low), high));
+    // Digits only, but there may be a megabyte of them.
+    const std::string shown = text.size() > kQuotedBytes ? quoted(text) : std::string(text);
+    fail(rangeText(what, shown, int64_t(low), high));
   }
   return v;
 }
 
 void JsonReader::fail(const std::string& problem) const { throw Error(*file_, path(), problem); }
+
+void JsonReader::warn(const std::string& problem) const {
+  if (warnings_) warnings_->push_back({*file_, path(), problem});
+}
+
+std::string JsonReader::bounded(std::string_view problem) {
+  if (problem.size() <= kProblemBytes) return std::string(problem);
+  return std::string(problem.substr(0, kProblemBytes)) + "... (" + std::to_string(problem.size()) +
+         " bytes)";
+}
+
+std::string JsonReader::quoted(std::string_view value) {
+  if (value.size() <= kQuotedBytes) return "'" + Zel::printableText(value) + "'";
+  return "'" + Zel::printableText(value.substr(0, kQuotedBytes)) + "...' (" +
+         std::to_string(value.size()) + " bytes)";
+}
 
 }  // namespace StateFile

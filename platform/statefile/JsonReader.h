@@ -18,16 +18,20 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "statefile/StateFileError.h"
+#include "statefile/StateFileWarning.h"
 #include "zel/Exception.h"
 
 namespace StateFile {
 
 class JsonReader {
  public:
-  // The document of a file.
-  JsonReader(const nlohmann::json& document, const std::string& file);
+  // The document of a file. With `warnings`, warn() adds to it, from this
+  // reader and every reader that comes from it.
+  JsonReader(const nlohmann::json& document, const std::string& file,
+             std::vector<Warning>* warnings = nullptr);
 
   bool present() const { return value_ != nullptr; }
   bool isNull() const { return value_ && value_->is_null(); }
@@ -64,6 +68,18 @@ class JsonReader {
                      const char* what = "value") const;
 
   [[noreturn]] void fail(const std::string& problem) const;
+  // Something applied as written that is most often a mistake, at this path.
+  void warn(const std::string& problem) const;
+  // A value from the file as it stands in a message: between single quotes,
+  // escaped (Zel::printableText), and cut after kQuotedBytes bytes, which
+  // the message then says ("'aaaa...' (1048576 bytes)"), so that a line stays
+  // one line of a bounded length.
+  static constexpr size_t kQuotedBytes = 64;
+  static std::string quoted(std::string_view value);
+  // A problem text from elsewhere (a model's check quoting the value),
+  // cut after kProblemBytes bytes the same way.
+  static constexpr size_t kProblemBytes = 256;
+  static std::string bounded(std::string_view problem);
   // Runs f and turns a value check of the model (a Zel::Exception, e.g.
   // "VrfName::bytes > 100 not allowed") into an Error at this path.
   template <class F>
@@ -71,8 +87,8 @@ class JsonReader {
 
  private:
   JsonReader(const nlohmann::json* value, const JsonReader* parent, std::string key,
-             const std::string* file)
-      : value_(value), parent_(parent), key_(std::move(key)), file_(file) {}
+             const std::string* file, std::vector<Warning>* warnings)
+      : value_(value), parent_(parent), key_(std::move(key)), file_(file), warnings_(warnings) {}
   JsonReader child(const nlohmann::json* value, std::string key) const;
   void expectPresent() const;
 
@@ -80,6 +96,7 @@ class JsonReader {
   const JsonReader* parent_ = nullptr;  // null for the document
   std::string key_;                     // the key in the parent; an element's index
   const std::string* file_;
+  std::vector<Warning>* warnings_ = nullptr;
 };
 
 template <class F>
@@ -105,7 +122,7 @@ auto JsonReader::guard(F&& f) const -> decltype(f()) {
   try {
     return f();
   } catch (const Zel::Exception& e) {
-    fail(e.what());
+    fail(bounded(e.what()));
   }
 }
 

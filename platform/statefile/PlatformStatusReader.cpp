@@ -19,7 +19,8 @@ void addDevice(const JsonReader& at, uint32_t index, const Zel::String8& name,
                DesiredState::KernelNetInfo* kni) {
   auto [it, added] = kni->devices.emplace(index, name);
   if (!added && it->second != name) {
-    at.fail("ifindex " + std::to_string(index) + " is already the device '" + it->second + "'");
+    at.fail("ifindex " + std::to_string(index) + " is already the device " +
+            JsonReader::quoted(it->second));
   }
 }
 
@@ -52,7 +53,7 @@ Ip::VrfState vrfState(const JsonReader& value) {
   const std::string text = value.text();
   Ip::VrfState state = Ip::VrfState::unknown;
   if (!Ip::vrfStateFromText(text, &state)) {
-    value.fail("unknown state '" + text + "' (up, down, unknown or a number)");
+    value.fail("unknown state " + JsonReader::quoted(text) + " (up, down, unknown or a number)");
   }
   return state;
 }
@@ -60,6 +61,21 @@ Ip::VrfState vrfState(const JsonReader& value) {
 Mivo::NamespaceName namespaceName(const JsonReader& value) {
   const std::string text = value.text();
   return value.guard([&] { return Mivo::NamespaceName(text); });
+}
+
+std::string unusableNamespaceName(const std::string& ns) {
+  std::string problem =
+      JsonReader::quoted(ns) +
+      " is not a network namespace name: the name of the namespace's file in /var/run/netns, "
+      "one path component (no '/', not '.' or '..', no control byte)";
+  for (const char* folder : {"/var/run/netns/", "/run/netns/"}) {
+    const std::string prefix(folder);
+    if (ns.size() > prefix.size() && ns.compare(0, prefix.size(), prefix) == 0) {
+      problem += "; its name is " + JsonReader::quoted(ns.substr(prefix.size()));
+      break;
+    }
+  }
+  return problem;
 }
 
 int32_t severity(const JsonReader& value) {
@@ -115,8 +131,8 @@ void PlatformStatusReader::readVrfs(const JsonReader& value, DesiredState::VrfDi
     const std::string ns = entry.networkNamespace.stringValue();
     if (name == kDefaultVrf) {
       if (!Mivo::NetnsPath::isOwn(ns)) {
-        nsValue.fail("the default VRF is in the agent's own namespace, not '" +
-                     Mivo::NetnsPath::printable(ns) + "'");
+        nsValue.fail("the default VRF is in the agent's own namespace, not " +
+                     JsonReader::quoted(ns));
       }
       return;
     }
@@ -124,14 +140,17 @@ void PlatformStatusReader::readVrfs(const JsonReader& value, DesiredState::VrfDi
       vrf.fail("needs a networkNamespace of its own (only the default VRF is in the agent's)");
     }
     if (Mivo::NetnsPath::isOwn(ns)) {
-      nsValue.fail("'" + ns +
-                   "' is the agent's own namespace, the default VRF's: every other VRF "
+      nsValue.fail(JsonReader::quoted(ns) +
+                   " is the agent's own namespace, the default VRF's: every other VRF "
                    "needs a namespace of its own");
     }
+    // The namespace file is found by its name; anything else (a path) makes
+    // every apply of the VRF fail, later, one retry after the other.
+    if (!Mivo::NetnsPath::isPlainName(ns)) nsValue.fail(unusableNamespaceName(ns));
     auto [owner, added] = vrfOfNamespace.emplace(ns, name);
     if (!added) {
-      nsValue.fail("namespace '" + Mivo::NetnsPath::printable(ns) + "' is also that of VRF '" +
-                   owner->second + "'");
+      nsValue.fail("namespace " + JsonReader::quoted(ns) + " is also that of VRF " +
+                   JsonReader::quoted(owner->second));
     }
   });
 }

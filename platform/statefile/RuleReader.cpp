@@ -1,5 +1,6 @@
 #include "statefile/RuleReader.h"
 
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -79,8 +80,8 @@ Acl::PortSpec portSpec(const JsonReader& value) {
   if (parts.empty()) value.fail("empty port specification");
   const NamedValue* oper = findName(kPortOpers, parts[0]);
   if (!oper) {
-    value.fail("unknown port operator '" + std::string(parts[0]) + "' (" + namesOf(kPortOpers) +
-               ")");
+    value.fail("unknown port operator " + JsonReader::quoted(parts[0]) + " (" +
+               namesOf(kPortOpers) + ")");
   }
   if (parts.size() == 2 && oper->value == uint32_t(Acl::PortOper::range)) {
     const std::string_view token = parts[1];
@@ -110,7 +111,7 @@ Acl::TtlSpec ttlSpec(const JsonReader& value, const char* what) {
     if (parts.size() != 1) value.fail("'any' takes no value");
     return Acl::TtlSpec();
   }
-  if (parts.size() != 2) value.fail("expected one value after '" + std::string(parts[0]) + "'");
+  if (parts.size() != 2) value.fail("expected one value after " + JsonReader::quoted(parts[0]));
   return Acl::TtlSpec(int32_t(oper->value), uint8_t(value.decimalIn(parts[1], 0, 255, what)));
 }
 
@@ -120,7 +121,9 @@ uint32_t tcpFlags(const JsonReader& value) {
   value.forEachElement([&](const JsonReader& element) {
     const std::string name = element.text();
     const NamedValue* flag = findName(kTcpFlags, name);
-    if (!flag) element.fail("unknown TCP flag '" + name + "' (" + namesOf(kTcpFlags) + ")");
+    if (!flag)
+      element.fail("unknown TCP flag " + JsonReader::quoted(name) + " (" + namesOf(kTcpFlags) +
+                   ")");
     flags |= flag->value;
   });
   return flags;
@@ -134,16 +137,49 @@ uint16_t icmpValue(const JsonReader& value) {
 
 bool isAny(const JsonReader& value) { return value.isString() && value.text() == "any"; }
 
+// An address with bits set past its prefix matches the whole prefix; most
+// often one host (a /32) was meant.
+void warnHostBits(const JsonReader& value, const std::string& text, const std::string& taken) {
+  value.warn("address " + JsonReader::quoted(text) + " has bits set past its prefix: it matches " +
+             taken + " (one host is written without a prefix)");
+}
+
 Mivo::IpAddrWithFullMask ipv4Prefix(const JsonReader& value) {
   if (isAny(value)) return Mivo::IpAddrWithFullMask();
   const std::string text = value.text();
-  return value.guard([&] { return Mivo::IpAddrWithFullMask(text); });
+  const auto prefix = value.guard([&] { return Mivo::IpAddrWithFullMask(text); });
+  const uint32_t network = prefix.address().value() & prefix.mask().value();
+  if (network != prefix.address().value()) {
+    const Mivo::IpAddr base(network);
+    warnHostBits(value, text,
+                 std::string(base.stringValue()) + "/" +
+                     (prefix.contiguous() ? std::to_string(prefix.prefixLength())
+                                          : std::string(prefix.mask().stringValue())));
+  }
+  return prefix;
 }
 
 Mivo::Ip6AddrWithMask ipv6Prefix(const JsonReader& value) {
   if (isAny(value)) return Mivo::Ip6AddrWithMask();
   const std::string text = value.text();
-  return value.guard([&] { return Mivo::Ip6AddrWithMask(text); });
+  const auto prefix = value.guard([&] { return Mivo::Ip6AddrWithMask(text); });
+  uint8_t bytes[Mivo::Ip6Addr::size];
+  std::memcpy(bytes, prefix.address().data(), sizeof bytes);
+  bool hostBits = false;
+  for (size_t i = 0; i < sizeof bytes; ++i) {
+    const uint32_t kept = prefix.maskLen() >= 8 * (i + 1) ? 8
+                          : prefix.maskLen() > 8 * i      ? prefix.maskLen() - 8 * uint32_t(i)
+                                                          : 0;
+    const uint8_t mask = uint8_t(kept == 8 ? 0xff : (0xff00 >> kept) & 0xff);
+    hostBits = hostBits || (bytes[i] & ~mask) != 0;
+    bytes[i] &= mask;
+  }
+  if (hostBits) {
+    warnHostBits(value, text,
+                 std::string(Mivo::Ip6Addr::fromBytes(bytes).stringValue()) + "/" +
+                     std::to_string(prefix.maskLen()));
+  }
+  return prefix;
 }
 
 // "any", "aa:bb:cc:dd:ee:ff" (every bit compared) or "address/mask".
@@ -172,9 +208,10 @@ uint32_t etherType(const JsonReader& value) {
                       : c >= 'a' && c <= 'f' ? c - 'a' + 10
                       : c >= 'A' && c <= 'F' ? c - 'A' + 10
                                              : -1;
-    if (digit < 0) value.fail("'" + text + "' is not a hexadecimal number");
+    if (digit < 0) value.fail(JsonReader::quoted(text) + " is not a hexadecimal number");
     v = v * 16 + uint32_t(digit);
-    if (v > 0xFFFF) value.fail("etherType " + text + " is out of range 0-0xffff");
+    if (v > 0xFFFF)
+      value.fail("etherType " + JsonReader::quoted(text) + " is out of range 0-0xffff");
   }
   return v;
 }
@@ -233,6 +270,14 @@ void checkProtocolFit(const JsonReader& rule, const Acl::IpFilterBase& f, bool i
   }
 }
 
+// The rules of the kernel leave out a rule with a criterion they cannot
+// hold: its packets go on to the next rule, so a deny of them lets them pass.
+std::string notInKernel(const std::string& why) {
+  return why +
+         ", so this rule is left out of the kernel rules: its packets go on to the next rule "
+         "(what it denies passes)";
+}
+
 // The criteria IPv4 and IPv6 share; `ttlField` is "ttl" or "hopLimit".
 void readBase(const JsonReader& rule, const char* ttlField, Acl::IpFilterBase* f) {
   if (auto v = rule.member("protocol"); v.present()) f->protocolIs(RuleReader::protocol(v));
@@ -247,6 +292,10 @@ void readBase(const JsonReader& rule, const char* ttlField, Acl::IpFilterBase* f
   const uint32_t maxId = Acl::IpFilterBase::maxNetworkId;
   if (auto v = rule.member("tni"); v.present()) f->tniIs(uint32_t(v.unsignedIn(0, maxId, "tni")));
   if (auto v = rule.member("vni"); v.present()) f->vniIs(uint32_t(v.unsignedIn(0, maxId, "vni")));
+  for (const char* field : {"tni", "vni"}) {
+    if ((std::string_view(field) == "tni" ? f->tni() : f->vni()) == 0) continue;
+    rule.member(field).warn(notInKernel(std::string("a kernel rule cannot match a ") + field));
+  }
   checkProtocolFit(rule, *f, std::string_view(ttlField) == "hopLimit");
 }
 
@@ -258,7 +307,12 @@ Acl::IpRuleConfig ipRule(const JsonReader& rule) {
   if (auto v = rule.member("source"); v.present()) f.sourceIs(ipv4Prefix(v));
   if (auto v = rule.member("destination"); v.present()) f.destinationIs(ipv4Prefix(v));
   readBase(rule, "ttl", &f);
-  if (auto v = rule.member("fragments"); v.present()) f.fragmentsIs(v.flag());
+  if (auto v = rule.member("fragments"); v.present()) {
+    f.fragmentsIs(v.flag());
+    if (f.fragments()) {
+      v.warn(notInKernel("the kernel rules take no rule of non-initial fragments only"));
+    }
+  }
   Acl::IpRuleConfig out;
   out.filterIs(f);
   return out;
@@ -319,7 +373,7 @@ Acl::AclAction RuleReader::action(const JsonReader& value) {
   const std::string text = value.text();
   if (text == "permit") return Acl::AclAction::permit;
   if (text == "deny") return Acl::AclAction::deny;
-  value.fail("unknown action '" + text + "' (permit, deny or a number)");
+  value.fail("unknown action " + JsonReader::quoted(text) + " (permit, deny or a number)");
 }
 
 uint8_t RuleReader::protocol(const JsonReader& value) {
@@ -327,7 +381,8 @@ uint8_t RuleReader::protocol(const JsonReader& value) {
   const std::string name = value.text();
   const NamedValue* proto = findName(kProtocols, name);
   if (!proto) {
-    value.fail("unknown protocol '" + name + "' (a number 0-255 or " + namesOf(kProtocols) + ")");
+    value.fail("unknown protocol " + JsonReader::quoted(name) + " (a number 0-255 or " +
+               namesOf(kProtocols) + ")");
   }
   return uint8_t(proto->value);
 }

@@ -168,8 +168,9 @@ std::vector<Warning> Loader::apply(const std::string& path) {
 std::vector<Warning> Loader::applyText(const std::string& jsonText, const std::string& sourceName) {
   const nlohmann::json document = parseStateText(jsonText, sourceName);
   DesiredState state;
+  std::vector<Warning> warnings;
   try {
-    state = StateFileReader(paths_).read(document, sourceName);
+    state = StateFileReader(paths_).read(document, sourceName, &warnings);
   } catch (const nlohmann::json::exception& e) {
     // The readers check each value's type before taking it; this is a
     // backstop so that no library error escapes as anything but a file error.
@@ -177,7 +178,7 @@ std::vector<Warning> Loader::applyText(const std::string& jsonText, const std::s
   }
   checkVrfNamespaces(state, sourceName);
   const Targets targets = resolve(state, sourceName);
-  std::vector<Warning> warnings = danglingReferences(state, paths_, sourceName);
+  for (Warning& w : danglingReferences(state, paths_, sourceName)) warnings.push_back(std::move(w));
   write(state, targets);
   ZEL_TRACE("StateFile", 5, "Loader", "applied " << sourceName);
   return warnings;

@@ -30,7 +30,9 @@
 //    directory or a larger file is an Error, told before anything is read.
 //  - Every error of the JSON library is an Error (see JsonParse.h).
 //  - A file that applies may still name what it does not define (see
-//    ReferenceCheck.h): it is applied as written, and each such name is
+//    ReferenceCheck.h), or say what the kernel rules leave out (an address
+//    with host bits, a rule criterion no kernel rule holds; see
+//    StateFileReader.h): it is applied as written, and each such thing is
 //    returned as a Warning.
 
 #include <cstddef>

@@ -23,9 +23,9 @@ bool agentWritten(const JsonReader& value) {
 
 }  // namespace
 
-DesiredState StateFileReader::read(const nlohmann::json& document,
-                                   const std::string& source) const {
-  const JsonReader root(document, source);
+DesiredState StateFileReader::read(const nlohmann::json& document, const std::string& source,
+                                   std::vector<Warning>* warnings) const {
+  const JsonReader root(document, source, warnings);
   if (!document.is_object()) root.fail("a state file is one JSON object keyed by path");
   const std::string_view known[] = {
       paths_.aclConfig,       paths_.intfConfig,     paths_.logging,      paths_.allIntfStatus,

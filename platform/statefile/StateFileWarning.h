@@ -1,9 +1,12 @@
 #pragma once
 // Something a state file says that is applied as written but is most often
 // a mistake (a name that refers to nothing). Names the file, the JSON path
-// of the value and what is odd about it; text() is "<file>: <path>: <problem>".
+// of the value and what is odd about it; text() is "<file>: <path>: <problem>",
+// escaped as an Error's message is.
 
 #include <string>
+
+#include "statefile/StateFileError.h"
 
 namespace StateFile {
 
@@ -12,7 +15,7 @@ struct Warning {
   std::string jsonPath;
   std::string problem;
 
-  std::string text() const { return file + ": " + jsonPath + ": " + problem; }
+  std::string text() const { return messageText(file, jsonPath, problem); }
 };
 
 }  // namespace StateFile

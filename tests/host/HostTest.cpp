@@ -167,7 +167,9 @@ TEST(HostDryRun, HelpGivesTheExitCodesSignalsAndEnvironment) {
   HostRun r = runHost({"--help"});
   EXPECT_EQ(r.status, 0);
   for (const char* part : {"--state FILE", "exit status:", "  2  ", "SIGHUP", "SIGUSR1",
-                           "SIGTERM, SIGINT", "VANTOR_TRACE_FILE", "TELLMARKDIR"}) {
+                           "SIGTERM, SIGINT", "VANTOR_TRACE_FILE", "TELLMARKDIR", "lock file",
+                           "/run/vantor", "retry", "0.5 s", "(a path, '.', '..'", "%ACL-6-IPACCESS",
+                           "standard error", "kernel log", "nf_log_all_netns"}) {
     EXPECT_NE(r.out.find(part), std::string::npos) << part << "\nin: " << r.out;
   }
 }
@@ -184,7 +186,20 @@ TEST(HostDryRun, UnusableTraceSettingsAreEachSaidOnce) {
        "vantor-host: warning: VANTOR_TRACE 'acl/0-9': no trace "
        "facility 'acl' (facilities: Acl, Interface, StateFile, Zel, "
        "Zorbel, *)"},
-      {{"VANTOR_TRACE=Acl"}, "vantor-host: warning: VANTOR_TRACE 'Acl' names no facility"},
+      {{"VANTOR_TRACE=Acl"},
+       "vantor-host: warning: VANTOR_TRACE 'Acl': facility 'Acl' has no levels (FACILITY/LEVELS, "
+       "e.g. Acl/0-9 or Acl/0,8-9; facilities: Acl, Interface, StateFile, Zel, Zorbel, *)"},
+      {{"VANTOR_TRACE=*"}, "vantor-host: warning: VANTOR_TRACE '*': facility '*' has no levels"},
+      {{"VANTOR_TRACE=Acl/x"},
+       "vantor-host: warning: VANTOR_TRACE 'Acl/x': 'x' of facility 'Acl' is not a level 0-9 or "
+       "a range of them ("},
+      {{"VANTOR_TRACE=Acl/9-0"},
+       "vantor-host: warning: VANTOR_TRACE 'Acl/9-0': levels '9-0' of facility 'Acl' run "
+       "backwards (no level is in them; write 0-9)"},
+      {{"VANTOR_TRACE=Acl/0,8-9,Zel/"},
+       "vantor-host: warning: VANTOR_TRACE 'Acl/0,8-9,Zel/': facility 'Zel' has no levels ("},
+      {{"VANTOR_TRACE=Acl/0,x"}, "VANTOR_TRACE 'Acl/0,x': 'x' of facility 'Acl' is not a level"},
+      {{"VANTOR_TRACE="}, "vantor-host: warning: VANTOR_TRACE '' names no facility"},
       {{"VANTOR_TRACE=Acl/0", "VANTOR_TRACE_FILE=" + dir.file("no/trace")},
        "VANTOR_TRACE_FILE " + dir.file("no/trace") +
            " cannot be opened: No such file or "
@@ -201,6 +216,13 @@ TEST(HostDryRun, UnusableTraceSettingsAreEachSaidOnce) {
     EXPECT_NE(at, std::string::npos) << c.message << "\nin: " << r.err.substr(0, 2000);
     EXPECT_EQ(r.err.find(c.message, at + 1), std::string::npos) << "said twice: " << c.message;
     EXPECT_EQ(r.out, slurp(kLabDryRun));
+  }
+  // Settings that trace what they say are taken without a word.
+  for (const char* setting : {"Zorbel/9", "Zorbel/0,8-9", "Zorbel/9,Zel/9", "Zorbel/3-3"}) {
+    HostRun r = runHost({"--state", kLab, "--dry-run", "--run-for", "0"},
+                        {std::string("VANTOR_TRACE=") + setting});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("warning: VANTOR_TRACE"), std::string::npos) << setting << "\n" << r.err;
   }
 }
 
@@ -244,7 +266,19 @@ TEST(HostDryRun, StateFileMistakesAreRefusedOrWarnedAboutWithTheirPath) {
     return [=](json& d) -> json& { return d["acl/config"]["ip"]["acls"][acl]["rules"][seq]; };
   };
   const auto sshIn = rule("default-eth-port-cp-acl", "10");
+  const auto egressDeny = rule("egress-web", "20");
   const std::string kSshIn = "acl/config.ip.acls.default-eth-port-cp-acl.";
+  // An egress binding moved to another interface name.
+  const auto moveBinding = [](json& d, const char* from, const char* to) {
+    json& out = d["acl/intf/config/all"]["ip"]["out"];
+    out[to] = out[from];
+    out.erase(from);
+  };
+  const std::string noInterface =
+      ", which no interface status and not ip/status define: the ACL is applied to no interface";
+  const std::string leftOut =
+      ", so this rule is left out of the kernel rules: its packets go on to the next rule (what "
+      "it denies passes)\n";
   const Case cases[] = {
       {"duplicate ACL",
        {},
@@ -342,6 +376,158 @@ TEST(HostDryRun, StateFileMistakesAreRefusedOrWarnedAboutWithTheirPath) {
        {},
        false,
        "acl/config.ip.globalCpAcl.red: in global mode VRF 'red' has no control-plane ACL"},
+      // A message that ends with a line feed is the whole line.
+      {"binding to an interface with a trailing blank",
+       [&](json& d) { moveBinding(d, "Ethernet1/2", "Ethernet1/2 "); },
+       {},
+       false,
+       "acl/intf/config/all.ip.out.Ethernet1/2 : binds interface 'Ethernet1/2 '" + noInterface +
+           " (did you mean 'Ethernet1/2'?)\n"},
+      {"binding to an interface in another case",
+       [&](json& d) { moveBinding(d, "Ethernet1/2", "ethernet1/2"); },
+       {},
+       false,
+       "acl/intf/config/all.ip.out.ethernet1/2: binds interface 'ethernet1/2'" + noInterface +
+           " (did you mean 'Ethernet1/2'?)\n"},
+      {"binding to an interface one edit away",
+       [&](json& d) { moveBinding(d, "Ethernet1/3", "Ethernet1/33"); },
+       {},
+       false,
+       "acl/intf/config/all.ip.out.Ethernet1/33: binds interface 'Ethernet1/33'" + noInterface +
+           " (did you mean 'Ethernet1/3'?)\n"},
+      {"binding to an interface of no near spelling",
+       [&](json& d) { moveBinding(d, "Ethernet1/3", "Tunnel7"); },
+       {},
+       false,
+       "acl/intf/config/all.ip.out.Tunnel7: binds interface 'Tunnel7'" + noInterface + "\n"},
+      {"control-plane binding to an undefined interface",
+       [](json& d) { d["acl/config"]["ip"]["cpAcl"]["Ethernet1/9"] = "cp-web"; },
+       {},
+       false,
+       "acl/config.ip.cpAcl.Ethernet1/9: binds interface 'Ethernet1/9'" + noInterface +
+           " (did you mean 'Ethernet1/1'?)\n"},
+      {"rule with a vni",
+       [&](json& d) { egressDeny(d)["vni"] = 5000; },
+       {},
+       false,
+       "acl/config.ip.acls.egress-web.rules.20.vni: a kernel rule cannot match a vni" + leftOut},
+      {"rule with a tni",
+       [](json& d) { d["acl/config"]["ipv6"]["acls"]["egress6"]["rules"]["30"]["tni"] = 7; },
+       {},
+       false,
+       "acl/config.ipv6.acls.egress6.rules.30.tni: a kernel rule cannot match a tni" + leftOut},
+      {"rule of fragments",
+       [&](json& d) { egressDeny(d)["fragments"] = true; },
+       {},
+       false,
+       "acl/config.ip.acls.egress-web.rules.20.fragments: the kernel rules take no rule of "
+       "non-initial fragments only" +
+           leftOut},
+      {"service ACL of an undefined service",
+       [](json& d) {
+         d["acl/config"]["ip"]["serviceAcl"]["default"]["telnet"] = {{"protocol", "tcp"},
+                                                                     {"port", 23}};
+       },
+       {},
+       false,
+       "acl/config.ip.serviceAcl.default.telnet: service 'telnet', which acl/config.service does "
+       "not list: this service ACL is ignored\n"},
+      {"per-VRF family with no control-plane ACL bound",
+       [](json& d) { d["acl/config"]["ipv6"].erase("cpAcl"); },
+       {},
+       false,
+       "acl/config.ipv6.cpAcl: in perVrf mode the ipv6 family binds no existing control-plane ACL "
+       "to an interface: no control-plane chain is installed for it, so its packets to the switch "
+       "(SSH and ping included) are dropped on every Ethernet port (default-eth-port-cp-acl and "
+       "default-mgmt-port-cp-acl alone install none)\n"},
+      {"namespace given as a path",
+       [](json& d) {
+         d["cell/1/ip/vrf/status/local"]["red"]["networkNamespace"] = "/var/run/netns/x";
+       },
+       {},
+       true,
+       "cell/1/ip/vrf/status/local.red.networkNamespace: '/var/run/netns/x' is not a network "
+       "namespace name: the name of the namespace's file in /var/run/netns, one path component "
+       "(no '/', not '.' or '..', no control byte); its name is 'x'\n"},
+      {"device name with a blank",
+       [](json& d) { d["interface/status/all"]["Ethernet1/2"]["deviceName"] = "et1 2"; },
+       {},
+       false,
+       "interface/status/all.Ethernet1/2.deviceName: interface 'Ethernet1/2' has the device name "
+       "'et1 2', which the kernel rules cannot carry (device name \"et1 2\" holds a blank, '/', "
+       "':', a quote, a backslash or a control byte): no egress ACL is applied on it\n"},
+      {"device name with a line feed",
+       [](json& d) { d["interface/status/all"]["Ethernet1/2"]["deviceName"] = "et1\n2"; },
+       {},
+       false,
+       "interface/status/all.Ethernet1/2.deviceName: interface 'Ethernet1/2' has the device name "
+       "'et1\\x0a2', which the kernel rules cannot carry ("},
+      {"device name of 26 bytes",
+       [](json& d) {
+         d["interface/status/all"]["Ethernet1/2"]["deviceName"] = std::string(26, 'e');
+       },
+       {},
+       false,
+       "interface/status/all.Ethernet1/2.deviceName: interface 'Ethernet1/2' has the device name "
+       "'" +
+           std::string(26, 'e') + "', which the kernel rules cannot carry (device name \"" +
+           std::string(26, 'e') + "\" is longer than 15 bytes): no egress ACL is applied on it\n"},
+      {"IPv4 address with host bits",
+       [&](json& d) { egressDeny(d)["source"] = "10.1.1.5/24"; },
+       {},
+       false,
+       "acl/config.ip.acls.egress-web.rules.20.source: address '10.1.1.5/24' has bits set past its "
+       "prefix: it matches 10.1.1.0/24 (one host is written without a prefix)\n"},
+      {"IPv4 address with host bits under a mask",
+       [&](json& d) { egressDeny(d)["destination"] = "10.1.1.5/255.0.255.0"; },
+       {},
+       false,
+       "acl/config.ip.acls.egress-web.rules.20.destination: address '10.1.1.5/255.0.255.0' has "
+       "bits set past its prefix: it matches 10.0.1.0/255.0.255.0 ("},
+      {"IPv6 address with host bits",
+       [](json& d) {
+         d["acl/config"]["ipv6"]["acls"]["egress6"]["rules"]["30"]["source"] = "2001:db8:1::9/64";
+       },
+       {},
+       false,
+       "acl/config.ipv6.acls.egress6.rules.30.source: address '2001:db8:1::9/64' has bits set past "
+       "its prefix: it matches 2001:db8:1::/64 (one host is written without a prefix)\n"},
+      {"NUL in a key",
+       {},
+       R"({"acl/config": {"k\u0000x": 1}})",
+       true,
+       "acl/config.k\\x00x: unknown field (known: cpAclMode, service, ip, ipv6, mac)\n"},
+      {"NUL in a value",
+       {},
+       R"({"acl/config": {"cpAclMode": "per\u0000Vrf"}})",
+       true,
+       "acl/config.cpAclMode: unknown mode 'per\\x00Vrf' (global, perVrf or a number)\n"},
+      {"a megabyte of action",
+       [&](json& d) { egressDeny(d)["action"] = std::string(1 << 20, 'd'); },
+       {},
+       true,
+       "acl/config.ip.acls.egress-web.rules.20.action: unknown action '" + std::string(64, 'd') +
+           "...' (1048576 bytes) (permit, deny or a number)\n"},
+      {"log facility with a line feed",
+       [](json& d) {
+         d["logging/config"]["facilityConfig"]["AC\nL"] = {{"logLevel", 6}};
+       },
+       {},
+       false,
+       "logging/config.facilityConfig.AC\\x0aL: no log message has this facility, so the entry "
+       "has no effect (facilities: ACL)\n"},
+      {"a megabyte of key",
+       {},
+       R"({"acl/config": {")" + std::string(1 << 20, 'k') + R"(": 1}})",
+       true,
+       "acl/config." + std::string(1013, 'k') +
+           "... (1048587 bytes): unknown field (known: cpAclMode, service, ip, ipv6, mac)\n"},
+      {"data-plane limit out of its range",
+       [](json& d) { d["cell/1/acl/status/dp"]["slot3"]["dpAclPayloadMaxL2Index"] = 70000; },
+       {},
+       true,
+       "cell/1/acl/status/dp.slot3.dpAclPayloadMaxL2Index: dpAclPayloadMaxL2Index 70000 is out of "
+       "range 0-65535\n"},
   };
   TempDir dir;
   for (const Case& c : cases) {
@@ -356,10 +542,13 @@ TEST(HostDryRun, StateFileMistakesAreRefusedOrWarnedAboutWithTheirPath) {
     HostRun r = runHost({"--state", path, "--dry-run", "--run-for", "0"});
     const std::string line =
         "vantor-host: " + std::string(c.refused ? "" : "warning: ") + path + ": " + c.message;
-    EXPECT_NE(r.err.find(line), std::string::npos)
-        << c.name << "\nwanted: " << line << "\nin: " << r.err;
+    const size_t at = r.err.find(line);
+    EXPECT_NE(at, std::string::npos)
+        << c.name << "\nwanted: " << line << "\nin: " << r.err.substr(0, 4000);
+    EXPECT_TRUE(at == 0 || at == std::string::npos || r.err[at - 1] == '\n') << c.name;
     if (c.refused) {
       EXPECT_EQ(r.status, 2) << c.name;
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.name << "\n" << r.err;
       EXPECT_EQ(r.out, "") << c.name << ": nothing applied";
     } else {
       EXPECT_EQ(r.status, 0) << c.name << "\n" << r.err;
@@ -431,6 +620,46 @@ class BackgroundHost {
   TempDir dir_;
   pid_t pid_;
 };
+
+// A reload says the warnings of the file it applies, as a start does.
+TEST(HostSignals, AReloadedFilesMistakesAreWarnedAbout) {
+  TempDir dir;
+  nlohmann::json state = labState();
+  const std::string statePath = dir.file("state.json");
+  writeFile(statePath, state.dump());
+  BackgroundHost host({"--state", statePath, "--dry-run"});
+  ASSERT_TRUE(host.waitFor("### ipv6 VRF red\n")) << host.output();
+  nlohmann::json& out = state["acl/intf/config/all"]["ip"]["out"];
+  out["ethernet1/2"] = out["Ethernet1/2"];
+  out.erase("Ethernet1/2");
+  writeFile(statePath, state.dump());
+  kill(host.pid(), SIGHUP);
+  EXPECT_TRUE(host.waitForError(" vantor-host: reloaded " + statePath + "\n")) << host.errors();
+  EXPECT_NE(host.errors().find("vantor-host: warning: " + statePath +
+                               ": acl/intf/config/all.ip.out.ethernet1/2: binds interface "
+                               "'ethernet1/2', which no interface status"),
+            std::string::npos)
+      << host.errors();
+  EXPECT_EQ(host.stop(SIGTERM), 0);
+}
+
+// The name of a VRF is outside text: escaped, a line feed in it cannot
+// split the header line of its restore texts.
+TEST(HostDryRun, TheHeaderOfAVrfsTextsIsOneLineWhateverItsName) {
+  TempDir dir;
+  nlohmann::json state = labState();
+  nlohmann::json& vrfs = state["cell/1/ip/vrf/status/local"];
+  vrfs["re\nd"] = vrfs["red"];
+  vrfs.erase("red");
+  state["ip/status"]["Ethernet1/3"] = "re\nd";
+  const std::string statePath = dir.file("state.json");
+  writeFile(statePath, state.dump());
+  HostRun r = runHost({"--state", statePath, "--dry-run", "--run-for", "0"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\n### ipv4 VRF re\\x0ad\n*filter\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n### ipv6 VRF re\\x0ad\n*filter\n"), std::string::npos);
+  EXPECT_EQ(r.out.find("VRF re\n"), std::string::npos);
+}
 
 TEST(HostSignals, HangUpAppliesTheStateFilesDifferenceAndTermStopsCleanly) {
   TempDir dir;
