@@ -221,23 +221,46 @@ TEST(KernelIptablesManagerText, ChangesNothingOnlyForClosedEmptySections) {
 }
 
 // A tool that hangs is killed at the time limit; one that fails without
-// naming a line may have stopped anywhere: neither outcome is known.
-TEST_P(KernelIptablesManagerTest, HangingOrSilentToolLeavesTheOutcomeUnknown) {
+// naming a line may have stopped anywhere. When the tables read as they did
+// before the run, nothing applied: the texts are refused. When they do not
+// (the real tool ran, then the script failed), the outcome is unknown.
+TEST_P(KernelIptablesManagerTest, HangingOrSilentToolIsRefusedUnlessTheTablesChanged) {
   ScratchDir dir;
   struct Case {
     std::string tool;
     bool hangs;
+    Outcome outcome;
   };
-  const Case cases[] = {{"/bin/false", false}, {dir.script("hang", "exec /bin/sleep 60"), true}};
+  // Counters go on counting while a tool runs: they are no change.
+  const std::string loopback = family().aclType == 0 ? "127.0.0.1" : "::1";
+  const Case cases[] = {
+      {"/bin/false", false, Outcome::refused},
+      {dir.script("traffic",
+                  "cat > /dev/null; ip link set lo up; /usr/bin/bash -c 'echo x > "
+                  "/dev/udp/" +
+                      loopback + "/9'; exit 1"),
+       false, Outcome::refused},
+      {dir.script("hang", "exec /bin/sleep 60"), true, Outcome::refused},
+      {dir.script("half", KernelIptablesManager::restoreTool(family().aclType) + " \"$@\"; exit 1"),
+       false, Outcome::unknown},
+  };
+  ASSERT_TRUE(manager_->writeIptablesRules("*filter\n:A -\n-A OUTPUT -j A\nCOMMIT\n", "red"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tool);
+    std::vector<KernelIptablesManager::Report> reports;
+    manager_->outcomeObserverIs(
+        [&](const KernelIptablesManager::Report& r) { reports.push_back(r); });
     manager_->restoreToolIs(c.tool);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(manager_->writeIptablesRulesBatch(
-                  {"*filter\n:A -\nCOMMIT\n", "*filter\n:B -\nCOMMIT\n"}, "red"),
-              (std::vector<Outcome>{Outcome::unknown, Outcome::unknown}));
+    EXPECT_EQ(
+        manager_->writeIptablesRulesBatch(
+            {"*filter\n:B -\nCOMMIT\n", "*raw\n:C -\nCOMMIT\n*filter\n:D -\nCOMMIT\n"}, "red"),
+        (std::vector<Outcome>{c.outcome, c.outcome}));
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_NE(manager_->lastExitStatus(), 0);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].outcome, c.outcome);
+    EXPECT_EQ(reports[0].failedLine, 0u);
     if (c.hangs) {
       EXPECT_EQ(manager_->lastExitStatus(), 128 + SIGKILL);
       EXPECT_NE(manager_->lastError().find("killed after"), std::string::npos)
@@ -246,9 +269,14 @@ TEST_P(KernelIptablesManagerTest, HangingOrSilentToolLeavesTheOutcomeUnknown) {
       // Its end is told by the signal, not by the clock: a tool left alone
       // would have slept its 60 s and exited 0.
     }
+    manager_->outcomeObserverIs(nullptr);
+    manager_->restoreToolIs("");
+    // What the half-run tool left is taken away for the next case.
+    EXPECT_TRUE(manager_->writeIptablesRules(
+        "*raw\n-F\n-X\nCOMMIT\n*filter\n-F\n-X\n:A -\n-A OUTPUT -j A\nCOMMIT\n", "red"))
+        << manager_->lastError();
   }
-  manager_->restoreToolIs("");
-  EXPECT_TRUE(manager_->writeIptablesRules("*filter\n:C -\nCOMMIT\n", "red"))
+  EXPECT_TRUE(manager_->writeIptablesRules("*filter\n:E -\nCOMMIT\n", "red"))
       << manager_->lastError();
 }
 
