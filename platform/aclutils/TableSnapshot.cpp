@@ -44,6 +44,10 @@ struct Ipv6 {
   static constexpr int kGetEntries = IP6T_SO_GET_ENTRIES;
 };
 
+// The entries follow the request header, as the kernel writes them.
+static_assert(offsetof(ipt_get_entries, entrytable) == sizeof(ipt_get_entries));
+static_assert(offsetof(ip6t_get_entries, entrytable) == sizeof(ip6t_get_entries));
+
 template <typename T>
 void appendBytes(std::string& out, const T& value) {
   out.append(reinterpret_cast<const char*>(&value), sizeof(value));
@@ -82,6 +86,7 @@ bool appendTable(int sock, const std::string& table, std::string& out) {
     }
     if (length != sizeof(info)) return false;
     // Whole words, so that the request header and every entry are aligned.
+    // The kernel takes exactly the header and the table's size.
     const size_t bytes = sizeof(typename F::Entries) + info.size;
     std::vector<uint64_t> words((bytes + sizeof(uint64_t) - 1) / sizeof(uint64_t));
     auto* request = reinterpret_cast<typename F::Entries*>(words.data());
@@ -94,7 +99,8 @@ bool appendTable(int sock, const std::string& table, std::string& out) {
       return false;
     }
     if (length != bytes || request->size != info.size) return false;
-    uint8_t* entries = reinterpret_cast<uint8_t*>(words.data()) + sizeof(typename F::Entries);
+    uint8_t* entries =
+        reinterpret_cast<uint8_t*>(words.data()) + offsetof(typename F::Entries, entrytable);
     if (!clearCounters<F>(entries, info.size)) return false;
     appendBytes(out, info.valid_hooks);
     appendBytes(out, info.hook_entry);

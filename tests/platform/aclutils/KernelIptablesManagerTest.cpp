@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "aclutils/KernelIptablesManager.h"
+#include "aclutils/TableSnapshot.h"
 #include "netns/NetnsCommand.h"
 #include "support/KernelTest.h"
 #include "support/NetnsHarness.h"
@@ -217,6 +218,22 @@ TEST(KernelIptablesManagerText, ChangesNothingOnlyForClosedEmptySections) {
   };
   for (const auto& [text, nothing] : cases) {
     EXPECT_EQ(KernelIptablesManager::changesNothing(text), nothing) << text;
+  }
+}
+
+TEST(KernelIptablesManagerText, TablesOfATextInOrderEachOnce) {
+  const struct {
+    std::string text;
+    std::vector<std::string> tables;
+  } cases[] = {
+      {"", {}},
+      {"*filter\n-A INPUT -j ACCEPT\nCOMMIT\n", {"filter"}},
+      {"*raw\n-F\nCOMMIT\n*mangle\n-F\nCOMMIT\n*filter\n-F\nCOMMIT\n*raw\r\nCOMMIT\r\n",
+       {"raw", "mangle", "filter"}},
+      {"# *nat\n*\n-A INPUT -m comment --comment \"*x\"\n*mangle", {"mangle"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(AclUtils::tablesOfText(c.text), c.tables) << c.text;
   }
 }
 
