@@ -420,7 +420,8 @@ TEST_P(KernelIptablesManagerTest, OneNamespaceUnderTwoNamesServesOneVrf) {
 }
 
 // Every run, and every text refused before one, is told to the observer:
-// the VRF, the family, the outcome, the reason and the line refused.
+// the VRF, the family, the outcome, the reason, the line refused and whether
+// the namespace is missing; so is the caller's word on its rule set.
 TEST_P(KernelIptablesManagerTest, ObserverHearsEveryOutcomeWithTheRefusedLine) {
   std::vector<KernelIptablesManager::Report> reports;
   manager_->outcomeObserverIs(
@@ -428,7 +429,19 @@ TEST_P(KernelIptablesManagerTest, ObserverHearsEveryOutcomeWithTheRefusedLine) {
   EXPECT_FALSE(manager_->writeIptablesRules("*filter\n:A -\n-A NOSUCH -j ACCEPT\nCOMMIT\n", "red"));
   EXPECT_FALSE(manager_->writeIptablesRules("*filter\nCOMMIT\n", "blue"));
   EXPECT_TRUE(manager_->writeIptablesRules("*filter\n:A -\nCOMMIT\n", "red"));
-  ASSERT_EQ(reports.size(), 3u);
+  manager_->ruleSetRetryFailed("red", 3);
+  manager_->ruleSetApplied("");
+  ASSERT_EQ(reports.size(), 5u);
+  using Event = KernelIptablesManager::Report::Event;
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(reports[i].event, Event::run);
+  EXPECT_FALSE(reports[0].namespaceMissing);
+  EXPECT_TRUE(reports[1].namespaceMissing);
+  EXPECT_EQ(reports[3].event, Event::ruleSetRetryFailed);
+  EXPECT_EQ(reports[3].vrfName, "red");
+  EXPECT_EQ(reports[3].tries, 3u);
+  EXPECT_EQ(reports[4].event, Event::ruleSetApplied);
+  EXPECT_EQ(reports[4].vrfName, "default");
+  EXPECT_EQ(reports[4].outcome, Outcome::applied);
   EXPECT_EQ(reports[0].vrfName, "red");
   EXPECT_EQ(reports[0].aclType, family().aclType);
   EXPECT_EQ(reports[0].outcome, Outcome::refused);
