@@ -1,11 +1,14 @@
 #pragma once
 // Tells the user on standard error what the kernel refused.
 //
-// Every failed apply of restore texts (a refused text, a failing or hung
-// restore tool, a namespace that cannot be entered) is one line naming the
-// VRF, the address family, the reason and, when the tool named one, the line
-// it refused; the first apply of that VRF and family that then succeeds is
-// one line more. Fed by the kernel managers' outcome observer, on the
+// Per VRF and address family: one line when its rules start failing, naming
+// the reason and, when the tool named one, the line it refused; then one
+// line for each retry of its rule set that failed again, with the tries so
+// far (the retries back off, so these come at most once per back-off
+// period, however many texts each retry holds); and one line when a whole
+// rule set of it applies again. A namespace that does not exist (yet) has
+// its own warning and no line here. Every line begins with the time, as the
+// log lines do. Fed by the kernel managers' outcome observer, on the
 // activity loop's thread.
 
 #include <cstdio>
@@ -23,8 +26,10 @@ class ApplyFailureReport {
   void operator()(const AclUtils::KernelIptablesManager::Report& report);
 
  private:
+  void print(const std::string& line) const;
+
   FILE* out_;
-  // The VRFs and families whose last apply failed.
+  // The VRFs and families whose rules are failing.
   std::set<std::pair<std::string, int>> failing_;
 };
 

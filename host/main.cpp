@@ -9,8 +9,8 @@
 // Applying for real happens in the namespace the host runs in (the default
 // VRF's) and in the VRFs' own; the host refuses to start in the machine's own
 // namespace unless asked to, and refuses a VRF whose namespace is its own or
-// another VRF's, whatever the names (VrfNamespaceCheck). Every failed apply
-// is a line on standard error (ApplyFailureReport).
+// another VRF's, whatever the names (VrfNamespaceCheck). Rules that fail to
+// apply, and apply again, are told on standard error (ApplyFailureReport).
 
 #include <dlfcn.h>
 #include <signal.h>

@@ -163,6 +163,10 @@ void Iptables::writePending() {
   installed_.declarationsSettled();
   if (!allApplied) {
     const bool due = retry_.armed();
+    // Told once a retry, however many hand-overs it takes.
+    if (std::exchange(retryRound_, false)) {
+      iptablesManager_->ruleSetRetryFailed(vrfName().stringValue(), retry_.retries() + 1);
+    }
     retry_.failed();
     if (!due) {
       ACL_TRACE(0, "VRF " << vrfName() << ": the rule set is written again in "
@@ -174,16 +178,21 @@ void Iptables::writePending() {
                           << (retry_.retries() == 1 ? " retry" : " retries"));
     }
     retry_.succeeded();
+    // Only a whole rule set in force mends an earlier failure: a single text
+    // that applies (or one that changes nothing) does not.
+    iptablesManager_->ruleSetApplied(vrfName().stringValue());
   }
 }
 
 void Iptables::handleRetry() {
   ACL_TRACE_SIG(8, "handleRetry", " retry " << retry_.retries());
+  retryRound_ = true;
   if (perVrfMode()) {
     doApplyAcl();
   } else {
     doApplyGlobalAcl();
   }
+  retryRound_ = false;
 }
 
 void Iptables::noteOutcome(const std::string& text, AclUtils::IptablesManager::Outcome outcome) {

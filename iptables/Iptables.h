@@ -38,7 +38,9 @@
 // rebuild runs again (afresh when the kernel's state is not known). Only a
 // whole rebuild (the start-up, doApplyAcl, doApplyGlobalAcl) whose texts all
 // applied stops the retries: a later single text that applies (a service, a
-// plug-in rule) does not mend what an earlier failure left.
+// plug-in rule) does not mend what an earlier failure left. The manager is
+// told of both: every whole rebuild that applied (ruleSetApplied), and every
+// retry that failed again, with the tries so far (ruleSetRetryFailed).
 //
 // A per-VRF rebuild (doApplyAcl) creates a new generation of chains under
 // fresh counter-numbered names beside the installed one, fills it and moves
@@ -292,6 +294,8 @@ class Iptables : public Zel::Notifier {
   // The texts pending make up a whole rebuild: when all apply, no retry is due.
   bool rebuildPending_ = false;
   RetryTimer retry_;
+  // A retry's hand-overs are being written.
+  bool retryRound_ = false;
   // The mode the VRF's tables are written in.
   bool programmedPerVrf_ = true;
 };

@@ -24,6 +24,10 @@ std::vector<IptablesManager::Outcome> IptablesManager::writeIptablesRulesBatch(
   return outcomes;
 }
 
+void IptablesManager::ruleSetApplied(const std::string&) {}
+
+void IptablesManager::ruleSetRetryFailed(const std::string&, unsigned) {}
+
 std::string IptablesManager::doGetRule(const Acl::RuleConfig& rule, const std::string& intfName,
                                        Acl::AclDirection direction, bool log, Acl::AclTarget target,
                                        const std::string& chain, const std::string& logOptions,

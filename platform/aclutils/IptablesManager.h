@@ -53,6 +53,14 @@ class IptablesManager : public Zel::PtrInterface {
   virtual std::vector<Outcome> writeIptablesRulesBatch(const std::vector<std::string>& texts,
                                                        const std::string& vrfName);
 
+  // The caller's word on its whole rule set in the VRF, which single texts
+  // cannot give: a whole rebuild the kernel took (every text of it applied)
+  // is ruleSetApplied; a retry of the rule set that failed again is
+  // ruleSetRetryFailed, with the tries so far (the first failure counted).
+  // Both tell nothing by default.
+  virtual void ruleSetApplied(const std::string& vrfName);
+  virtual void ruleSetRetryFailed(const std::string& vrfName, unsigned tries);
+
   // The restore text of one ACL rule for `chain` (see aclutils/RuleText.h):
   // one line without its line end when `logOptions` is empty, otherwise the
   // logging variant ending with the line end of `logOptions`. A rule that

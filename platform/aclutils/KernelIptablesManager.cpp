@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "aclutils/TableSnapshot.h"
 #include "netns/NetnsCommand.h"
 #include "netns/NetnsPath.h"
 #include "netns/UniqueFd.h"
@@ -120,8 +121,8 @@ std::string KernelIptablesManager::restoreTool(int aclType) {
   return {};
 }
 
-Mivo::UniqueFd KernelIptablesManager::openVrfNamespace(const std::string& vrfName,
-                                                       std::string& why) {
+Mivo::UniqueFd KernelIptablesManager::openVrfNamespace(const std::string& vrfName, std::string& why,
+                                                       bool& missing) {
   const std::string ns = resolver_(vrfName);
   if (Mivo::NetnsPath::isOwn(ns)) {
     // Only the default VRF lives in the agent's own namespace: a VRF whose
@@ -139,6 +140,7 @@ Mivo::UniqueFd KernelIptablesManager::openVrfNamespace(const std::string& vrfNam
       fd.valid() ? Mivo::NetnsPath::identity(fd.get()) : std::nullopt;
   if (!id) {
     const int savedErrno = errno;
+    missing = savedErrno == ENOENT;
     why = Mivo::NetnsPath::cannotOpen(ns, savedErrno);
     return Mivo::UniqueFd();
   }
@@ -158,13 +160,35 @@ Mivo::UniqueFd KernelIptablesManager::openVrfNamespace(const std::string& vrfNam
   return fd;
 }
 
-void KernelIptablesManager::report(const std::string& vrfName, const Attempt& attempt,
-                                   const std::string& text) const {
-  if (!observer_) return;
+KernelIptablesManager::Report KernelIptablesManager::reportOf(const std::string& vrfName) const {
   Report r;
   r.vrfName = vrfName.empty() ? "default" : vrfName;
   r.aclType = aclType();
+  return r;
+}
+
+void KernelIptablesManager::ruleSetApplied(const std::string& vrfName) {
+  if (!observer_) return;
+  Report r = reportOf(vrfName);
+  r.event = Report::Event::ruleSetApplied;
+  r.outcome = Outcome::applied;
+  observer_(r);
+}
+
+void KernelIptablesManager::ruleSetRetryFailed(const std::string& vrfName, unsigned tries) {
+  if (!observer_) return;
+  Report r = reportOf(vrfName);
+  r.event = Report::Event::ruleSetRetryFailed;
+  r.tries = tries;
+  observer_(r);
+}
+
+void KernelIptablesManager::report(const std::string& vrfName, const Attempt& attempt,
+                                   const std::string& text) const {
+  if (!observer_) return;
+  Report r = reportOf(vrfName);
   r.outcome = attempt.outcome;
+  r.namespaceMissing = attempt.namespaceMissing;
   r.reason = attempt.reason;
   r.failedLine = attempt.failedLine;
   if (attempt.failedLine != 0) r.failedText = lineOf(text, attempt.failedLine);
@@ -172,12 +196,13 @@ void KernelIptablesManager::report(const std::string& vrfName, const Attempt& at
 }
 
 KernelIptablesManager::Attempt KernelIptablesManager::notRun(const std::string& why,
-                                                             const std::string& vrfName) {
+                                                             const std::string& vrfName,
+                                                             bool missing) {
   lastExitStatus_ = -1;
   lastError_ = why;
   ZEL_TRACE("Acl", 0, kSource,
             "writeIptablesRules: VRF \"" << Mivo::NetnsPath::printable(vrfName) << "\": " << why);
-  return Attempt{Outcome::refused, 0, why};
+  return Attempt{Outcome::refused, 0, why, missing};
 }
 
 bool KernelIptablesManager::writeIptablesRules(const std::string& text,
@@ -260,8 +285,9 @@ KernelIptablesManager::Attempt KernelIptablesManager::attempt(const std::string&
   Mivo::UniqueFd ns;
   if (!own) {
     std::string why;
-    ns = openVrfNamespace(vrfName, why);
-    if (!ns.valid()) return notRun(why, vrfName);
+    bool missing = false;
+    ns = openVrfNamespace(vrfName, why, missing);
+    if (!ns.valid()) return notRun(why, vrfName, missing);
   }
   const std::string tool = toolOverride_.empty() ? restoreTool(aclType()) : toolOverride_;
   if (tool.empty()) {
@@ -276,11 +302,30 @@ KernelIptablesManager::Attempt KernelIptablesManager::attempt(const std::string&
     ZEL_TRACE("Acl", 8, kSource, "writeIptablesRules: nothing to change; the tool is not run");
     return Attempt{Outcome::applied, 0, ""};
   }
+  // What the tables hold before the run tells whether a run that fails
+  // without naming a line changed anything.
+  const std::string nsName = own ? std::string() : resolver_(vrfName);
+  const std::vector<std::string> tables = tablesOfText(text);
+  const std::optional<std::string> before = tableSnapshot(aclType(), ns.get(), nsName, tables);
   const Mivo::NetnsCommand::Result result =
       Mivo::NetnsCommand::runIn(ns.get(), {tool, "--noflush"}, text);
   if (!result.ran) {
     return notRun("cannot run " + tool + ": " + result.failure, vrfName);
   }
+  Attempt done = outcomeOf(result, tool, vrfName);
+  if (done.outcome == Outcome::unknown && before &&
+      tableSnapshot(aclType(), ns.get(), nsName, tables) == before) {
+    ZEL_TRACE("Acl", 0, kSource,
+              "writeIptablesRules: VRF \"" << Mivo::NetnsPath::printable(vrfName)
+                                           << "\": the tables are as before the run: nothing "
+                                              "applied");
+    done.outcome = Outcome::refused;
+  }
+  return done;
+}
+
+KernelIptablesManager::Attempt KernelIptablesManager::outcomeOf(
+    const Mivo::NetnsCommand::Result& result, const std::string& tool, const std::string& vrfName) {
   ++invocations_;
   lastExitStatus_ = result.exitStatus;
   lastError_ = result.output;

@@ -17,6 +17,9 @@
 // name. The claim goes with the manager.
 // Every run has the time limit of
 // Mivo::NetnsCommand: a tool that outlives it is killed, and its text fails.
+// A run that fails without naming a line leaves the outcome unknown unless
+// the tables it could have changed read as they did before it (see
+// TableSnapshot): then nothing applied, and the text counts as refused.
 // A failure is traced at level 0 with the first line of the tool's message
 // and never retried; the outcome of the last run stays readable, and every
 // run (or refusal before one) is told to the outcome observer when one is
@@ -43,6 +46,7 @@
 
 #include "aclutils/IptablesManager.h"
 #include "netns/NamespaceClaims.h"
+#include "netns/NetnsCommand.h"
 #include "netns/UniqueFd.h"
 
 namespace AclUtils {
@@ -52,11 +56,22 @@ class KernelIptablesManager : public IptablesManager {
   // Gives the network namespace name of a VRF.
   using NamespaceResolver = std::function<std::string(const std::string& vrfName)>;
 
-  // What became of one run of the tool, or of a text refused before one.
+  // What became of one run of the tool, or of a text refused before one;
+  // or the caller's word on its whole rule set (see ruleSetApplied).
   struct Report {
+    enum class Event {
+      run,                 // a run, or a text refused before one
+      ruleSetApplied,      // outcome applied
+      ruleSetRetryFailed,  // outcome refused; `tries` set
+    };
+    Event event = Event::run;
     std::string vrfName;  // "default" for the process's own namespace
     int aclType = kIpv4;
     Outcome outcome = Outcome::refused;
+    // The VRF's namespace does not exist (yet): nothing ran.
+    bool namespaceMissing = false;
+    // The tries of the rule set so far (ruleSetRetryFailed).
+    unsigned tries = 0;
     // Why it did not apply (empty when it did).
     std::string reason;
     // The line of the input the tool refused (from 1; 0 when it named none)
@@ -76,6 +91,9 @@ class KernelIptablesManager : public IptablesManager {
   bool writeIptablesRules(const std::string& text, const std::string& vrfName) override;
   std::vector<Outcome> writeIptablesRulesBatch(const std::vector<std::string>& texts,
                                                const std::string& vrfName) override;
+  // Told to the outcome observer.
+  void ruleSetApplied(const std::string& vrfName) override;
+  void ruleSetRetryFailed(const std::string& vrfName, unsigned tries) override;
 
   // The program run in place of the family's restore tool (an absolute path;
   // "" for the installed tool): lets tests stand a failing or hanging tool in.
@@ -102,15 +120,21 @@ class KernelIptablesManager : public IptablesManager {
     Outcome outcome = Outcome::refused;
     size_t failedLine = 0;  // the line the tool refused (from 1); 0 when it named none
     std::string reason;     // why it did not apply (empty when it did)
+    bool namespaceMissing = false;
   };
   // Applies one text and tells the observer what became of it.
   Attempt run(const std::string& text, const std::string& vrfName);
   // The same, telling no one.
   Attempt attempt(const std::string& text, const std::string& vrfName);
+  // What became of a run of the tool, from its exit alone.
+  Attempt outcomeOf(const Mivo::NetnsCommand::Result& result, const std::string& tool,
+                    const std::string& vrfName);
   // The namespace file of a VRF other than "default", opened and checked
   // (see above); invalid, with `why` set, when the VRF's text is refused.
-  Mivo::UniqueFd openVrfNamespace(const std::string& vrfName, std::string& why);
-  Attempt notRun(const std::string& why, const std::string& vrfName);
+  // `missing` is set when the namespace file does not exist.
+  Mivo::UniqueFd openVrfNamespace(const std::string& vrfName, std::string& why, bool& missing);
+  Attempt notRun(const std::string& why, const std::string& vrfName, bool missing = false);
+  Report reportOf(const std::string& vrfName) const;
   void report(const std::string& vrfName, const Attempt& attempt, const std::string& text) const;
 
   NamespaceResolver resolver_;

@@ -21,6 +21,14 @@ std::vector<IptablesManager::Outcome> RecordingIptablesManager::writeIptablesRul
   return outcomes;
 }
 
+void RecordingIptablesManager::ruleSetApplied(const std::string& vrfName) {
+  ruleSetWords_.push_back(RuleSetWord{vrfName, true, 0});
+}
+
+void RecordingIptablesManager::ruleSetRetryFailed(const std::string& vrfName, unsigned tries) {
+  ruleSetWords_.push_back(RuleSetWord{vrfName, false, tries});
+}
+
 std::vector<std::string> RecordingIptablesManager::texts() const {
   std::vector<std::string> out;
   out.reserve(writes_.size());

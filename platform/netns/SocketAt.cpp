@@ -67,13 +67,6 @@ int socketAt(int domain, int type, int protocol, const std::string& namespaceNam
     ZEL_TRACE("Acl", 0, kSource, "socketAt: refused network namespace name \"" << shown << "\"");
     return failWith(EINVAL);
   }
-  UniqueFd own(::open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC));
-  if (!own.valid()) {
-    const int savedErrno = errno;
-    ZEL_TRACE("Acl", 0, kSource,
-              "socketAt: cannot open own network namespace: " << std::strerror(savedErrno));
-    return failWith(savedErrno);
-  }
   UniqueFd target(NetnsPath::open(namespaceName));
   if (!target.valid()) {
     const int savedErrno = errno;
@@ -82,7 +75,20 @@ int socketAt(int domain, int type, int protocol, const std::string& namespaceNam
                                                            << "\": " << std::strerror(savedErrno));
     return failWith(savedErrno);
   }
-  if (::setns(target.get(), CLONE_NEWNET) != 0) {
+  return socketIn(domain, type, protocol, target.get(), namespaceName);
+}
+
+int socketIn(int domain, int type, int protocol, int namespaceFd,
+             const std::string& namespaceName) {
+  const std::string shown = NetnsPath::printable(namespaceName);
+  UniqueFd own(::open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC));
+  if (!own.valid()) {
+    const int savedErrno = errno;
+    ZEL_TRACE("Acl", 0, kSource,
+              "socketAt: cannot open own network namespace: " << std::strerror(savedErrno));
+    return failWith(savedErrno);
+  }
+  if (::setns(namespaceFd, CLONE_NEWNET) != 0) {
     const int savedErrno = errno;
     ZEL_TRACE("Acl", 0, kSource,
               "socketAt: cannot enter network namespace \"" << shown

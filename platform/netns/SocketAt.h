@@ -13,4 +13,8 @@ namespace Mivo {
 // callers take descriptor 0 as "no socket".
 int socketAt(int domain, int type, int protocol, const std::string& namespaceName);
 
+// The same inside the namespace of an open namespace file, which
+// `namespaceName` names in traces.
+int socketIn(int domain, int type, int protocol, int namespaceFd, const std::string& namespaceName);
+
 }  // namespace Mivo

@@ -161,6 +161,33 @@ TEST(IptablesRetry, ASingleTextThatAppliesLeavesTheRetryDue) {
   EXPECT_FALSE(programmer->retryTimer().armed());
 }
 
+// The manager hears of the whole rule set, which no single text shows: each
+// rebuild that applied, and each retry that failed again with the tries so
+// far. A single text that applies (one changing nothing too) says nothing.
+TEST(IptablesRetry, TheManagerHearsOfWholeRuleSetsAndFailedRetries) {
+  using Word = AclUtils::RecordingIptablesManager::RuleSetWord;
+  Zel::TestTimeSource time;
+  IptablesFixture fx;
+  configure(fx, true);
+  Zel::Ptr<Vantor::Iptables> programmer = fx.programmer();
+  EXPECT_EQ(fx.ruleSetWords(), (std::vector<Word>{{"default", true, 0}}));
+  fx.clearTexts();
+  fx.writesFailIs(true);
+  programmer->doApplyAcl();
+  EXPECT_TRUE(fx.ruleSetWords().empty());
+  runRetry(time, *programmer);
+  programmer->doApplyAcl();
+  runRetry(time, *programmer);
+  fx.writesFailIs(false);
+  programmer->doApplyServiceAcl(Zel::Name("ssh"));
+  programmer->doApplyRules(Zel::String8("*filter\nCOMMIT\n"));
+  EXPECT_EQ(fx.ruleSetWords(), (std::vector<Word>{{"default", false, 2}, {"default", false, 3}}));
+  runRetry(time, *programmer);
+  EXPECT_EQ(
+      fx.ruleSetWords(),
+      (std::vector<Word>{{"default", false, 2}, {"default", false, 3}, {"default", true, 0}}));
+}
+
 // Global mode: a service added after start-up whose first text the kernel
 // refused has no chain there; its next text declares the chain again rather
 // than flush one the kernel never had, and the retry brings the rule set.

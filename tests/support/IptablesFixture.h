@@ -220,6 +220,14 @@ class IptablesFixture {
   void clearTexts() {
     for (const auto& manager : recording_) manager->clear();
   }
+  // What the programmers said of their whole rule sets, manager by manager.
+  std::vector<AclUtils::RecordingIptablesManager::RuleSetWord> ruleSetWords() const {
+    std::vector<AclUtils::RecordingIptablesManager::RuleSetWord> out;
+    for (const auto& manager : recording_) {
+      out.insert(out.end(), manager->ruleSetWords().begin(), manager->ruleSetWords().end());
+    }
+    return out;
+  }
   // Every recording manager reports each later text as refused (true) or
   // applied (false).
   void refuseWritesIs(bool refuse) {

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "aclutils/KernelIptablesManager.h"
+#include "aclutils/TableSnapshot.h"
 #include "netns/NetnsCommand.h"
 #include "support/KernelTest.h"
 #include "support/NetnsHarness.h"
@@ -220,24 +221,63 @@ TEST(KernelIptablesManagerText, ChangesNothingOnlyForClosedEmptySections) {
   }
 }
 
+TEST(KernelIptablesManagerText, TablesOfATextInOrderEachOnce) {
+  const struct {
+    std::string text;
+    std::vector<std::string> tables;
+  } cases[] = {
+      {"", {}},
+      {"*filter\n-A INPUT -j ACCEPT\nCOMMIT\n", {"filter"}},
+      {"*raw\n-F\nCOMMIT\n*mangle\n-F\nCOMMIT\n*filter\n-F\nCOMMIT\n*raw\r\nCOMMIT\r\n",
+       {"raw", "mangle", "filter"}},
+      {"# *nat\n*\n-A INPUT -m comment --comment \"*x\"\n*mangle", {"mangle"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(AclUtils::tablesOfText(c.text), c.tables) << c.text;
+  }
+}
+
 // A tool that hangs is killed at the time limit; one that fails without
-// naming a line may have stopped anywhere: neither outcome is known.
-TEST_P(KernelIptablesManagerTest, HangingOrSilentToolLeavesTheOutcomeUnknown) {
+// naming a line may have stopped anywhere. When the tables read as they did
+// before the run, nothing applied: the texts are refused. When they do not
+// (the real tool ran, then the script failed), the outcome is unknown.
+TEST_P(KernelIptablesManagerTest, HangingOrSilentToolIsRefusedUnlessTheTablesChanged) {
   ScratchDir dir;
   struct Case {
     std::string tool;
     bool hangs;
+    Outcome outcome;
   };
-  const Case cases[] = {{"/bin/false", false}, {dir.script("hang", "exec /bin/sleep 60"), true}};
+  // Counters go on counting while a tool runs: they are no change.
+  const std::string loopback = family().aclType == 0 ? "127.0.0.1" : "::1";
+  const Case cases[] = {
+      {"/bin/false", false, Outcome::refused},
+      {dir.script("traffic",
+                  "cat > /dev/null; ip link set lo up; /usr/bin/bash -c 'echo x > "
+                  "/dev/udp/" +
+                      loopback + "/9'; exit 1"),
+       false, Outcome::refused},
+      {dir.script("hang", "exec /bin/sleep 60"), true, Outcome::refused},
+      {dir.script("half", KernelIptablesManager::restoreTool(family().aclType) + " \"$@\"; exit 1"),
+       false, Outcome::unknown},
+  };
+  ASSERT_TRUE(manager_->writeIptablesRules("*filter\n:A -\n-A OUTPUT -j A\nCOMMIT\n", "red"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tool);
+    std::vector<KernelIptablesManager::Report> reports;
+    manager_->outcomeObserverIs(
+        [&](const KernelIptablesManager::Report& r) { reports.push_back(r); });
     manager_->restoreToolIs(c.tool);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(manager_->writeIptablesRulesBatch(
-                  {"*filter\n:A -\nCOMMIT\n", "*filter\n:B -\nCOMMIT\n"}, "red"),
-              (std::vector<Outcome>{Outcome::unknown, Outcome::unknown}));
+    EXPECT_EQ(
+        manager_->writeIptablesRulesBatch(
+            {"*filter\n:B -\nCOMMIT\n", "*raw\n:C -\nCOMMIT\n*filter\n:D -\nCOMMIT\n"}, "red"),
+        (std::vector<Outcome>{c.outcome, c.outcome}));
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_NE(manager_->lastExitStatus(), 0);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].outcome, c.outcome);
+    EXPECT_EQ(reports[0].failedLine, 0u);
     if (c.hangs) {
       EXPECT_EQ(manager_->lastExitStatus(), 128 + SIGKILL);
       EXPECT_NE(manager_->lastError().find("killed after"), std::string::npos)
@@ -246,9 +286,14 @@ TEST_P(KernelIptablesManagerTest, HangingOrSilentToolLeavesTheOutcomeUnknown) {
       // Its end is told by the signal, not by the clock: a tool left alone
       // would have slept its 60 s and exited 0.
     }
+    manager_->outcomeObserverIs(nullptr);
+    manager_->restoreToolIs("");
+    // What the half-run tool left is taken away for the next case.
+    EXPECT_TRUE(manager_->writeIptablesRules(
+        "*raw\n-F\n-X\nCOMMIT\n*filter\n-F\n-X\n:A -\n-A OUTPUT -j A\nCOMMIT\n", "red"))
+        << manager_->lastError();
   }
-  manager_->restoreToolIs("");
-  EXPECT_TRUE(manager_->writeIptablesRules("*filter\n:C -\nCOMMIT\n", "red"))
+  EXPECT_TRUE(manager_->writeIptablesRules("*filter\n:E -\nCOMMIT\n", "red"))
       << manager_->lastError();
 }
 
@@ -375,7 +420,8 @@ TEST_P(KernelIptablesManagerTest, OneNamespaceUnderTwoNamesServesOneVrf) {
 }
 
 // Every run, and every text refused before one, is told to the observer:
-// the VRF, the family, the outcome, the reason and the line refused.
+// the VRF, the family, the outcome, the reason, the line refused and whether
+// the namespace is missing; so is the caller's word on its rule set.
 TEST_P(KernelIptablesManagerTest, ObserverHearsEveryOutcomeWithTheRefusedLine) {
   std::vector<KernelIptablesManager::Report> reports;
   manager_->outcomeObserverIs(
@@ -383,7 +429,19 @@ TEST_P(KernelIptablesManagerTest, ObserverHearsEveryOutcomeWithTheRefusedLine) {
   EXPECT_FALSE(manager_->writeIptablesRules("*filter\n:A -\n-A NOSUCH -j ACCEPT\nCOMMIT\n", "red"));
   EXPECT_FALSE(manager_->writeIptablesRules("*filter\nCOMMIT\n", "blue"));
   EXPECT_TRUE(manager_->writeIptablesRules("*filter\n:A -\nCOMMIT\n", "red"));
-  ASSERT_EQ(reports.size(), 3u);
+  manager_->ruleSetRetryFailed("red", 3);
+  manager_->ruleSetApplied("");
+  ASSERT_EQ(reports.size(), 5u);
+  using Event = KernelIptablesManager::Report::Event;
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(reports[i].event, Event::run);
+  EXPECT_FALSE(reports[0].namespaceMissing);
+  EXPECT_TRUE(reports[1].namespaceMissing);
+  EXPECT_EQ(reports[3].event, Event::ruleSetRetryFailed);
+  EXPECT_EQ(reports[3].vrfName, "red");
+  EXPECT_EQ(reports[3].tries, 3u);
+  EXPECT_EQ(reports[4].event, Event::ruleSetApplied);
+  EXPECT_EQ(reports[4].vrfName, "default");
+  EXPECT_EQ(reports[4].outcome, Outcome::applied);
   EXPECT_EQ(reports[0].vrfName, "red");
   EXPECT_EQ(reports[0].aclType, family().aclType);
   EXPECT_EQ(reports[0].outcome, Outcome::refused);
