@@ -1,6 +1,5 @@
 #include "VrfNamespaceLocks.h"
 
-
 namespace VantorHost {
 
 std::string VrfNamespaceLocks::hold(const std::string& vrf, Mivo::UniqueFd ns,

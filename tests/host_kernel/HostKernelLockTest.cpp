@@ -1,12 +1,16 @@
 // One applying host per network namespace: a second one there refuses to
-// start, naming the namespace and the first host; dry runs are not held.
+// start, naming the namespace and the first host; dry runs are not held. A
+// VRF's namespace counts as the host's: a second host naming it for a VRF,
+// or running in it, refuses to start, and a reload naming it is refused.
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "HostKernelFiles.h"
 #include "support/KernelTest.h"
@@ -60,6 +64,83 @@ TEST(HostKernelLock, ASecondHostInTheSameNamespaceRefusesToStart) {
   const RunResult after =
       runIn(agentNs.name(), {VANTOR_HOST_PATH, "--state", statePath, "--run-for", "0"});
   EXPECT_EQ(after.exitStatus, 0) << after.err;
+}
+
+// What a host refused for another's VRF namespace says: the namespace and
+// the holder.
+std::string heldText(const TestNetns& ns, pid_t holder) {
+  return "network namespace '" + ns.name() + "' (net:[" + std::to_string(ns.inode()) +
+         "]) already has a vantor-host applying in it, " + "process " + std::to_string(holder) +
+         " ";
+}
+
+TEST(HostKernelLock, ASecondHostNamingAnotherHostsVrfNamespaceRefusesToStart) {
+  VANTOR_KERNEL_TEST_OR_SKIP();
+  TestNetns agentNs, redNs, otherNs, otherRedNs;
+  StateFileHost first(agentNs.name(), labWithRed(redNs.name()), "Vantor/8");
+  ASSERT_FALSE(first.settledStatus().is_null()) << first.errors();
+  const std::vector<std::string> redRules = bothFamilies(redNs.name());
+  ASSERT_TRUE(holdsLine(redRules, "cp-web"));
+  struct Case {
+    const char* what;
+    const TestNetns& runsIn;
+    const TestNetns& red;
+    std::string field;
+    // The second host's namespace that the first does not program.
+    const TestNetns& untouched;
+  };
+  const Case cases[] = {
+      {"red's namespace as its own VRF's", otherNs, redNs,
+       "cell/1/ip/vrf/status/local.red.networkNamespace: ", otherNs},
+      {"running in red's namespace", redNs, otherRedNs, "", otherRedNs},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const RunResult second =
+        runIn(c.runsIn.name(),
+              {VANTOR_HOST_PATH, "--state", labWithRedIn(dir, c.red.name()), "--run-for", "0"});
+    EXPECT_EQ(second.exitStatus, 2) << second.err;
+    EXPECT_NE(second.err.find(c.field + heldText(redNs, first.pid())), std::string::npos)
+        << second.err;
+    EXPECT_EQ(std::count(second.err.begin(), second.err.end(), '\n'), 1) << second.err;
+    EXPECT_EQ(bothFamilies(redNs.name()), redRules);
+    EXPECT_FALSE(holdsLine(bothFamilies(c.untouched.name()), "cp-web"));
+  }
+  EXPECT_EQ(first.stop(), 0) << first.errors();
+}
+
+// A reload adding a VRF in the first host's VRF namespace is refused, the
+// running state kept; once the first host has ended, the same reload applies.
+TEST(HostKernelLock, AReloadNamingAnotherHostsVrfNamespaceIsRefused) {
+  VANTOR_KERNEL_TEST_OR_SKIP();
+  TestNetns agentNs, redNs, otherNs, otherRedNs;
+  auto first = std::make_unique<StateFileHost>(agentNs.name(), labWithRed(redNs.name()), "Acl/0");
+  ASSERT_FALSE(first->settledStatus().is_null()) << first->errors();
+  const pid_t firstPid = first->pid();
+  const std::vector<std::string> redRules = bothFamilies(redNs.name());
+  StateFileHost second(otherNs.name(), labWithRed(otherRedNs.name()), "Acl/0,8");
+  ASSERT_FALSE(second.settledStatus().is_null()) << second.errors();
+  second.state()["cell/1/ip/vrf/status/local"]["blue"] = {{"state", "up"},
+                                                          {"networkNamespace", redNs.name()}};
+  second.signalReload();
+  ASSERT_FALSE(second.settledStatus().is_null()) << second.errors();
+  const std::string err = second.errors();
+  EXPECT_NE(
+      err.find("cell/1/ip/vrf/status/local.blue.networkNamespace: " + heldText(redNs, firstPid)),
+      std::string::npos)
+      << err;
+  EXPECT_NE(err.find("(not applied; the running state is kept)"), std::string::npos) << err;
+  EXPECT_EQ(bothFamilies(redNs.name()), redRules);
+  EXPECT_EQ(slurp(second.tracePath()).find("writeIptablesRules: VRF blue"), std::string::npos);
+
+  EXPECT_EQ(first->stop(), 0) << first->errors();
+  first.reset();
+  second.signalReload();
+  ASSERT_FALSE(second.settledStatus().is_null()) << second.errors();
+  EXPECT_NE(slurp(second.tracePath()).find("writeIptablesRules: VRF blue"), std::string::npos)
+      << second.errors();
+  EXPECT_EQ(second.stop(), 0) << second.errors();
 }
 
 }  // namespace
