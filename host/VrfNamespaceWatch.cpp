@@ -49,7 +49,8 @@ VrfNamespaceWatch::Change VrfNamespaceWatch::checkVrf(const std::string& vrf, co
     // Nothing of this host may keep the namespace alive, nor write there.
     locks_->release(vrf);
     const bool wasThere = seen_.erase(vrf) > 0;
-    if (!up) return Change::none;
+    // A VRF this watch keeps down is still one the state file wants up.
+    if (!up && !takenDown_.contains(vrf)) return Change::none;
     takenDown_.insert(vrf);
     if (!id && wasThere) {
       std::fprintf(stderr,
@@ -60,7 +61,7 @@ VrfNamespaceWatch::Change VrfNamespaceWatch::checkVrf(const std::string& vrf, co
       std::fprintf(stderr, "vantor-host: VRF %s: %s; the VRF is down until that one lets it go\n",
                    shownVrf.c_str(), refusal.c_str());
     }
-    return Change::down;
+    return up ? Change::down : Change::none;
   }
   refusalSaid_.erase(vrf);
   locks_->releaseAllBut(vrf, *id);

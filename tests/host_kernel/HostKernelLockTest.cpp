@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -140,6 +143,74 @@ TEST(HostKernelLock, AReloadNamingAnotherHostsVrfNamespaceIsRefused) {
   ASSERT_FALSE(second.settledStatus().is_null()) << second.errors();
   EXPECT_NE(slurp(second.tracePath()).find("writeIptablesRules: VRF blue"), std::string::npos)
       << second.errors();
+  EXPECT_EQ(second.stop(), 0) << second.errors();
+}
+
+// A name of the namespace folder bound to a namespace from outside the
+// harness, so that a state file can name it before it exists.
+class BoundName {
+ public:
+  BoundName(std::string name, const TestNetns& target)
+      : path_("/var/run/netns/" + std::move(name)) {
+    std::ofstream(path_).put('\n');
+    bound_ =
+        ::mount(NetnsAlias::fileOf(target).c_str(), path_.c_str(), nullptr, MS_BIND, nullptr) == 0;
+  }
+  ~BoundName() {
+    if (bound_) ::umount2(path_.c_str(), MNT_DETACH);
+    ::unlink(path_.c_str());
+  }
+  BoundName(const BoundName&) = delete;
+  BoundName& operator=(const BoundName&) = delete;
+  bool bound() const { return bound_; }
+
+ private:
+  std::string path_;
+  bool bound_ = false;
+};
+
+// A VRF namespace that appears only after the start, and turns out to be
+// the one another host programs: the VRF stays down, one line naming the
+// holder says so, and the first host's rules stay; once that host has
+// ended, the VRF is brought up and programmed there.
+TEST(HostKernelLock, AVrfNamespaceAnotherHostHoldsWhenItAppearsIsLeftAlone) {
+  VANTOR_KERNEL_TEST_OR_SKIP();
+  TestNetns agentNs, redNs, otherNs, otherRedNs;
+  auto first = std::make_unique<StateFileHost>(agentNs.name(), labWithRed(redNs.name()), "Acl/0");
+  ASSERT_FALSE(first->settledStatus().is_null()) << first->errors();
+  const pid_t firstPid = first->pid();
+  const std::vector<std::string> redRules = bothFamilies(redNs.name());
+  const std::string later = "vt-" + std::to_string(::getpid()) + "-later";
+  nlohmann::json state = labWithRed(otherRedNs.name());
+  state["cell/1/ip/vrf/status/local"]["blue"] = {{"state", "up"}, {"networkNamespace", later}};
+  StateFileHost second(otherNs.name(), state, "Acl/0");
+  ASSERT_FALSE(second.settledStatus().is_null()) << second.errors();
+
+  const BoundName name(later, redNs);
+  ASSERT_TRUE(name.bound());
+  const std::string said =
+      "VRF blue: network namespace '" + later + "' (net:[" + std::to_string(redNs.inode()) +
+      "]) already has a vantor-host applying in it, process " + std::to_string(firstPid) + " ";
+  bool refused = false;
+  for (int i = 0; i < 200 && !refused; ++i) {
+    refused = second.errors().find(said) != std::string::npos;
+    if (!refused) usleep(50 * 1000);
+  }
+  EXPECT_TRUE(refused) << second.errors();
+  ASSERT_FALSE(second.settledStatus().is_null()) << second.errors();
+  EXPECT_EQ(bothFamilies(redNs.name()), redRules);
+
+  EXPECT_EQ(first->stop(), 0) << first->errors();
+  first.reset();
+  bool programmed = false;
+  for (int i = 0; i < 200 && !programmed; ++i) {
+    programmed = second.errors().find("VRF blue: network namespace " + later + " is there") !=
+                 std::string::npos;
+    if (!programmed) usleep(50 * 1000);
+  }
+  EXPECT_TRUE(programmed) << second.errors();
+  ASSERT_FALSE(second.settledStatus().is_null()) << second.errors();
+  EXPECT_TRUE(holdsLine(bothFamilies(redNs.name()), "cp-web"));
   EXPECT_EQ(second.stop(), 0) << second.errors();
 }
 
