@@ -113,16 +113,41 @@ TEST(HostKernelLock, ASecondHostNamingAnotherHostsVrfNamespaceRefusesToStart) {
   EXPECT_EQ(first.stop(), 0) << first.errors();
 }
 
+// A first host programming red in its namespace, and what it wrote there;
+// the namespaces of a second one beside.
+struct FirstHost {
+  TestNetns agentNs, redNs, otherNs, otherRedNs;
+  std::unique_ptr<StateFileHost> host =
+      std::make_unique<StateFileHost>(agentNs.name(), labWithRed(redNs.name()), "Acl/0");
+  const pid_t pid = host->pid();
+  const bool settled = !host->settledStatus().is_null();
+  const std::vector<std::string> redRules = bothFamilies(redNs.name());
+
+  // Stops it; its exit status.
+  int stop() {
+    const int status = host->stop();
+    host.reset();
+    return status;
+  }
+};
+
+// Waits up to ten seconds for the host to say `text`; true once it did.
+bool says(const StateFileHost& host, const std::string& text) {
+  for (int i = 0; i < 200; ++i) {
+    if (host.errors().find(text) != std::string::npos) return true;
+    usleep(50 * 1000);
+  }
+  return false;
+}
+
 // A reload adding a VRF in the first host's VRF namespace is refused, the
 // running state kept; once the first host has ended, the same reload applies.
 TEST(HostKernelLock, AReloadNamingAnotherHostsVrfNamespaceIsRefused) {
   VANTOR_KERNEL_TEST_OR_SKIP();
-  TestNetns agentNs, redNs, otherNs, otherRedNs;
-  auto first = std::make_unique<StateFileHost>(agentNs.name(), labWithRed(redNs.name()), "Acl/0");
-  ASSERT_FALSE(first->settledStatus().is_null()) << first->errors();
-  const pid_t firstPid = first->pid();
-  const std::vector<std::string> redRules = bothFamilies(redNs.name());
-  StateFileHost second(otherNs.name(), labWithRed(otherRedNs.name()), "Acl/0,8");
+  FirstHost first;
+  ASSERT_TRUE(first.settled) << first.host->errors();
+  const TestNetns& redNs = first.redNs;
+  StateFileHost second(first.otherNs.name(), labWithRed(first.otherRedNs.name()), "Acl/0,8");
   ASSERT_FALSE(second.settledStatus().is_null()) << second.errors();
   second.state()["cell/1/ip/vrf/status/local"]["blue"] = {{"state", "up"},
                                                           {"networkNamespace", redNs.name()}};
@@ -130,15 +155,14 @@ TEST(HostKernelLock, AReloadNamingAnotherHostsVrfNamespaceIsRefused) {
   ASSERT_FALSE(second.settledStatus().is_null()) << second.errors();
   const std::string err = second.errors();
   EXPECT_NE(
-      err.find("cell/1/ip/vrf/status/local.blue.networkNamespace: " + heldText(redNs, firstPid)),
+      err.find("cell/1/ip/vrf/status/local.blue.networkNamespace: " + heldText(redNs, first.pid)),
       std::string::npos)
       << err;
   EXPECT_NE(err.find("(not applied; the running state is kept)"), std::string::npos) << err;
-  EXPECT_EQ(bothFamilies(redNs.name()), redRules);
+  EXPECT_EQ(bothFamilies(redNs.name()), first.redRules);
   EXPECT_EQ(slurp(second.tracePath()).find("writeIptablesRules: VRF blue"), std::string::npos);
 
-  EXPECT_EQ(first->stop(), 0) << first->errors();
-  first.reset();
+  EXPECT_EQ(first.stop(), 0);
   second.signalReload();
   ASSERT_FALSE(second.settledStatus().is_null()) << second.errors();
   EXPECT_NE(slurp(second.tracePath()).find("writeIptablesRules: VRF blue"), std::string::npos)
@@ -175,40 +199,29 @@ class BoundName {
 // ended, the VRF is brought up and programmed there.
 TEST(HostKernelLock, AVrfNamespaceAnotherHostHoldsWhenItAppearsIsLeftAlone) {
   VANTOR_KERNEL_TEST_OR_SKIP();
-  TestNetns agentNs, redNs, otherNs, otherRedNs;
-  auto first = std::make_unique<StateFileHost>(agentNs.name(), labWithRed(redNs.name()), "Acl/0");
-  ASSERT_FALSE(first->settledStatus().is_null()) << first->errors();
-  const pid_t firstPid = first->pid();
-  const std::vector<std::string> redRules = bothFamilies(redNs.name());
+  FirstHost first;
+  ASSERT_TRUE(first.settled) << first.host->errors();
+  const TestNetns& redNs = first.redNs;
   const std::string later = "vt-" + std::to_string(::getpid()) + "-later";
-  nlohmann::json state = labWithRed(otherRedNs.name());
+  nlohmann::json state = labWithRed(first.otherRedNs.name());
   state["cell/1/ip/vrf/status/local"]["blue"] = {{"state", "up"}, {"networkNamespace", later}};
-  StateFileHost second(otherNs.name(), state, "Acl/0");
+  StateFileHost second(first.otherNs.name(), state, "Acl/0");
   ASSERT_FALSE(second.settledStatus().is_null()) << second.errors();
 
   const BoundName name(later, redNs);
   ASSERT_TRUE(name.bound());
-  const std::string said =
-      "VRF blue: network namespace '" + later + "' (net:[" + std::to_string(redNs.inode()) +
-      "]) already has a vantor-host applying in it, process " + std::to_string(firstPid) + " ";
-  bool refused = false;
-  for (int i = 0; i < 200 && !refused; ++i) {
-    refused = second.errors().find(said) != std::string::npos;
-    if (!refused) usleep(50 * 1000);
-  }
-  EXPECT_TRUE(refused) << second.errors();
+  // The namespace has two names now; the line gives one of them.
+  EXPECT_TRUE(says(second, "VRF blue: network namespace '"));
+  EXPECT_TRUE(says(second, "(net:[" + std::to_string(redNs.inode()) +
+                               "]) already has a vantor-host applying in it, process " +
+                               std::to_string(first.pid) + " "))
+      << second.errors();
   ASSERT_FALSE(second.settledStatus().is_null()) << second.errors();
-  EXPECT_EQ(bothFamilies(redNs.name()), redRules);
+  EXPECT_EQ(bothFamilies(redNs.name()), first.redRules);
 
-  EXPECT_EQ(first->stop(), 0) << first->errors();
-  first.reset();
-  bool programmed = false;
-  for (int i = 0; i < 200 && !programmed; ++i) {
-    programmed = second.errors().find("VRF blue: network namespace " + later + " is there") !=
-                 std::string::npos;
-    if (!programmed) usleep(50 * 1000);
-  }
-  EXPECT_TRUE(programmed) << second.errors();
+  EXPECT_EQ(first.stop(), 0);
+  EXPECT_TRUE(says(second, "VRF blue: network namespace " + later + " is there"))
+      << second.errors();
   ASSERT_FALSE(second.settledStatus().is_null()) << second.errors();
   EXPECT_TRUE(holdsLine(bothFamilies(redNs.name()), "cp-web"));
   EXPECT_EQ(second.stop(), 0) << second.errors();
