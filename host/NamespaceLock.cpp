@@ -60,21 +60,32 @@ bool sameFile(int fd, const std::string& path) {
 }  // namespace
 
 std::unique_ptr<NamespaceLock> NamespaceLock::take(std::string* why) {
+  const std::optional<Mivo::NamespaceIdentity> id = Mivo::NetnsPath::identity("");
+  if (!id) {
+    if (why) {
+      *why = std::string("cannot identify the network namespace the host runs in: ") +
+             std::strerror(errno);
+    }
+    return nullptr;
+  }
+  bool heldElsewhere = false;
+  std::unique_ptr<NamespaceLock> lock = take(*id, why, &heldElsewhere);
+  if (heldElsewhere && why) *why += ": stop that one first, or print the texts with --dry-run";
+  return lock;
+}
+
+std::unique_ptr<NamespaceLock> NamespaceLock::take(const Mivo::NamespaceIdentity& id,
+                                                   std::string* why, bool* heldElsewhere) {
   const auto say = [&](const std::string& text) {
     if (why) *why = text;
     return nullptr;
   };
-  const std::optional<Mivo::NamespaceIdentity> id = Mivo::NetnsPath::identity("");
-  if (!id) {
-    return say(std::string("cannot identify the network namespace the host runs in: ") +
-               std::strerror(errno));
-  }
   const std::string dir =
       Tellmark::effectiveUserDirectory(kRootLockDirectory, kUserLockDirectoryPrefix);
   const std::string problem = Tellmark::preparePrivateDirectory(dir);
   if (!problem.empty()) return say("cannot use the lock directory " + dir + ": " + problem);
   const std::string path =
-      dir + "/netns-" + std::to_string(id->device) + "-" + std::to_string(id->inode) + ".lock";
+      dir + "/netns-" + std::to_string(id.device) + "-" + std::to_string(id.inode) + ".lock";
   // A holder that ends removes the file: a lock taken on a file no longer at
   // the path is let go and taken again on the new one.
   for (int attempt = 0; attempt < kTakeTries; ++attempt) {
@@ -85,9 +96,10 @@ std::unique_ptr<NamespaceLock> NamespaceLock::take(std::string* why) {
       if (err != EWOULDBLOCK) {
         return say("cannot lock " + path + ": " + std::strerror(err));
       }
-      return say("network namespace " + namespaceText(*id) +
+      if (heldElsewhere) *heldElsewhere = true;
+      return say("network namespace " + namespaceText(id) +
                  " already has a vantor-host applying in it, process " + holderPid(fd.get()) +
-                 " (lock " + path + "): stop that one first, or print the texts with --dry-run");
+                 " (lock " + path + ")");
     }
     if (!sameFile(fd.get(), path)) continue;
     const std::string pid = std::to_string(::getpid()) + "\n";

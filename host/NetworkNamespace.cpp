@@ -1,11 +1,13 @@
 #include "NetworkNamespace.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 #include "netns/NetnsPath.h"
+#include "netns/UniqueFd.h"
 
 namespace VantorHost {
 
@@ -21,9 +23,20 @@ namespace {
 constexpr const char* kInitialOnlySetting = "/proc/sys/net/core/netdev_max_backlog";
 constexpr const char* kEveryNamespaceSetting = "/proc/sys/net/core/somaxconn";
 
-}  // namespace
+// Recent kernels give the initial network namespace a fixed inode, below
+// the range they draw every other namespace's from; older ones draw it too.
+constexpr ino_t kInitialNamespaceInode = 4026531833;
 
-std::optional<bool> inInitialNetworkNamespace(std::string* why) {
+// Whether the process's namespace file is the initial namespace's by its
+// fixed inode. A private mount namespace can lay files of its own over the
+// settings, but not another namespace file under /proc/self/ns.
+bool hasInitialNamespaceInode() {
+  const Mivo::UniqueFd fd(::open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC));
+  const auto id = fd.valid() ? Mivo::NetnsPath::identity(fd.get()) : std::nullopt;
+  return id && id->inode == kInitialNamespaceInode;
+}
+
+std::optional<bool> bySettings(std::string* why) {
   const auto shown = [](const char* path) -> std::optional<bool> {
     if (::access(path, F_OK) == 0) return true;
     if (errno == ENOENT) return false;
@@ -43,6 +56,20 @@ std::optional<bool> inInitialNetworkNamespace(std::string* why) {
     return std::nullopt;
   }
   return *initialOnly;
+}
+
+}  // namespace
+
+std::optional<bool> inInitialNetworkNamespace(std::string* why) {
+  const std::optional<bool> settings = bySettings(why);
+  // Only a "no" can be masked; the two answers disagreeing is refused.
+  if (!settings || *settings || !hasInitialNamespaceInode()) return settings;
+  if (why) {
+    *why = std::string("the network settings say another namespace (no ") + kInitialOnlySetting +
+           "), but the process's namespace file is the initial one's, net:[" +
+           std::to_string(kInitialNamespaceInode) + "]";
+  }
+  return std::nullopt;
 }
 
 std::string ownNamespaceProblem(const Mivo::NamespaceName& ns) {

@@ -14,8 +14,11 @@ namespace VantorHost {
 
 // Whether the process runs in the initial network namespace, the machine's
 // own, told by the network settings that namespace alone has; the same in any
-// PID namespace. None, with the reason in `why`, when that cannot be told (no
-// network settings are visible).
+// PID namespace. Where the kernel gives that namespace its fixed inode, the
+// process's namespace file having it says so too, whatever the settings seem
+// to show. None, with the reason in `why`, when that cannot be told (no
+// network settings are visible, or they say another namespace while the
+// inode says the initial one).
 std::optional<bool> inInitialNetworkNamespace(std::string* why);
 
 // A problem text when the named namespace is the one the process runs in

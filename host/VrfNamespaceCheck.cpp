@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <map>
+#include <vector>
 
 #include "netns/NetnsPath.h"
 
@@ -9,13 +10,20 @@ namespace VantorHost {
 
 std::optional<StateFile::LoaderOptions::VrfNamespaceProblem> VrfNamespaceCheck::operator()(
     const StateFile::LoaderOptions::VrfNamespaces& vrfs) {
+  struct Present {
+    const L3::VrfName* vrf;
+    Mivo::UniqueFd ns;
+    Mivo::NamespaceIdentity id;
+  };
   std::map<Mivo::NamespaceIdentity, const L3::VrfName*> vrfOf;
   std::set<std::pair<std::string, std::string>> missing;
+  std::vector<Present> present;
   for (const auto& [vrf, ns] : vrfs) {
     const std::string name = ns.stringValue();
     // A name that is not a file name is the programmer's to refuse.
     if (!Mivo::NetnsPath::isPlainName(name)) continue;
-    const auto id = Mivo::NetnsPath::identity(name);
+    Mivo::UniqueFd fd(Mivo::NetnsPath::open(name));
+    const auto id = fd.valid() ? Mivo::NetnsPath::identity(fd.get()) : std::nullopt;
     if (!id) {
       if (errno == ENOENT) missing.emplace(vrf.stringValue(), name);
       continue;
@@ -25,6 +33,16 @@ std::optional<StateFile::LoaderOptions::VrfNamespaceProblem> VrfNamespaceCheck::
       return StateFile::LoaderOptions::VrfNamespaceProblem{
           vrf, "namespace '" + Mivo::NetnsPath::printable(name) + "' is that of VRF '" +
                    other->second->stringValue() + "' under another name"};
+    }
+    present.push_back(Present{&vrf, std::move(fd), *id});
+  }
+  if (locks_) {
+    for (Present& p : present) {
+      const std::string vrf = p.vrf->stringValue();
+      const std::string problem = locks_->hold(vrf, std::move(p.ns), p.id);
+      if (!problem.empty()) {
+        return StateFile::LoaderOptions::VrfNamespaceProblem{*p.vrf, problem};
+      }
     }
   }
   for (const auto& [vrf, name] : missing) {

@@ -30,9 +30,11 @@
 #include "LoggedFrameFilter.h"
 #include "NamespaceLock.h"
 #include "NetworkNamespace.h"
+#include "PacketDevices.h"
 #include "StatusFile.h"
 #include "TraceSettingCheck.h"
 #include "VrfNamespaceCheck.h"
+#include "VrfNamespaceLocks.h"
 #include "VrfNamespaceWatch.h"
 #include "aclutils/IptablesManagerFactory.h"
 #include "agentbase/CAgent.h"
@@ -166,9 +168,11 @@ int run(const HostOptions& opt) {
 
   Zel::Ptr<Zorbel::EntityManager> store(new Zorbel::EntityManager());
   StateFile::LoaderOptions loaderOptions;
+  // The VRF namespaces this host programs, each locked as its own is.
+  const auto vrfLocks = std::make_shared<VantorHost::VrfNamespaceLocks>();
   if (!opt.dryRun) {
     loaderOptions.vrfNamespaceCheck = VantorHost::ownNamespaceProblem;
-    loaderOptions.vrfNamespacesCheck = VantorHost::VrfNamespaceCheck(opt.stateFile);
+    loaderOptions.vrfNamespacesCheck = VantorHost::VrfNamespaceCheck(opt.stateFile, vrfLocks);
   }
   StateFile::Loader loader(store, loaderOptions);
   if (!applyStateFile(loader, opt.stateFile, false)) return 2;
@@ -237,7 +241,7 @@ int run(const HostOptions& opt) {
       // A running host keeps its state when a reload fails.
       if (applyStateFile(loader, opt.stateFile, true)) {
         checkLogFacilities(store, loader, opt.stateFile);
-        if (namespaceWatch) namespaceWatch->check();
+        if (namespaceWatch) namespaceWatch->reloaded();
         VantorHost::printReloaded(opt.stateFile);
       }
     } else if (signo == SIGUSR1) {
@@ -252,9 +256,11 @@ int run(const HostOptions& opt) {
   // on a pass of the loop, and the pass after runs what they deferred.
   for (double wait = 0; !stopping && !agent->mountsComplete(); wait = 0.1) loop->runOnce(wait);
   if (!stopping) loop->runOnce(0);
-  // A VRF whose namespace is made again later starts afresh in the new one.
+  // A VRF whose namespace is made again later starts afresh in the new one;
+  // one whose namespace is gone lets it go, packet sockets included.
   if (!opt.dryRun)
-    namespaceWatch = std::make_unique<VantorHost::VrfNamespaceWatch>(store, loader.paths());
+    namespaceWatch = std::make_unique<VantorHost::VrfNamespaceWatch>(
+        store, loader.paths(), vrfLocks, [&agent] { VantorHost::remakePacketDevices(*agent); });
   const double until = opt.runFor ? Zel::now() + *opt.runFor : -1.0;
   while (!stopping && !(opt.runFor && Zel::now() >= until)) {
     double wait = opt.runFor ? until - Zel::now() : 1.0;

@@ -1,7 +1,12 @@
 #include "netns/NetnsPath.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <linux/nsfs.h>
+#include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +22,17 @@ namespace {
 // Both folders are searched: /var/run is a link to /run on most systems, but
 // not on all, and tools disagree on which one they create namespaces in.
 constexpr const char* kFolders[] = {"/var/run/netns/", "/run/netns/"};
+
+// The kernel's identifier of a namespace, on kernels that tell it; older
+// headers lack the request.
+#ifndef NS_GET_ID
+#define NS_GET_ID _IOR(NSIO, 0xd, uint64_t)
+#endif
+
+uint64_t cookieOf(int fd) {
+  uint64_t cookie = 0;
+  return ::ioctl(fd, NS_GET_ID, &cookie) == 0 ? cookie : 0;
+}
 
 }  // namespace
 
@@ -52,24 +68,27 @@ int NetnsPath::open(const std::string& name) {
     errno = EINVAL;
     return -1;
   }
-  int fd = -1;
   for (const char* folder : kFolders) {
     const std::string candidate = folder + name;
-    fd = ::open(candidate.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0 || errno != ENOENT) {
-      break;
+    UniqueFd fd(::open(candidate.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.valid()) {
+      if (isNetworkNamespace(fd.get())) return fd.release();
+      errno = ENOENT;
+      return -1;
     }
+    if (errno != ENOENT) return -1;
   }
-  return fd;
+  return -1;
+}
+
+bool NetnsPath::isNetworkNamespace(int fd) {
+  struct statfs fs {};
+  if (::fstatfs(fd, &fs) != 0 || fs.f_type != NSFS_MAGIC) return false;
+  return ::ioctl(fd, NS_GET_NSTYPE) == CLONE_NEWNET;
 }
 
 std::optional<NamespaceIdentity> NetnsPath::identity(const std::string& name) {
-  struct stat st {};
-  if (isOwn(name)) {
-    if (::stat("/proc/self/ns/net", &st) != 0) return std::nullopt;
-    return NamespaceIdentity{st.st_dev, st.st_ino};
-  }
-  const UniqueFd fd(open(name));
+  const UniqueFd fd(isOwn(name) ? ::open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC) : open(name));
   if (!fd.valid()) return std::nullopt;
   return identity(fd.get());
 }
@@ -77,7 +96,11 @@ std::optional<NamespaceIdentity> NetnsPath::identity(const std::string& name) {
 std::optional<NamespaceIdentity> NetnsPath::identity(int fd) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return std::nullopt;
-  return NamespaceIdentity{st.st_dev, st.st_ino};
+  if (!isNetworkNamespace(fd)) {
+    errno = ENOENT;
+    return std::nullopt;
+  }
+  return NamespaceIdentity{st.st_dev, st.st_ino, cookieOf(fd)};
 }
 
 std::string NetnsPath::printable(const std::string& name) {

@@ -9,16 +9,21 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
 namespace Mivo {
 
 // What tells one network namespace from another: the device and inode of its
-// file. Names say nothing, as one namespace may be bound under many names.
+// file, and the kernel's identifier of the namespace, which is never given
+// again (0 where the kernel tells none). Names say nothing, as one namespace
+// may be bound under many names. Device and inode alone come back: once a
+// namespace is gone, the next one made may get the same pair.
 struct NamespaceIdentity {
   dev_t device = 0;
   ino_t inode = 0;
+  uint64_t cookie = 0;
   auto operator<=>(const NamespaceIdentity&) const = default;
 };
 
@@ -32,15 +37,21 @@ class NetnsPath {
   // the path under /var/run/netns. "" for a name that is not plain.
   static std::string path(const std::string& name);
   // Opens the namespace file of a plain name, read-only and close-on-exec.
-  // Returns -1 with errno set on failure (EINVAL for a name that is not plain).
+  // Returns -1 with errno set on failure (EINVAL for a name that is not
+  // plain). A file there that is no network namespace counts as none
+  // (ENOENT): `ip netns add` makes a plain file first and binds the
+  // namespace over it after.
   static int open(const std::string& name);
+  // Whether an open file is a network namespace (of the namespace file
+  // system, of the network kind).
+  static bool isNetworkNamespace(int fd);
   // The identity of a named namespace, or of the process's own for "" and
   // "default" (/proc/self/ns/net). None, with errno set, when the file cannot
-  // be examined (ENOENT for a namespace that does not exist, EINVAL for a
-  // name that is not plain).
+  // be examined (ENOENT for a namespace that does not exist, or a file that
+  // is none; EINVAL for a name that is not plain).
   static std::optional<NamespaceIdentity> identity(const std::string& name);
   // The identity of an open namespace file; none, with errno set, when it
-  // cannot be examined.
+  // cannot be examined (ENOENT when it is no network namespace).
   static std::optional<NamespaceIdentity> identity(int fd);
   // The name with every byte outside printable ASCII written as \xNN, for traces.
   static std::string printable(const std::string& name);

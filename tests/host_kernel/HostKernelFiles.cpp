@@ -100,24 +100,46 @@ std::set<std::string> socketsOf(pid_t pid) {
 
 }  // namespace
 
+namespace {
+
+// How many of the process's sockets a table of /proc/net in the namespace
+// lists, the socket's inode in field `inodeField`.
+int socketsListedIn(const std::string& ns, pid_t pid, const std::string& table, size_t inodeField) {
+  const std::set<std::string> own = socketsOf(pid);
+  const RunResult r = runIn(ns, {systemTool("cat"), "/proc/net/" + table});
+  std::istringstream lines(r.out);
+  std::string line;
+  std::getline(lines, line);  // the heading
+  int n = 0;
+  while (std::getline(lines, line)) {
+    std::istringstream f(line);
+    std::vector<std::string> fields;
+    for (std::string w; f >> w;) fields.push_back(w);
+    if (fields.size() > inodeField && own.contains(fields[inodeField])) ++n;
+  }
+  return n;
+}
+
+}  // namespace
+
 // How many of the process's raw sockets (IPv4, IPv6) live in the namespace.
 std::pair<int, int> rawSocketsIn(const std::string& ns, pid_t pid) {
-  const std::set<std::string> own = socketsOf(pid);
-  auto count = [&](const char* table) {
-    const RunResult r = runIn(ns, {systemTool("cat"), std::string("/proc/net/") + table});
-    std::istringstream lines(r.out);
-    std::string line;
-    std::getline(lines, line);  // the heading
-    int n = 0;
-    while (std::getline(lines, line)) {
-      std::istringstream f(line);
-      std::vector<std::string> fields;
-      for (std::string w; f >> w;) fields.push_back(w);
-      if (fields.size() > 9 && own.contains(fields[9])) ++n;
-    }
-    return n;
-  };
-  return {count("raw"), count("raw6")};
+  return {socketsListedIn(ns, pid, "raw", 9), socketsListedIn(ns, pid, "raw6", 9)};
+}
+
+int packetSocketsIn(const std::string& ns, pid_t pid) {
+  return socketsListedIn(ns, pid, "packet", 8);
+}
+
+bool holdsNamespaceFile(pid_t pid, uint64_t inode) {
+  const std::string dir = "/proc/" + std::to_string(pid) + "/fd";
+  const std::string wanted = "net:[" + std::to_string(inode) + "]";
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+    std::error_code linkError;
+    if (std::filesystem::read_symlink(entry.path(), linkError).string() == wanted) return true;
+  }
+  return false;
 }
 
 bool testRunsInInitialNamespace() {

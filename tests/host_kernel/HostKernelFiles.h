@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/types.h>
 
+#include <cstdint>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -35,6 +36,10 @@ std::vector<std::string> shapeOf(const std::string& ns);
 bool holdsLine(const std::vector<std::string>& lines, const std::string& part);
 // How many of the process's raw sockets (IPv4, IPv6) live in the namespace.
 std::pair<int, int> rawSocketsIn(const std::string& ns, pid_t pid);
+// How many of the process's packet sockets live in the namespace.
+int packetSocketsIn(const std::string& ns, pid_t pid);
+// Whether one of the process's descriptors is the namespace file of that inode.
+bool holdsNamespaceFile(pid_t pid, uint64_t inode);
 // Whether the test runs in the machine's own network namespace: that of
 // process 1, or, where that is hidden, of the kernel's threads (process 2).
 // False when neither can be seen. This holds only when the test's /proc

@@ -7,11 +7,14 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "HostKernelFiles.h"
 #include "NetworkNamespace.h"
@@ -32,6 +35,9 @@ struct Placement {
   bool askerElsewhere = false;
   // /proc/sys is covered by an empty file system.
   bool settingsHidden = false;
+  // /proc/sys/net/core is covered by a file system holding only a setting
+  // every namespace shows, as in a namespace other than the machine's.
+  bool settingsMasked = false;
   std::optional<bool> expected;
 };
 
@@ -51,6 +57,10 @@ int runPlaced(const Placement& p, const std::function<int()>& ask) {
     const auto placed = [&]() -> int {
       if (p.askerElsewhere && ::unshare(CLONE_NEWNET) != 0) return 121;
       if (p.settingsHidden && ::mount("none", "/proc/sys", "tmpfs", 0, nullptr) != 0) return 122;
+      if (p.settingsMasked && (::mount("none", "/proc/sys/net/core", "tmpfs", 0, nullptr) != 0 ||
+                               !(std::ofstream("/proc/sys/net/core/somaxconn") << "4096\n"))) {
+        return 122;
+      }
       return ask();
     };
     // Everything mounted here stays in this process's mount namespace.
@@ -98,6 +108,20 @@ const Placement kEnteredFromAContainer = {
     .firstProcessElsewhere = true,
     .expected = true};
 
+// Whether the kernel gives the machine's own namespace its fixed inode;
+// asked in that namespace.
+bool initialNamespaceHasFixedInode() {
+  struct stat st {};
+  return ::stat("/proc/self/ns/net", &st) == 0 && st.st_ino == 4026531833;
+}
+
+// The machine's namespace with a setting only other namespaces lack laid
+// over, where the kernel's fixed inode tells the truth: the two answers
+// disagree, and that cannot be told.
+const Placement kSettingsMasked = {.what = "the machine's namespace with its settings masked",
+                                   .settingsMasked = true,
+                                   .expected = std::nullopt};
+
 #define VANTOR_IN_INITIAL_NAMESPACE_OR_SKIP()                                                   \
   do {                                                                                          \
     if (!testRunsInInitialNamespace()) {                                                        \
@@ -128,6 +152,12 @@ TEST(HostKernelInitialNamespace, FollowsTheNetworkNamespaceInAnyPidNamespace) {
     const int expected = p.expected ? int(*p.expected) : 2;
     EXPECT_EQ(askIn(p), expected) << p.what << " (0: not initial, 1: initial, 2: cannot tell)";
   }
+  if (!initialNamespaceHasFixedInode()) return;
+  EXPECT_EQ(askIn(kSettingsMasked), 2) << kSettingsMasked.what;
+  // A fresh namespace, settings masked alike, is told as before.
+  Placement elsewhere = kSettingsMasked;
+  elsewhere.askerElsewhere = true;
+  EXPECT_EQ(askIn(elsewhere), 0) << "a fresh network namespace with its settings masked";
 }
 
 // The host run so, unable to apply anything (its bounding set lacks the
@@ -139,11 +169,16 @@ TEST(HostKernelInitialNamespace, TheHostRefusesTheMachinesNamespaceEnteredFromAC
     Placement placement;
     std::string message;
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {kEnteredFromAContainer, "this is the machine's own network namespace"},
       {{.what = "settings hidden", .settingsHidden = true, .expected = std::nullopt},
        "cannot tell whether this is the machine's own network namespace"},
   };
+  if (initialNamespaceHasFixedInode()) {
+    cases.push_back({kSettingsMasked,
+                     "cannot tell whether this is the machine's own network namespace (the "
+                     "network settings say another namespace"});
+  }
   for (const Case& c : cases) {
     TempDir dir;
     const int status = runPlaced(c.placement, [&] {

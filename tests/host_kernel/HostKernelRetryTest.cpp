@@ -3,11 +3,14 @@
 // fails or hangs for a while at start-up, a VRF namespace that appears only
 // after the start, and one deleted and made again. Each time both
 // namespaces and both families end with a clean start's rule sets, without
-// a reload or any other change.
+// a reload or any other change. A deleted one is let go meanwhile: the
+// host keeps nothing in it alive.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -123,6 +126,84 @@ TEST(HostKernelRetry, VrfNamespaceMadeAgainGetsACleanStartAndNewSockets) {
             std::string::npos)
       << host.errors();
   EXPECT_EQ(host.stop(), 0);
+}
+
+// Waits up to `seconds` for `holds`; true once it does.
+bool within(double seconds, const std::function<bool()>& holds) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!holds()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    usleep(50 * 1000);
+  }
+  return true;
+}
+
+// Red's namespace deleted while the host holds a counter socket and, on
+// Ethernet1/3's device (a veth into a peer namespace), a packet socket
+// there: within two seconds (and a margin for a loaded machine) the host
+// holds nothing of it, so that it ends and takes the veth's peer end with
+// it. Made again, it gets a clean start, sockets included.
+TEST(HostKernelRetry, DeletedVrfNamespaceIsLetGoAndProgrammedAfreshWhenMadeAgain) {
+  VANTOR_KERNEL_TEST_OR_SKIP();
+  const Shapes& clean = cleanStart();
+  TestNetns agent, red, peer;
+  const std::string peerEnd = "vt" + std::to_string(::getpid()) + "p";
+  ipCommand({"-n", red.name(), "link", "add", "et1_3", "type", "veth", "peer", "name", peerEnd,
+             "netns", peer.name()});
+  ipCommand({"-n", red.name(), "link", "set", "et1_3", "up"});
+  ipCommand({"-n", peer.name(), "link", "set", peerEnd, "up"});
+  const auto peerEndThere = [&] {
+    return runIn(peer.name(), {systemTool("ip"), "link", "show", peerEnd}).exitStatus == 0;
+  };
+  StateFileHost host(agent.name(), labWithRed(red.name()), kTrace);
+  host.settledStatus();
+  ASSERT_EQ(shapesOf(agent, red), clean) << host.errors();
+  ASSERT_EQ(rawSocketsIn(red.name(), host.pid()), std::make_pair(1, 1));
+  ASSERT_EQ(packetSocketsIn(red.name(), host.pid()), 1);
+
+  const uint64_t inode = red.inode();
+  red.remove();
+  EXPECT_TRUE(within(2 + 3, [&] { return !peerEndThere(); }))
+      << "the deleted namespace is still alive\n"
+      << host.errors();
+  EXPECT_FALSE(holdsNamespaceFile(host.pid(), inode));
+  EXPECT_NE(host.errors().find("VRF red: network namespace " + red.name() + " is gone"),
+            std::string::npos)
+      << host.errors();
+
+  red.add();
+  EXPECT_TRUE(reachesCleanStart(agent, red)) << testing::PrintToString(shapeOf(red.name())) << "\n"
+                                             << host.errors();
+  EXPECT_TRUE(within(kConvergeSeconds,
+                     [&] { return rawSocketsIn(red.name(), host.pid()) == std::make_pair(1, 1); }));
+  EXPECT_NE(host.errors().find("VRF red: network namespace " + red.name() +
+                               " is there; the VRF starts afresh in it"),
+            std::string::npos)
+      << host.errors();
+  EXPECT_EQ(host.stop(), 0) << host.errors();
+}
+
+// On the standby no counter socket holds red's namespace; the host's own
+// hold on it keeps its identity from coming back, so that every time it is
+// deleted and made again, however quickly, the VRF's rules come back.
+TEST(HostKernelRetry, EveryVrfNamespaceMadeAgainIsNoticed) {
+  VANTOR_KERNEL_TEST_OR_SKIP();
+  TestNetns agent, red;
+  nlohmann::json state = labWithRed(red.name());
+  state["redundancy/status"] = {{"protocol", 3}, {"mode", 2}};
+  StateFileHost host(agent.name(), state, kTrace);
+  host.settledStatus();
+  const std::vector<std::string> programmed = shapeOf(red.name());
+  ASSERT_TRUE(holdsLine(programmed, "cp-web")) << host.errors();
+  ASSERT_EQ(rawSocketsIn(red.name(), host.pid()), std::make_pair(0, 0));
+  for (int cycle = 0; cycle < 5; ++cycle) {
+    SCOPED_TRACE(cycle);
+    red.remove();
+    red.add();
+    EXPECT_TRUE(within(kConvergeSeconds, [&] { return shapeOf(red.name()) == programmed; }))
+        << host.errors();
+  }
+  EXPECT_EQ(host.stop(), 0) << host.errors();
 }
 
 }  // namespace

@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
+#include <optional>
+#include <set>
 
 #include "netns/NetnsPath.h"
+#include "netns/UniqueFd.h"
+#include "support/KernelTest.h"
+#include "support/NetnsHarness.h"
 
 namespace {
 
@@ -47,6 +54,50 @@ TEST(NetnsPath, NeverOpensAPathOutsideTheNamespaceFolders) {
     EXPECT_EQ(errno, EINVAL);
   }
   EXPECT_EQ(NetnsPath::path("red"), "/var/run/netns/red");
+}
+
+// What `ip netns add` leaves for a moment (a plain file) and a namespace of
+// another kind bound under a namespace name have no network namespace's
+// identity, however they are opened.
+TEST(NetnsPath, OnlyANetworkNamespaceHasAnIdentity) {
+  VANTOR_KERNEL_TEST_OR_SKIP();
+  VantorTest::TestNetns real;  // the namespace folder exists
+  const std::string plain = "vt-" + std::to_string(::getpid()) + "-plain";
+  std::ofstream("/var/run/netns/" + plain).put('x');
+  const VantorTest::NetnsAlias uts("/proc/self/ns/uts");
+  for (const std::string& name : {plain, uts.name()}) {
+    SCOPED_TRACE(name);
+    errno = 0;
+    EXPECT_EQ(NetnsPath::identity(name), std::nullopt);
+    EXPECT_EQ(errno, ENOENT);
+    errno = 0;
+    EXPECT_EQ(NetnsPath::open(name), -1);
+    EXPECT_EQ(errno, ENOENT);
+  }
+  ::unlink(("/var/run/netns/" + plain).c_str());
+  const Mivo::UniqueFd fd(NetnsPath::open(real.name()));
+  ASSERT_TRUE(fd.valid());
+  EXPECT_TRUE(NetnsPath::isNetworkNamespace(fd.get()));
+  EXPECT_EQ(NetnsPath::identity(fd.get()), NetnsPath::identity(real.name()));
+  EXPECT_NE(NetnsPath::identity(real.name()), NetnsPath::identity(""));
+}
+
+// A namespace deleted and made again under its name, nothing holding the
+// old one, is another identity every time, though its inode may come back.
+TEST(NetnsPath, ANamespaceMadeAgainIsAnotherIdentity) {
+  VANTOR_KERNEL_TEST_OR_SKIP();
+  VantorTest::TestNetns ns;
+  const std::optional<Mivo::NamespaceIdentity> first = NetnsPath::identity(ns.name());
+  ASSERT_TRUE(first);
+  if (first->cookie == 0) GTEST_SKIP() << "the kernel tells no namespace identifier";
+  std::set<Mivo::NamespaceIdentity> seen{*first};
+  for (int i = 0; i < 20; ++i) {
+    ns.remove();
+    ns.add();
+    const std::optional<Mivo::NamespaceIdentity> again = NetnsPath::identity(ns.name());
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(seen.insert(*again).second) << "cycle " << i << ": inode " << again->inode;
+  }
 }
 
 TEST(NetnsPath, PrintableEscapesControlBytes) {
