@@ -21,6 +21,7 @@ constexpr int kNamingAttempts = 16;
 namespace Vantor {
 
 void Iptables::doApplyAcl() {
+  if (rebuildWaits()) return;
   ACL_TRACE_SIG(8, "doApplyAcl", ", initialized = " << (initialized() ? 1 : 0));
   if (restartedAfterFault()) return;
   rebuildPending_ = true;
