@@ -213,6 +213,7 @@ void Iptables::noteOutcome(const std::string& text, AclUtils::IptablesManager::O
     installed_.applied(text);
     return;
   }
+  leftoversPossible_ = true;
   // A start-up text that did not apply may have left chains of an earlier
   // owner of the tables, whose names nobody here knows; any other text of the
   // start-up that did not apply leaves what only a start-up writes (the

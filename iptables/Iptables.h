@@ -305,6 +305,9 @@ class Iptables : public Zel::Notifier {
   std::vector<std::string> pending_;
   int batchDepth_ = 0;
   bool kernelStateUnknown_ = false;
+  // A text did not apply since the last look for the chains such texts
+  // leave behind.
+  bool leftoversPossible_ = false;
   // The texts pending make up a whole rebuild: when all apply, no retry is due.
   bool rebuildPending_ = false;
   RetryTimer retry_;
