@@ -3,7 +3,9 @@
 // five rules and 4N Ethernet ports, each ACL bound as control-plane ACL to
 // one port and every tenth also egress to another, in the VRFs default and
 // red; and one rule edit of a control-plane ACL on that switch (its status
-// written, both VRFs' rule sets compiled, their restore texts recorded).
+// written, both VRFs' rule sets compiled, their restore texts recorded),
+// with traces off, as the host runs by default, and with the fixture
+// capturing every level of them.
 
 #include <benchmark/benchmark.h>
 

@@ -12,7 +12,9 @@
 // the loop. Medians of nine.
 //
 // Measured on the development machine (RelWithDebInfo, shared with other
-// builds): see the project's report of the change that added it.
+// builds, load about 10; medians of nine, three runs): 167-171 ms against
+// 153-164 ms, 1.04-1.10 times the floor. Before a reload was one change
+// batch, every binding rebuilt the VRF: 1,722 ms against 120 ms (14.4).
 //
 // Needs root and the legacy iptables tools; without them it reports an
 // error and is skipped.
