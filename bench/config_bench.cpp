@@ -15,6 +15,7 @@
 #include "acl/AclSubConfig.h"
 #include "interface/AllIntfStatusDir.h"
 #include "support/AgentFixture.h"
+#include "support/AllocationCounter.h"
 
 namespace {
 
@@ -101,8 +102,12 @@ void BM_ControlPlaneRuleEdit(benchmark::State& state) {
   uint32_t rules = 5;
   sw.takeTexts();
   for (auto _ : state) {
+    const size_t allocated = VantorTest::allocations;
     sw.ruleEdit(Zel::Name("acl0"), ++rules);
     state.PauseTiming();
+    // The work an edit does, apart from its time: linear when the count is.
+    state.counters["allocationsPerAcl"] =
+        static_cast<double>(VantorTest::allocations - allocated) / state.range(0);
     state.counters["textsPerEdit"] = static_cast<double>(sw.takeTexts());
     state.ResumeTiming();
   }
