@@ -3,7 +3,9 @@
 // five rules and 4N Ethernet ports, each ACL bound as control-plane ACL to
 // one port and every tenth also egress to another, in the VRFs default and
 // red; and one rule edit of a control-plane ACL on that switch (its status
-// written, both VRFs' rule sets compiled, their restore texts recorded).
+// written, both VRFs' rule sets compiled, their restore texts recorded),
+// with traces off, as the host runs by default, and with the fixture
+// capturing every level of them.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +15,7 @@
 #include "acl/AclSubConfig.h"
 #include "interface/AllIntfStatusDir.h"
 #include "support/AgentFixture.h"
+#include "support/AllocationCounter.h"
 
 namespace {
 
@@ -50,6 +53,19 @@ class LargeSwitch : public VantorTest::AgentFixture {
     start(agent);
   }
   size_t texts() const { return writes().size(); }
+  void tracesOff() { trace.reset(); }
+  // Empties what the fixture captures (traces, recorded texts), which would
+  // otherwise grow through the run and make each edit dearer than the last;
+  // returns how many texts were recorded.
+  size_t takeTexts() {
+    size_t n = 0;
+    for (const auto& manager : managers) {
+      n += manager->writes().size();
+      manager->clear();
+    }
+    if (trace) trace->clear();
+    return n;
+  }
 
   Zel::Ptr<Vantor::Agent> agent;
 
@@ -80,20 +96,29 @@ BENCHMARK(BM_StartUpSweep)->Arg(250)->Arg(1000)->Unit(benchmark::kMillisecond)->
 void BM_ControlPlaneRuleEdit(benchmark::State& state) {
   LargeSwitch sw(state.range(0));
   sw.startAgent();
+  // Traces as the host runs by default (off): the fixture's capture of every
+  // level would time the formatting of each rule's trace lines.
+  if (state.range(1) == 0) sw.tracesOff();
   uint32_t rules = 5;
-  size_t before = sw.texts();
+  sw.takeTexts();
   for (auto _ : state) {
+    const size_t allocated = VantorTest::allocations;
     sw.ruleEdit(Zel::Name("acl0"), ++rules);
     state.PauseTiming();
-    state.counters["textsPerEdit"] = static_cast<double>(sw.texts() - before);
-    before = sw.texts();
+    // The work an edit does, apart from its time: linear when the count is.
+    state.counters["allocationsPerAcl"] =
+        static_cast<double>(VantorTest::allocations - allocated) / state.range(0);
+    state.counters["textsPerEdit"] = static_cast<double>(sw.takeTexts());
     state.ResumeTiming();
   }
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_ControlPlaneRuleEdit)
-    ->Arg(250)
-    ->Arg(1000)
+    ->ArgNames({"acls", "traced"})
+    ->Args({250, 0})
+    ->Args({1000, 0})
+    ->Args({250, 1})
+    ->Args({1000, 1})
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
 

@@ -111,24 +111,35 @@ void AclCpCounterPollingSm::poll() {
   for (const auto& [chainName, chain] : ipAclCpStatus_->chainStatusMap()) {
     if (chain) chains.emplace_back(chainName, chain->aclName());
   }
-  std::vector<Zel::Ptr<Acl::AclStatus>> statuses;
+  // Every chain's counters come from the one reading above: its time is
+  // that of every chain read.
+  const Zel::Seconds t = Zel::now();
+  bool stamped = false;
   for (const auto& [chainName, aclName] : chains) {
     const Zel::Ptr<Acl::AclStatus> aclStatus = aclTypeStatus_->acl(aclName);
     if (!aclStatus) {
       ACL_TRACE(3, "No status for the control-plane ACL " << aclName);
       continue;
     }
-    const Zel::Seconds t = Zel::now();
     ACL_TRACE(9, "Reading counters in vrf: " << vrfName() << " chain: " << chainName);
     readVrfCounters(chainName, *aclStatus, t);
-    // Every ACL status of the type carries the time of the last chain read,
-    // stamped as soon as that chain is read. Taken afresh each time: the
-    // writes above may have changed the collection.
-    statuses.clear();
-    for (const auto& [name, status] : aclTypeStatus_->aclMap()) statuses.push_back(status);
-    for (const Zel::Ptr<Acl::AclStatus>& status : statuses) {
-      if (status) status->counterUpdateTimeIs(t);
-    }
+    // Every ACL status of the type carries the reading's time as soon as its
+    // first chain is read. Stamping them all again after each further chain
+    // would cost the number of chains times the number of statuses.
+    if (!stamped) stampAll(t);
+    stamped = true;
+  }
+  // A status the writes above added since carries it too.
+  if (stamped) stampAll(t);
+}
+
+void AclCpCounterPollingSm::stampAll(Zel::Seconds time) {
+  // Taken first: a stamp notifies watchers, which may change the collection.
+  std::vector<Zel::Ptr<Acl::AclStatus>> statuses;
+  statuses.reserve(aclTypeStatus_->aclSize());
+  for (const auto& [name, status] : aclTypeStatus_->aclMap()) statuses.push_back(status);
+  for (const Zel::Ptr<Acl::AclStatus>& status : statuses) {
+    if (status) status->counterUpdateTimeIs(time);
   }
 }
 

@@ -9,9 +9,10 @@
 // A poll loads the VRF's whole filter table once through its reader and,
 // for every chain of the VRF's record of kernel rule positions whose ACL has
 // a status, adds each rule's counter rise into the ACL's rule status, stores
-// the new reading back in the record and stamps counterUpdateTime on every
-// ACL status of the type. A falling counter (the rule was reinstalled) only
-// re-bases the stored reading.
+// the new reading back in the record and stamps counterUpdateTime (the
+// reading's time) on every ACL status of the type once the first chain is
+// read, and again at the end for statuses added meanwhile. A falling counter (the rule was
+// reinstalled) only re-bases the stored reading.
 //
 // Owns its reader (made at construction for its type) and its raw socket,
 // which it closes when it is given another one and when it goes. Its creator
@@ -114,6 +115,8 @@ class AclCpCounterPollingSm : public Zel::StateMachine {
 
   AclCpCounterPollingSm() = default;
   void poll();
+  // counterUpdateTime on every ACL status of the type.
+  void stampAll(Zel::Seconds time);
   // Opens the socket in pendingNamespace_; false when it could not be had.
   bool doOpenSocket();
 

@@ -278,6 +278,10 @@ Zel::Ptr<Ip::IpIntfStatus> VrfStatusLocalSm::ipIntfStatusDel(const Mivo::IntfId&
   Zel::Ptr<Ip::IpIntfStatus> watched = Zel::constCast((*w)->notifier());
   (*w)->handleDel();
   Zel::retireWatcher(**w);
+  // An interface without IP status is in "default", as a clean start would
+  // have it: it moves there like any other change of its VRF. Not while the
+  // machine goes away.
+  if (!zombie()) doIntfVrf(intfId, L3::VrfName());
   return watched;
 }
 
@@ -359,7 +363,8 @@ void VrfStatusLocalSm::ZelIpIntfStatus::handleVrfName() {
   VrfStatusLocalSm* sm = liveOwner();
   if (!sm || !notifier()) return;
   ACL_TRACE_SIG(8, "void Vantor::VrfStatusLocalSm::ZelIpIntfStatus::handleVrfName()");
-  sm->doIntfVrf(*notifier());
+  const Ip::IpIntfStatus& status = *notifier();
+  sm->doIntfVrf(status.intfId(), status.l3Status() ? status.l3Status()->vrf() : L3::VrfName());
 }
 
 void VrfStatusLocalSm::ZelIpIntfStatus::handleDel() {
@@ -374,10 +379,8 @@ void VrfStatusLocalSm::ZelIpIntfStatus::ZelL3Status::onNotifierIs() {
   if (ZelIpIntfStatus* w = liveOwner()) w->handleVrfName();
 }
 
-void VrfStatusLocalSm::doIntfVrf(const Ip::IpIntfStatus& status) {
+void VrfStatusLocalSm::doIntfVrf(const Mivo::IntfId& intf, L3::VrfName newVrf) {
   if (!agent_) return;
-  const Mivo::IntfId& intf = status.intfId();
-  L3::VrfName newVrf = status.l3Status() ? status.l3Status()->vrf() : L3::VrfName();
   const L3::VrfName* entry = agent_->ipAclIntfToVrfStatusMap().lookup(intf);
   L3::VrfName oldVrf = entry ? *entry : L3::VrfName();
   if (oldVrf.empty()) oldVrf = defaultVrf();

@@ -27,7 +27,8 @@
 // It also follows the IP interfaces (one watcher per IP interface status,
 // and one on the interface's layer-3 status) to keep the agent's
 // interface-to-VRF map: an entry only while the interface is outside
-// "default"; a removed IP interface status leaves its entry. When an
+// "default". An interface whose IP status is removed is in "default" (as a
+// clean start without it would have it) and moves there. When an
 // interface with an ACL bound moves, the rule sets of its old VRF and then
 // its new VRF are rebuilt (per family, for each family the interface has a
 // binding of), so that its egress jump leaves the old namespace and appears
@@ -35,6 +36,7 @@
 // interfaces already outside "default" then only fill the map, since every
 // programmer was just built from the same IP status. Beside the map it
 // keeps, for the programmers, the interfaces of each VRF (intfsOfVrf).
+// Every change of an interface's VRF, by any road, rebuilds both VRFs.
 //
 // Single-threaded; runs on the agent's activity loop.
 
@@ -66,8 +68,7 @@ class VrfStatusLocalSm : public Zel::StateMachine {
   void handleInitialized();
   bool initialized() const { return initialized_; }
   // The interfaces whose VRF, other than "default", this watcher last saw
-  // as `vrf` (a removed IP status leaves its interface there); an empty set
-  // for a VRF without any.
+  // as `vrf`; an empty set for a VRF without any.
   const std::unordered_set<Mivo::IntfId>& intfsOfVrf(const L3::VrfName& vrf) const;
 
   // The per-VRF watchers, by VRF name. A null status is refused.
@@ -164,7 +165,8 @@ class VrfStatusLocalSm : public Zel::StateMachine {
   void doVrfGone(const L3::VrfName& vrfName);
   // Closes the socket of the VRF's poller of the type and removes it.
   void doPollerDel(Acl::AclType aclType, const L3::VrfName& vrfName);
-  void doIntfVrf(const Ip::IpIntfStatus& status);
+  // The interface is now in `newVrf` (the empty name: "default").
+  void doIntfVrf(const Mivo::IntfId& intf, L3::VrfName newVrf);
   // Rebuilds the VRF's rule set of the type, when it has a programmer.
   void doReapply(Acl::AclType aclType, const L3::VrfName& vrfName, const char* what);
 

@@ -48,6 +48,7 @@
 #include "redundancy/RedundancyStatus.h"
 #include "statefile/StateFileLoader.h"
 #include "zel/ActivityManager.h"
+#include "zel/ChangeBatch.h"
 #include "zel/FileDescriptor.h"
 #include "zel/LogConfig.h"
 #include "zel/Time.h"
@@ -238,8 +239,15 @@ int run(const HostOptions& opt) {
   std::unique_ptr<VantorHost::VrfNamespaceWatch> namespaceWatch;
   auto signals = Zel::make<SignalWatcher>(sigFd, [&](int signo) {
     if (signo == SIGHUP) {
+      // The reload's changes count as one: a VRF's rule set that several of
+      // them ask to rebuild is rebuilt once, for the state the file ends in.
+      bool applied = false;
+      {
+        Zel::ChangeBatch batch;
+        applied = applyStateFile(loader, opt.stateFile, true);
+      }
       // A running host keeps its state when a reload fails.
-      if (applyStateFile(loader, opt.stateFile, true)) {
+      if (applied) {
         checkLogFacilities(store, loader, opt.stateFile);
         if (namespaceWatch) namespaceWatch->reloaded();
         VantorHost::printReloaded(opt.stateFile);

@@ -32,10 +32,13 @@ const Zel::String8* InstalledChains::Family::plugin(const Zel::Name& pluginName)
 }
 
 bool InstalledChains::claimAll(std::initializer_list<const Zel::String8*> names) {
-  // Names of one member must differ among themselves too.
-  std::unordered_set<std::string> mine;
-  for (const Zel::String8* name : names) {
-    if (inUse(*name) || present(*name) || !mine.insert(*name).second) return false;
+  // Names of one member must differ among themselves too (a handful: a
+  // set of them would cost more than comparing).
+  for (auto it = names.begin(); it != names.end(); ++it) {
+    if (inUse(**it) || present(**it)) return false;
+    for (auto before = names.begin(); before != it; ++before) {
+      if (**before == **it) return false;
+    }
   }
   for (const Zel::String8* name : names) live_.insert(*name);
   return true;

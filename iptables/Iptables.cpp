@@ -9,6 +9,7 @@
 #include "iptables/RestoreTexts.h"
 #include "model/AgentServices.h"
 #include "model/Trace.h"
+#include "zel/ChangeBatch.h"
 #include "zel/Time.h"
 
 namespace {
@@ -104,6 +105,8 @@ void Iptables::handleInitialized() {
   }
   ipAclCpStatus_->baseLocIs(static_cast<uint32_t>(inputInitRuleSize()));
   rebuildPending_ = true;
+  // The first rule set follows the start-up text at once, batch or not.
+  const bool wasNow = std::exchange(rebuildNow_, true);
   {
     // Denied packets pass while the start-up text's FORWARD ACCEPT stands:
     // the first rule set follows it in the same hand-over. The outcomes are
@@ -117,7 +120,25 @@ void Iptables::handleInitialized() {
       doApplyGlobalAcl();
     }
   }
+  rebuildNow_ = wasNow;
   initializedIs(true);
+}
+
+bool Iptables::rebuildWaits() {
+  if (rebuildNow_ || !Zel::changeBatchOpen()) return false;
+  if (!rebuildDue()) deferredRebuild_ = Zel::atChangeBatchEnd([this] { runDeferredRebuild(); });
+  return true;
+}
+
+void Iptables::runDeferredRebuild() {
+  // The mode as the batch left it decides which rebuild runs.
+  const bool wasNow = std::exchange(rebuildNow_, true);
+  if (perVrfMode()) {
+    doApplyAcl();
+  } else {
+    doApplyGlobalAcl();
+  }
+  rebuildNow_ = wasNow;
 }
 
 void Iptables::handleLogConfigChanged() {
@@ -201,6 +222,7 @@ void Iptables::noteOutcome(const std::string& text, AclUtils::IptablesManager::O
     installed_.applied(text);
     return;
   }
+  leftoversPossible_ = true;
   // A start-up text that did not apply may have left chains of an earlier
   // owner of the tables, whose names nobody here knows; any other text of the
   // start-up that did not apply leaves what only a start-up writes (the

@@ -42,6 +42,14 @@
 // told of both: every whole rebuild that applied (ruleSetApplied), and every
 // retry that failed again, with the tries so far (ruleSetRetryFailed).
 //
+// While a change batch is open (Zel::ChangeBatch: a reload of the whole
+// state file), a whole rebuild asked for (doApplyAcl, doApplyGlobalAcl)
+// waits for the batch's end and runs once there, however often the batch's
+// changes asked for it: the kernel gets the texts of the state the batch
+// ends in, once. While it waits, the single texts it would rewrite anyway
+// (a service's, the global control-plane ACL's) are not written. The
+// start-up and the retry rebuild at once.
+//
 // A per-VRF rebuild (doApplyAcl) creates a new generation of chains under
 // fresh counter-numbered names beside the installed one, fills it and moves
 // the INPUT and FORWARD jumps over in one text, and only then flushes and
@@ -82,6 +90,7 @@
 #include "iptables/RetryTimer.h"
 #include "l3/VrfName.h"
 #include "model/IpAclCpStatus.h"
+#include "zel/Deferred.h"
 #include "zel/Notifier.h"
 #include "zel/String8.h"
 
@@ -239,6 +248,13 @@ class Iptables : public Zel::Notifier {
   void startAfresh();
   bool defaultChainMissing() const;
 
+  // A whole rebuild asked for while a change batch is open waits for its
+  // end: true when this one waits (queued now or already).
+  bool rebuildWaits();
+  // A whole rebuild waits for the batch's end.
+  bool rebuildDue() const { return deferredRebuild_ && deferredRebuild_->pending(); }
+  void runDeferredRebuild();
+
   bool perVrfMode() const;
   bool slave() const;
   Acl::IptablesAclKey cpChainKey(const Zel::Name& aclName) const;
@@ -291,11 +307,17 @@ class Iptables : public Zel::Notifier {
   std::vector<std::string> pending_;
   int batchDepth_ = 0;
   bool kernelStateUnknown_ = false;
+  // A text did not apply since the last look for the chains such texts
+  // leave behind.
+  bool leftoversPossible_ = false;
   // The texts pending make up a whole rebuild: when all apply, no retry is due.
   bool rebuildPending_ = false;
   RetryTimer retry_;
   // A retry's hand-overs are being written.
   bool retryRound_ = false;
+  Zel::Ptr<Zel::DeferredCall> deferredRebuild_;
+  // Set while a rebuild must run now (the start-up, the deferred one).
+  bool rebuildNow_ = false;
   // The mode the VRF's tables are written in.
   bool programmedPerVrf_ = true;
 };

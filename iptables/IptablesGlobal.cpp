@@ -57,6 +57,7 @@ void Iptables::initializeServiceAcls() {
 }
 
 void Iptables::doApplyGlobalAcl() {
+  if (rebuildWaits()) return;
   // A VRF whose tables are in the other mode, or no longer known, is started
   // afresh.
   if (restartedAfterFault()) return;
@@ -80,6 +81,7 @@ void Iptables::doApplyGlobalServiceAclAll() {
 void Iptables::doApplyGlobalServiceAcl(const Zel::Name& service) {
   ACL_TRACE_SIG(8, "void Vantor::Iptables::doApplyGlobalServiceAcl(const Zel::Name&)",
                 " service " << service);
+  if (rebuildDue()) return;
   if (restartedForMode()) return;
   const Zel::String8 chain = globalServiceChainName(service);
   const Zel::String8 permitLog = globalServicePermitLogChainName(service);
@@ -152,6 +154,8 @@ void Iptables::doApplyGlobalCpAcl() {
   const Zel::Ptr<Acl::AclConfig> acl = cpAcl();
   ACL_TRACE_SIG(8, "void Vantor::Iptables::doApplyGlobalCpAcl()",
                 " cpAcl = " << Zel::valueToStrepOfRawPtr(acl.ptr()));
+  // The rebuild waiting for the batch's end writes it.
+  if (rebuildDue()) return;
   if (restartedForMode()) return;
   const L3::VrfName vrf = vrfName();
   // The counts gathered under the current rule positions reach the rule

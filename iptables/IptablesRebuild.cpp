@@ -2,6 +2,7 @@
 // installed one, filled and jumped to, and only then is the previous
 // generation flushed and deleted.
 
+#include <utility>
 #include <vector>
 
 #include "iptables/Iptables.h"
@@ -21,6 +22,7 @@ constexpr int kNamingAttempts = 16;
 namespace Vantor {
 
 void Iptables::doApplyAcl() {
+  if (rebuildWaits()) return;
   ACL_TRACE_SIG(8, "doApplyAcl", ", initialized = " << (initialized() ? 1 : 0));
   if (restartedAfterFault()) return;
   rebuildPending_ = true;
@@ -35,9 +37,13 @@ void Iptables::doApplyAcl() {
     if (!cpFlush.empty()) doApplyRules(cpFlush);
     // Chains that texts which failed left behind (a flush refused while the
     // rule set still jumped to them); in a text of their own, so that one
-    // still in use cannot keep the previous generation from going.
-    const std::string leftovers = installed_.leftoverRemovalText();
-    if (!leftovers.empty()) doApplyRules(Zel::String8(leftovers));
+    // still in use cannot keep the previous generation from going. Only a
+    // text that did not apply leaves any: without one since the last look,
+    // the walk over every chain the kernel holds is spared.
+    if (std::exchange(leftoversPossible_, false)) {
+      const std::string leftovers = installed_.leftoverRemovalText();
+      if (!leftovers.empty()) doApplyRules(Zel::String8(leftovers));
+    }
   }
   // The previous generation is gone: its names may be given again (those
   // the kernel still holds stay taken).

@@ -178,6 +178,8 @@ bool Iptables::appendServiceBlock(const Zel::Name& service, const Zel::String8& 
 void Iptables::doApplyServiceAcl(const Zel::Name& service) {
   ACL_TRACE_SIG(8, "void Vantor::Iptables::doApplyServiceAcl(const Zel::Name&)",
                 " service " << service);
+  // The rebuild waiting for the batch's end writes every service.
+  if (rebuildDue()) return;
   if (restartedForMode()) return;
   if (cpAclChainSize() == 0) return;
   std::string text = "*filter\n";

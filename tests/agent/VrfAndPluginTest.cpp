@@ -62,11 +62,12 @@ TEST_F(VrfWatcher, InterfaceToVrfMapHoldsOnlyInterfacesOutsideDefault) {
   start(agent);
   EXPECT_EQ(agent->ipAclIntfToVrfStatus(Mivo::IntfId("Ethernet1")), kRed);
   EXPECT_FALSE(agent->ipAclIntfToVrfStatusHas(Mivo::IntfId("Ethernet2")));
-  // A removed IP interface keeps its entry until it shows up elsewhere.
+  // An interface without IP status is in "default": it loses its entry.
   ipStatus->ipIntfStatusDel(Mivo::IntfId("Ethernet1"));
-  EXPECT_EQ(agent->ipAclIntfToVrfStatus(Mivo::IntfId("Ethernet1")), kRed);
-  ipStatus->ipIntfStatusIs(Mivo::IntfId("Ethernet1"));
   EXPECT_FALSE(agent->ipAclIntfToVrfStatusHas(Mivo::IntfId("Ethernet1")));
+  EXPECT_TRUE(agent->vrfStatusLocalSm()->intfsOfVrf(kRed).empty());
+  ipStatus->ipIntfStatusIs(Mivo::IntfId("Ethernet1"))->l3StatusIs(l3);
+  EXPECT_EQ(agent->ipAclIntfToVrfStatus(Mivo::IntfId("Ethernet1")), kRed);
 }
 
 // At creation every VRF gets a watcher and those up their objects, before
@@ -262,6 +263,33 @@ TEST_F(IntfMove, BoundInterfaceRebuildsOldThenNewVrfOfEachBoundFamily) {
     ip->l3StatusIs(nullptr);
     EXPECT_TRUE(trace->contains("No change. Do nothing", 8));
   }
+}
+
+// An interface whose IP status goes is in "default": it moves there as a
+// change of its layer-3 status would move it, in both bound families, and
+// not again when the same status comes back naming "default".
+TEST_F(IntfMove, RemovedIpStatusMovesTheInterfaceToDefault) {
+  auto ip = ipStatus->ipIntfStatusIs(kEth);
+  auto l3 = Zel::make<L3::Intf::Status>(kEth);
+  l3->vrfIs(kRed);
+  ip->l3StatusIs(l3);
+  vrfs->vrfIs(kRed)->stateIs(Ip::VrfState::up);
+  bindEgress(Acl::AclType::ip, "e4");
+  bindEgress(Acl::AclType::ipv6, "e6");
+  auto agent = newAgent();
+  start(agent);
+  ASSERT_EQ(agent->ipAclIntfToVrfStatus(kEth), kRed);
+  mark();
+  trace->clear();
+  ipStatus->ipIntfStatusDel(kEth);
+  EXPECT_FALSE(agent->ipAclIntfToVrfStatusHas(kEth));
+  const std::vector<std::string> back{"red", "default"};
+  EXPECT_EQ(rebuilt(Acl::AclType::ip), back);
+  EXPECT_EQ(rebuilt(Acl::AclType::ipv6), back);
+  EXPECT_TRUE(trace->contains("Intf( Ethernet1 ) changed from red to default", 8)) << trace->dump();
+  mark();
+  ipStatus->ipIntfStatusIs(kEth);
+  EXPECT_EQ(rebuilt(Acl::AclType::ip), std::vector<std::string>{});
 }
 
 // A move into a VRF that is not up yet rebuilds only the old VRF.

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 namespace VantorTest {
 
@@ -70,6 +71,20 @@ std::vector<std::string> shapeOf(const std::string& ns) {
     }
     l = out;
   }
+  return lines;
+}
+
+std::vector<std::string> byChain(std::vector<std::string> lines) {
+  const auto key = [](const std::string& line) {
+    const bool v6 = line.rfind("ipv6 ", 0) == 0;
+    std::istringstream words(v6 ? line.substr(5) : line);
+    std::string first, chain;
+    words >> first >> chain;
+    const bool declared = first.rfind(":", 0) == 0;
+    return std::tuple(v6, !declared, declared ? first : chain);
+  };
+  std::stable_sort(lines.begin(), lines.end(),
+                   [&](const std::string& a, const std::string& b) { return key(a) < key(b); });
   return lines;
 }
 

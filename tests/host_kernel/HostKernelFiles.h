@@ -32,6 +32,11 @@ std::vector<std::string> bothFamilies(const std::string& ns);
 // first run of digits of a declared chain's name) taken out, so that two
 // rule sets built alike compare equal whatever chain numbers they drew.
 std::vector<std::string> shapeOf(const std::string& ns);
+// A rule set's shape (shapeOf) with the chains in the order of their names:
+// the declarations first, then each chain's rules in their order (the save
+// tool lists chains in the order of their numbered names, which differ from
+// one run to the next).
+std::vector<std::string> byChain(std::vector<std::string> lines);
 // Whether one of the lines holds `part`.
 bool holdsLine(const std::vector<std::string>& lines, const std::string& part);
 // How many of the process's raw sockets (IPv4, IPv6) live in the namespace.

@@ -294,23 +294,6 @@ TEST(HostKernelReload, EachReloadedChangeReachesTheKernelInTheVrfsItConcerns) {
   EXPECT_EQ(bothFamilies(""), ownBefore);
 }
 
-// A rule set's shape with the chains in the order of their names: the
-// declarations first, then each chain's rules in their order (the save tool
-// lists chains in the order of their numbered names).
-std::vector<std::string> byChain(std::vector<std::string> lines) {
-  const auto key = [](const std::string& line) {
-    const bool v6 = line.rfind("ipv6 ", 0) == 0;
-    std::istringstream words(v6 ? line.substr(5) : line);
-    std::string first, chain;
-    words >> first >> chain;
-    const bool declared = first.rfind(":", 0) == 0;
-    return std::tuple(v6, !declared, declared ? first : chain);
-  };
-  std::stable_sort(lines.begin(), lines.end(),
-                   [&](const std::string& a, const std::string& b) { return key(a) < key(b); });
-  return lines;
-}
-
 // Red removed together with other changes, at once or in separate reloads in
 // every order: the default VRF's rule sets end as a clean start on the final
 // file leaves them (chain numbers aside): its egress jumps kept, no chain of
