@@ -89,6 +89,32 @@ bool plausibleDeviceName(const std::string& name) {
   return !name.empty() && name.size() < IFNAMSIZ && name.find('\0') == std::string::npos;
 }
 
+// Joins the process closer's ended workers on the activity loop as soon as
+// they end, so that their stacks do not stay mapped until the next close.
+class CloserReaper : public Zel::FileDescriptor::NotifieeConst {
+ public:
+  explicit CloserReaper(const Zel::Ptr<Zel::FileDescriptor>& fd) : fd_(fd) { notifierIs(fd); }
+  ~CloserReaper() override {
+    fd_->notifyOnReadableIs(false);
+    fd_->descriptorIs(-1);
+  }
+  void onReadableCount() override { pamCloser().reap(); }
+
+ private:
+  Zel::Ptr<Zel::FileDescriptor> fd_;
+};
+
+// Once per process, on the process's loop (the one its devices use).
+void watchProcessCloser(Zel::ActivityManager* manager) {
+  if (manager != Zel::activityManager()) return;
+  static const Zel::Ptr<CloserReaper> reaper = [manager] {
+    Zel::Ptr<Zel::FileDescriptor> fd = Zel::make<Zel::FileDescriptor>("pamCloserFd", manager);
+    fd->descriptorIs(pamCloser().reapEvent());
+    fd->notifyOnReadableIs(true);
+    return Zel::make<CloserReaper>(fd);
+  }();
+}
+
 }  // namespace
 
 // Reads the socket of a device with a filter whenever it is readable. The
@@ -121,6 +147,7 @@ AfPacketPam::AfPacketPam(const IntfId& intfId, const Zel::String8& deviceName,
       direction_(pamDirectionOf(settings.kind)),
       namespaceName_(namespaceName),
       filter_(filter) {
+  watchProcessCloser(manager);
   if (!open(settings) || (filter_ && !holdThroughFilter(manager))) {
     pamCloser().closeLater(socket_.release());
     ifIndex_ = 0;

@@ -66,6 +66,9 @@ class AfPacketPamTest : public ::testing::Test {
     veth_ = std::make_unique<VethPair>(*a_, "", *b_, "");
   }
   void TearDown() override {
+    // The devices' sockets went to the process's closer: its workers are
+    // joined before the next test, as before the host's exit.
+    Mivo::pamCloser().drain();
     veth_.reset();
     b_.reset();
     a_.reset();
