@@ -31,6 +31,8 @@ constexpr uint32_t kWholeFrame = 0xffffffffu;
 // leaves the loop to everything else.
 constexpr unsigned kDrainBudgetPerReceiver = 64;
 constexpr unsigned kDrainBudgetMax = 4096;
+constexpr uint32_t pktTypeLoad = static_cast<uint32_t>(SKF_AD_OFF + SKF_AD_PKTTYPE);
+constexpr uint32_t ifIndexLoad = static_cast<uint32_t>(SKF_AD_OFF + SKF_AD_IFINDEX);
 
 uint64_t keyOf(int ifIndex, PamDirection direction) {
   return static_cast<uint64_t>(static_cast<uint32_t>(ifIndex)) * 2 +
@@ -41,10 +43,8 @@ uint64_t keyOf(int ifIndex, PamDirection direction) {
 // every index a compare and an accept of its own, so that no jump is long.
 std::vector<sock_filter> filterProgram(const std::vector<uint32_t>& ingress,
                                        const std::vector<uint32_t>& egress) {
-  const uint32_t pktTypeLoad = static_cast<uint32_t>(SKF_AD_OFF + SKF_AD_PKTTYPE);
-  const uint32_t ifIndexLoad = static_cast<uint32_t>(SKF_AD_OFF + SKF_AD_IFINDEX);
   std::vector<sock_filter> p;
-  const auto indexes = [&p, ifIndexLoad](const std::vector<uint32_t>& set) {
+  const auto indexes = [&p](const std::vector<uint32_t>& set) {
     p.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, ifIndexLoad));
     for (const uint32_t index : set) {
       p.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, index, 0, 1));

@@ -1,6 +1,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
+#include <linux/if_packet.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -367,6 +369,33 @@ TEST_F(AfPacketPamTest, FilteredDevicesOfANamespaceShareOneSocket) {
   EXPECT_EQ(Mivo::NamespacePacketSocket::count(), socketsBefore);
   Mivo::pamCloser().drain();
   EXPECT_EQ(::fcntl(shared, F_GETFD), -1);
+}
+
+// The shared socket's kernel filter keeps the frames of the namespace's
+// other kernel devices out: they never reach the socket, let alone wake the
+// loop.
+TEST_F(AfPacketPamTest, FramesOfDevicesWithoutADeviceStayOutOfTheSharedSocket) {
+  const VethPair other(*a_, "", *b_, "");
+  Zel::Ptr<AfPacketPam> device = deviceOnA(Mivo::ingressPamKind, true);
+  ASSERT_TRUE(device->isOpen());
+  Zel::activityManager()->runOnce(0);
+  tpacket_stats stats{};
+  socklen_t length = sizeof(stats);
+  // Reading the statistics resets them.
+  ASSERT_EQ(
+      ::getsockopt(device->socketDescriptor(), SOL_PACKET, PACKET_STATISTICS, &stats, &length), 0);
+  constexpr unsigned kOthers = 200;
+  const RawSender toOther(b_->name(), other.nameB());
+  for (unsigned i = 0; i < kOthers; ++i) toOther.send(testFrame(7, 64));
+  // Sent after them, on the device's own link: once it is here, so would
+  // they be.
+  fromPeer().send(testFrame(8, 64));
+  ASSERT_EQ(awaitFrame(*device, 8), testFrame(8, 64));
+  length = sizeof(stats);
+  ASSERT_EQ(
+      ::getsockopt(device->socketDescriptor(), SOL_PACKET, PACKET_STATISTICS, &stats, &length), 0);
+  // The frame, and at most the kernel's own few on the device's link.
+  EXPECT_LT(stats.tp_packets, kOthers / 4);
 }
 
 }  // namespace
