@@ -95,8 +95,10 @@ class NamespacePacketSocket::FilterTimer : public Zel::Clock::NotifieeConst {
 
 std::map<NamespacePacketSocket::Key, std::weak_ptr<NamespacePacketSocket>>&
 NamespacePacketSocket::registry() {
-  static std::map<Key, std::weak_ptr<NamespacePacketSocket>> sockets;
-  return sockets;
+  // Never destroyed, so that a device going during the process's exit still
+  // finds it.
+  static auto* sockets = new std::map<Key, std::weak_ptr<NamespacePacketSocket>>;
+  return *sockets;
 }
 
 size_t NamespacePacketSocket::count() { return registry().size(); }
