@@ -5,12 +5,17 @@
 // namespace of its own, run to its exit after start-up), for 1 and 64 VRFs
 // of 64 egress-bound interfaces each and 10,000 rules in all, with the
 // interfaces' kernel devices absent and present. Every bound interface gets
-// a packet-access device, and with its kernel device present that is a
-// packet socket whose close waits for a kernel grace period: the host's exit
-// closes them all. The floor: the final rule sets, saved, restored into
+// a packet-access device, and with its kernel device present it reads its
+// VRF's one packet socket, whose close waits for a kernel grace period: the
+// host's exit closes them all. The floor: the final rule sets, saved, restored into
 // fresh namespaces with one iptables-legacy-restore
 // (ip6tables-legacy-restore) --noflush per namespace and family, and nothing
-// else (no process start, no exit).
+// else (no start of the host, no exit).
+//
+// The floor's restores start the cheapest way, as a shell would: a fork of
+// the benchmark (a small process) that enters the namespace and executes the
+// restore tool with the saved text as its standard input, from a file
+// written before the clock starts.
 //
 // A VRF going down: a running host with a VRF of 64 logged interfaces whose
 // devices are present is reloaded (SIGHUP) with that VRF down and its
@@ -20,16 +25,15 @@
 // reload_ms is the difference, the time the reload keeps the loop.
 //
 // Measured on the development machine (RelWithDebInfo, 15 cores shared with
-// other builds; medians of one run): 64 VRFs with the devices absent 2.1
-// times the floor (1,036 ms against 502 ms), present 3.3 times (1,566 ms
-// against 475 ms); one VRF 3.8 times (110 ms and 150 ms against 29-40 ms),
-// which is the host's own start and exit. Absent devices cost no packet
-// socket. Present, what remains is the kernel's cost of 4,096 packet sockets:
-// about 70 us each to make (most of it the socket's own allocation) and on
-// the way out their closes, which the devices' closer overlaps to about
-// 0.2 s in all where one grace period after the other took about a minute.
-// A VRF going down with 64 logged interfaces keeps the loop about 22 ms
-// (about 2 s with its sockets closed one after the other).
+// other builds, load about 10; medians of three runs of three iterations):
+// 64 VRFs with the devices absent 2.4 times the floor (793 ms against
+// 337 ms), present 2.2 times (742 ms against 343 ms). The devices of a VRF
+// share one packet socket, so being present costs 64 sockets, not 4,096:
+// about as much as their absence. What remains above the floor is the host's
+// own start, the parse of the state file and a process start per restore.
+// The VRF going down keeps the loop about 190 ms, the re-parse of the whole
+// state file included; of it, the devices' part is their one socket handed
+// to the closer.
 //
 // The lab switch's start-up: a dry run of examples/lab.json to its exit,
 // beside the start of a program that does nothing (/bin/true). That floor
@@ -41,6 +45,8 @@
 // them it reports an error and is skipped.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,6 +59,7 @@
 #include <vector>
 
 #include "KernelFloor.h"
+#include "netns/NetnsPath.h"
 #include "support/HostProcess.h"
 #include "support/NetnsHarness.h"
 
@@ -132,6 +139,33 @@ bool devicesAdded(const std::vector<std::unique_ptr<TestNetns>>& namespaces,
   return true;
 }
 
+// One restore --noflush of `saved` into the namespace, started directly; the
+// milliseconds, or -1 when it failed.
+double directRestoreMs(const std::string& ns, IpFamily family, const std::string& saved,
+                       const VantorTest::TempDir& dir) {
+  const std::string input = dir.file("saved.rules");
+  VantorTest::writeFile(input, saved);
+  const std::string tool = VantorTest::systemTool(VantorBench::restoreTool(family));
+  const std::string nsPath = Mivo::NetnsPath::path(ns);
+  const auto start = VantorBench::Clock::now();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int nsFd = ::open(nsPath.c_str(), O_RDONLY | O_CLOEXEC);
+    const int in = ::open(input.c_str(), O_RDONLY);
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (nsFd < 0 || in < 0 || null < 0 || ::setns(nsFd, CLONE_NEWNET) != 0 || ::dup2(in, 0) < 0 ||
+        ::dup2(null, 1) < 0) {
+      ::_exit(127);
+    }
+    ::execl(tool.c_str(), tool.c_str(), "--noflush", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child) return -1;
+  const double ms = VantorBench::msSince(start);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
+}
+
 // One run of vantor-host in the namespace to its exit, timed into `times`
 // and as the iteration's time; false, with the benchmark failed, when the
 // host failed.
@@ -180,7 +214,7 @@ void BM_HostEndToEnd(benchmark::State& state) {
       for (const IpFamily family : {IpFamily::ipv4, IpFamily::ipv6}) {
         const std::string saved = VantorBench::savedRuleSet(namespaces[v]->name(), family);
         kernelRules += VantorBench::ruleCount(saved);
-        const double restore = VantorBench::restoreMs(fresh[v]->name(), family, saved);
+        const double restore = directRestoreMs(fresh[v]->name(), family, saved, dir);
         if (restore < 0) {
           state.SkipWithError("the floor's restore failed");
           return;
@@ -191,6 +225,7 @@ void BM_HostEndToEnd(benchmark::State& state) {
     floor.push_back(floorMs);
   }
   VantorBench::reportAgainstFloor(state, project, floor, kernelRules);
+  state.SetLabel("floor: the final restores, started directly");
 }
 BENCHMARK(BM_HostEndToEnd)
     ->ArgNames({"vrfs", "devices"})
@@ -288,6 +323,7 @@ void BM_HostVrfDown(benchmark::State& state) {
   }
   VantorBench::reportAgainstFloor(state, project, floor);
   state.counters["reload_ms"] = VantorBench::median(reload);
+  state.SetLabel("the VRF-down figures include the re-parse of the whole state file");
 }
 BENCHMARK(BM_HostVrfDown)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -20,6 +20,7 @@
 #include "netns/NetnsPath.h"
 #include "netns/SocketAt.h"
 #include "packet/PktManager.h"
+#include "pamdevice/PacketRead.h"
 #include "pamdevice/PamCloser.h"
 #include "zel/Trace.h"
 
@@ -28,21 +29,10 @@ namespace Mivo {
 namespace {
 
 constexpr const char* kSource = "AfPacketPam";
-constexpr size_t kTagBytes = 4;
-constexpr size_t kMacBytes = 12;
 // Frames of the other direction are kept out by the socket filter; should
 // some get through anyway, one read skips at most this many before giving up.
 constexpr unsigned kMaxSkippedFrames = 16;
 constexpr uint32_t kWholeFrame = 0xffffffffu;
-// A device with a filter reads at most this many frames a loop pass, so that
-// a flood on one interface leaves the loop to everything else.
-constexpr unsigned kDrainBudget = 64;
-
-// Kernel packet types up to "other host" are frames the device received;
-// "outgoing" ones it sent. Looped-back and kernel-internal frames are
-// neither.
-bool isReceived(uint8_t pktType) { return pktType <= PACKET_OTHERHOST; }
-bool isSent(uint8_t pktType) { return pktType == PACKET_OUTGOING; }
 
 // The filter runs before a frame is queued on the socket, so frames of the
 // other direction neither fill the receive buffer nor wake the loop (and the
@@ -67,41 +57,43 @@ bool attachDirectionFilter(int fd, PamDirection direction) {
   return ::setsockopt(fd, SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof(program)) == 0;
 }
 
-// The 802.1Q tag the kernel took off the frame, from the receive auxdata.
-std::optional<uint32_t> strippedTag(msghdr& msg) {
-  for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
-    if (c->cmsg_level != SOL_PACKET || c->cmsg_type != PACKET_AUXDATA ||
-        c->cmsg_len < CMSG_LEN(sizeof(tpacket_auxdata))) {
-      continue;
-    }
-    tpacket_auxdata aux;
-    std::memcpy(&aux, CMSG_DATA(c), sizeof(aux));
-    // Older kernels mark no validity; a tag control field of 0 there means none.
-    if (!(aux.tp_status & TP_STATUS_VLAN_VALID) && aux.tp_vlan_tci == 0) return std::nullopt;
-    const uint16_t tpid =
-        (aux.tp_status & TP_STATUS_VLAN_TPID_VALID) ? aux.tp_vlan_tpid : ETH_P_8021Q;
-    return (uint32_t{tpid} << 16) | aux.tp_vlan_tci;
-  }
-  return std::nullopt;
-}
-
 bool plausibleDeviceName(const std::string& name) {
   return !name.empty() && name.size() < IFNAMSIZ && name.find('\0') == std::string::npos;
 }
 
+// Joins the process closer's ended workers on the activity loop as soon as
+// they end, so that their stacks do not stay mapped until the next close.
+class CloserReaper : public Zel::FileDescriptor::NotifieeConst {
+ public:
+  explicit CloserReaper(const Zel::Ptr<Zel::FileDescriptor>& fd) : fd_(fd) { notifierIs(fd); }
+  ~CloserReaper() override {
+    fd_->notifyOnReadableIs(false);
+    fd_->descriptorIs(-1);
+  }
+  void onReadableCount() override { pamCloser().reap(); }
+
+ private:
+  Zel::Ptr<Zel::FileDescriptor> fd_;
+};
+
+// Once per process, on the process's loop (the one its devices use).
+void watchProcessCloser(Zel::ActivityManager* manager) {
+  if (manager != Zel::activityManager()) return;
+  static const Zel::Ptr<CloserReaper> reaper = [manager] {
+    Zel::Ptr<Zel::FileDescriptor> fd = Zel::make<Zel::FileDescriptor>("pamCloserFd", manager);
+    fd->descriptorIs(pamCloser().reapEvent());
+    fd->notifyOnReadableIs(true);
+    return Zel::make<CloserReaper>(fd);
+  }();
+}
+
 }  // namespace
 
-// Reads the socket of a device with a filter whenever it is readable. The
-// back pointer is cleared by the device before it goes.
-class AfPacketPam::SocketWatcher : public Zel::FileDescriptor::NotifieeConst {
+// A device's place among the receivers of its namespace's shared socket.
+class AfPacketPam::SharedReceiver : public NamespacePacketSocket::Receiver {
  public:
-  SocketWatcher(AfPacketPam* device, const Zel::Ptr<Zel::FileDescriptor>& fd) : device_(device) {
-    notifierIs(fd);
-  }
-  void deviceIs(AfPacketPam* device) { device_ = device; }
-  void onReadableCount() override {
-    if (device_) device_->drainSocket();
-  }
+  explicit SharedReceiver(AfPacketPam* device) : device_(device) {}
+  void frameIs(std::string_view bytes, size_t wire) override { device_->frameIs(bytes, wire); }
 
  private:
   AfPacketPam* device_;
@@ -121,7 +113,8 @@ AfPacketPam::AfPacketPam(const IntfId& intfId, const Zel::String8& deviceName,
       direction_(pamDirectionOf(settings.kind)),
       namespaceName_(namespaceName),
       filter_(filter) {
-  if (!open(settings) || (filter_ && !holdThroughFilter(manager))) {
+  watchProcessCloser(manager);
+  if (filter_ ? !openShared(settings, manager) : !open(settings)) {
     pamCloser().closeLater(socket_.release());
     ifIndex_ = 0;
     return;
@@ -132,21 +125,23 @@ AfPacketPam::AfPacketPam(const IntfId& intfId, const Zel::String8& deviceName,
     rxFd()->notifyOnReadableIs(true);
   }
   ZEL_TRACE("Acl", 5, kSource,
-            "opened " << direction_ << " packet socket " << socket_.get() << " on device \""
+            "opened " << direction_ << " packet socket " << socketDescriptor() << " on device \""
                       << NetnsPath::printable(deviceName) << "\" (index " << ifIndex_ << ") of "
                       << intfId);
 }
 
 AfPacketPam::~AfPacketPam() {
-  // Out of the loop's epoll set first, then closed by the closer.
-  if (socketWatcher_) socketWatcher_->deviceIs(nullptr);
-  if (socketFd_) {
-    socketFd_->notifyOnReadableIs(false);
-    socketFd_->descriptorIs(-1);
-  }
+  // Out of the loop's epoll set first, then closed by the closer (the shared
+  // socket once its last device goes).
+  if (shared_) shared_->receiverRemove(ifIndex_, direction_, receiver_.get());
   rxFd()->notifyOnReadableIs(false);
   rxFd()->descriptorIs(-1);
   pamCloser().closeLater(socket_.release());
+}
+
+int AfPacketPam::socketDescriptor() const {
+  if (shared_) return shared_->descriptor();
+  return socket_.valid() ? socket_.get() : -1;
 }
 
 void AfPacketPam::openFailed(const char* step, int err) {
@@ -164,10 +159,8 @@ bool AfPacketPam::open(const Settings& settings) {
   }
   if (!lookUpDevice()) return false;
   // Protocol 0: the socket takes no frame before it is bound with its filter
-  // in place, so nothing of another device or direction is ever queued. A
-  // device with a frame filter drains its socket, which must not block.
-  const bool nonBlocking = settings.nonBlocking || filter_;
-  const int type = SOCK_RAW | SOCK_CLOEXEC | (nonBlocking ? SOCK_NONBLOCK : 0);
+  // in place, so nothing of another device or direction is ever queued.
+  const int type = SOCK_RAW | SOCK_CLOEXEC | (settings.nonBlocking ? SOCK_NONBLOCK : 0);
   socket_.reset(socketAt(AF_PACKET, type, 0, namespaceName_));
   if (!socket_.valid()) {
     openFailed("socket", errno);
@@ -204,7 +197,19 @@ bool AfPacketPam::lookUpDevice() {
   return true;
 }
 
-bool AfPacketPam::holdThroughFilter(Zel::ActivityManager* manager) {
+bool AfPacketPam::openShared(const Settings& settings, Zel::ActivityManager* manager) {
+  if (!plausibleDeviceName(deviceName())) {
+    openFailed("not a kernel device name", EINVAL);
+    return false;
+  }
+  std::shared_ptr<NamespacePacketSocket> shared =
+      NamespacePacketSocket::of(namespaceName_, manager);
+  NamespacePacketSocket::Failure failure;
+  ifIndex_ = shared->ifIndexOf(deviceName(), failure);
+  if (ifIndex_ == 0) {
+    openFailed(failure.step, failure.err);
+    return false;
+  }
   // Semaphore mode: each read takes one count, so rxFd stays readable
   // exactly while frames are held.
   heldEvent_.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK | EFD_SEMAPHORE));
@@ -212,35 +217,33 @@ bool AfPacketPam::holdThroughFilter(Zel::ActivityManager* manager) {
     openFailed("eventfd", errno);
     return false;
   }
-  socketFd_ = Zel::make<Zel::FileDescriptor>("socketFd", manager);
-  socketFd_->descriptorIs(socket_.get());
-  socketFd_->notifyOnReadableIs(true);
-  socketWatcher_ = Zel::make<SocketWatcher>(this, socketFd_);
+  receiver_ = std::make_unique<SharedReceiver>(this);
+  if (!shared->receiverAdd(ifIndex_, direction_, receiver_.get(), settings.sockRcvBuf, failure)) {
+    openFailed(failure.step, failure.err);
+    return false;
+  }
+  shared_ = std::move(shared);
   rxFd()->descriptorIs(heldEvent_.get());
   rxFd()->notifyOnReadableIs(true);
   return true;
 }
 
-void AfPacketPam::drainSocket() {
-  const size_t capacity = globalPktManager()->pktSize();
-  for (unsigned n = 0; n < kDrainBudget; ++n) {
-    const Received got = receiveFrame(capacity, MSG_DONTWAIT);
-    if (got.outcome == Outcome::nothing) return;
-    if (got.outcome != Outcome::frame || !filter_(intfId(), direction_, got.bytes)) continue;
-    if (held_.size() >= heldFramesMax) {
-      ++rxHeldDropped_;
-      ZEL_TRACE("Acl", 8, kSource,
-                "frame dropped on device \"" << NetnsPath::printable(deviceName())
-                                             << "\": " << heldFramesMax << " frames held");
-      continue;
-    }
-    held_.emplace_back(got.bytes);
-    const uint64_t one = 1;
-    if (::write(heldEvent_.get(), &one, sizeof(one)) != static_cast<ssize_t>(sizeof(one))) {
-      const int err = errno;
-      ZEL_TRACE("Acl", 0, kSource,
-                "cannot signal held frames of " << intfId() << ": " << std::strerror(err));
-    }
+void AfPacketPam::frameIs(std::string_view bytes, size_t wire) {
+  if (wire > bytes.size()) cutFrameCounted(wire, bytes.size());
+  if (!filter_(intfId(), direction_, bytes)) return;
+  if (held_.size() >= heldFramesMax) {
+    ++rxHeldDropped_;
+    ZEL_TRACE("Acl", 8, kSource,
+              "frame dropped on device \"" << NetnsPath::printable(deviceName())
+                                           << "\": " << heldFramesMax << " frames held");
+    return;
+  }
+  held_.emplace_back(bytes);
+  const uint64_t one = 1;
+  if (::write(heldEvent_.get(), &one, sizeof(one)) != static_cast<ssize_t>(sizeof(one))) {
+    const int err = errno;
+    ZEL_TRACE("Acl", 0, kSource,
+              "cannot signal held frames of " << intfId() << ": " << std::strerror(err));
   }
 }
 
@@ -283,12 +286,8 @@ bool AfPacketPam::configure(const Settings& settings) {
   return true;
 }
 
-bool AfPacketPam::wanted(uint8_t pktType) const {
-  return direction_ == PamDirection::ingress ? isReceived(pktType) : isSent(pktType);
-}
-
 Zel::Ptr<Pkt> AfPacketPam::rxPkt() const {
-  if (!socket_.valid()) {
+  if (!isOpen()) {
     ZEL_TRACE("Acl", 0, kSource,
               "no packet socket on device \"" << NetnsPath::printable(deviceName()) << "\" of "
                                               << intfId());
@@ -296,12 +295,23 @@ Zel::Ptr<Pkt> AfPacketPam::rxPkt() const {
   }
   if (filter_) return heldPkt();
   Zel::Ptr<Pkt> pkt = globalPktManager()->newPkt();
+  const bool ingress = direction_ == PamDirection::ingress;
   for (unsigned skipped = 0; skipped <= kMaxSkippedFrames; ++skipped) {
     // Only the first read may wait (on a blocking socket): the readiness the
     // caller saw may have been for a frame skipped here.
-    const Received got = receiveFrame(pkt->capacity(), skipped ? MSG_DONTWAIT : 0);
-    if (got.outcome == Outcome::nothing) return nullptr;
-    if (got.outcome == Outcome::frame) {
+    const PacketRead got =
+        readPacket(socket_.get(), pkt->capacity(), skipped ? MSG_DONTWAIT : 0, scratch_);
+    if (got.outcome == PacketRead::Outcome::nothing) {
+      ZEL_TRACE("Acl", 8, kSource,
+                "no frame waiting on device \"" << NetnsPath::printable(deviceName()) << "\"");
+      return nullptr;
+    }
+    if (got.outcome == PacketRead::Outcome::error) {
+      receiveFailed(got.err);
+      return nullptr;
+    }
+    if (ingress ? isReceivedPktType(got.pktType) : isSentPktType(got.pktType)) {
+      if (got.wire > got.bytes.size()) cutFrameCounted(got.wire, got.bytes.size());
       pkt->stringValueIs(got.bytes);
       return pkt;
     }
@@ -312,54 +322,14 @@ Zel::Ptr<Pkt> AfPacketPam::rxPkt() const {
   return nullptr;
 }
 
-AfPacketPam::Received AfPacketPam::receiveFrame(size_t capacity, int flags) const {
-  scratch_.resize(kTagBytes + capacity);
-  uint8_t* start = scratch_.data() + kTagBytes;
-  sockaddr_ll from{};
-  iovec iov{start, capacity};
-  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(tpacket_auxdata))];
-  msghdr msg{};
-  msg.msg_name = &from;
-  msg.msg_namelen = sizeof(from);
-  msg.msg_iov = &iov;
-  msg.msg_iovlen = 1;
-  msg.msg_control = control;
-  msg.msg_controllen = sizeof(control);
-  // MSG_TRUNC: the result is the frame's full length, even past the buffer.
-  const ssize_t length = ::recvmsg(socket_.get(), &msg, MSG_TRUNC | flags);
-  if (length < 0) {
-    receiveFailed(errno);
-    return {};
-  }
-  if (!wanted(from.sll_pkttype)) return {Outcome::otherDirection, {}};
-  size_t wire = static_cast<size_t>(length);
-  size_t taken = std::min(wire, capacity);
-  const std::optional<uint32_t> tag = strippedTag(msg);
-  if (tag && taken >= kMacBytes) {
-    // Back where it was on the wire: behind the two MAC addresses.
-    std::memmove(start - kTagBytes, start, kMacBytes);
-    start -= kTagBytes;
-    const uint32_t netTag = htonl(*tag);
-    std::memcpy(start + kMacBytes, &netTag, kTagBytes);
-    wire += kTagBytes;
-    taken += kTagBytes;
-  }
-  if (wire > capacity) {
-    ++rxTruncated_;
-    taken = capacity;
-    ZEL_TRACE("Acl", 4, kSource,
-              "frame of " << wire << " bytes on device \"" << NetnsPath::printable(deviceName())
-                          << "\" cut to " << capacity << " bytes");
-  }
-  return {Outcome::frame, std::string_view(reinterpret_cast<const char*>(start), taken)};
+void AfPacketPam::cutFrameCounted(size_t wire, size_t capacity) const {
+  ++rxTruncated_;
+  ZEL_TRACE("Acl", 4, kSource,
+            "frame of " << wire << " bytes on device \"" << NetnsPath::printable(deviceName())
+                        << "\" cut to " << capacity << " bytes");
 }
 
 void AfPacketPam::receiveFailed(int err) const {
-  if (err == EAGAIN || err == EWOULDBLOCK || err == EINTR) {
-    ZEL_TRACE("Acl", 8, kSource,
-              "no frame waiting on device \"" << NetnsPath::printable(deviceName()) << "\"");
-    return;
-  }
   ++rxErrors_;
   ZEL_TRACE("Acl", 0, kSource,
             "receive error on device \"" << NetnsPath::printable(deviceName()) << "\" of "

@@ -10,9 +10,12 @@
 // packet socket wait for a grace period.
 //
 // A device given a frame filter (PamFrameFilter.h) holds frames as a
-// switch's CPU queue does: it reads its socket on every loop pass that finds
-// it readable, whatever its rxFd's read notifications (a reader's rate limit
-// switches those off), keeps only the frames the filter passes, at most
+// switch's CPU queue does. It has no socket of its own: the filtered devices
+// of a namespace share one (NamespacePacketSocket.h), read on every loop
+// pass that finds it readable, whatever the devices' rxFd read notifications
+// (a reader's rate limit switches those off), and each frame goes to the
+// device of its kernel device and direction. The device keeps only the
+// frames the filter passes, at most
 // heldFramesMax of them, and drops what passes while they are all held
 // (counted in rxHeldDropped). Its rxFd is then an eventfd that is readable
 // exactly while frames are held, and rxPkt() takes the oldest. A reader so
@@ -35,6 +38,7 @@
 //
 // The kernel device is looked up in its namespace before any packet socket
 // is made, so a device that does not exist costs no packet socket.
+// The shared socket's receive buffer is the sum of its devices' sockRcvBuf.
 // A device that cannot open its socket (no such kernel device, a name that
 // cannot be one, a refused namespace, no privilege) traces why at level 0,
 // holds no descriptor (-1, never 0) and never becomes readable: isOpen()
@@ -44,6 +48,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +56,7 @@
 #include "interface/EthDevPam.h"
 #include "interface/EthDevPamManager.h"
 #include "netns/UniqueFd.h"
+#include "pamdevice/NamespacePacketSocket.h"
 #include "pamdevice/PamDirection.h"
 #include "pamdevice/PamFrameFilter.h"
 #include "zel/ActivityManager.h"
@@ -73,11 +79,14 @@ class AfPacketPam : public EthDevPam {
 
   Zel::Ptr<Pkt> rxPkt() const override;
 
-  bool isOpen() const { return socket_.valid(); }
+  bool isOpen() const { return socket_.valid() || shared_; }
   PamDirection direction() const { return direction_; }
   const std::string& namespaceName() const { return namespaceName_; }
   // The kernel device's index in its namespace (0 when not open).
   int ifIndex() const { return ifIndex_; }
+  // The packet socket it reads: its own, or its namespace's shared one (-1
+  // when not open).
+  int socketDescriptor() const;
   // Receive errors and cut frames since the device was made.
   uint64_t rxErrors() const { return rxErrors_; }
   uint64_t rxTruncated() const { return rxTruncated_; }
@@ -87,13 +96,7 @@ class AfPacketPam : public EthDevPam {
   uint64_t rxHeldDropped() const { return rxHeldDropped_; }
 
  private:
-  enum class Outcome : uint8_t { nothing, otherDirection, frame };
-  struct Received {
-    Outcome outcome = Outcome::nothing;
-    std::string_view bytes;
-  };
-
-  class SocketWatcher;
+  class SharedReceiver;
 
   AfPacketPam(const IntfId& intfId, const Zel::String8& deviceName, const Settings& settings,
               const std::string& namespaceName, const PamFrameFilter& filter,
@@ -101,30 +104,28 @@ class AfPacketPam : public EthDevPam {
 
   bool open(const Settings& settings);
   bool lookUpDevice();
-  bool holdThroughFilter(Zel::ActivityManager* manager);
-  // Reads what the socket holds into the held frames (filter set).
-  void drainSocket();
+  // With a filter: through the namespace's shared socket.
+  bool openShared(const Settings& settings, Zel::ActivityManager* manager);
+  // A frame of its interface and direction from the shared socket.
+  void frameIs(std::string_view bytes, size_t wire);
   Zel::Ptr<Pkt> heldPkt() const;
   bool configure(const Settings& settings);
   void openFailed(const char* step, int err);
-  Received receiveFrame(size_t capacity, int flags) const;
+  void cutFrameCounted(size_t wire, size_t capacity) const;
   void receiveFailed(int err) const;
-  bool wanted(uint8_t pktType) const;
 
   PamDirection direction_;
   std::string namespaceName_;
   UniqueFd socket_;
   int ifIndex_ = 0;
-  // Read buffer reused for every frame, with room before the frame for the
-  // 802.1Q tag to be put back without moving the frame's payload.
   mutable std::vector<uint8_t> scratch_;
   mutable uint64_t rxErrors_ = 0;
   mutable uint64_t rxTruncated_ = 0;
-  // With a filter: the socket's own descriptor object and its watcher, and
-  // the eventfd (one count per held frame) that rxFd holds.
+  // With a filter: the namespace's shared socket and this device's place in
+  // it, and the eventfd (one count per held frame) that rxFd holds.
   PamFrameFilter filter_;
-  Zel::Ptr<Zel::FileDescriptor> socketFd_;
-  Zel::Ptr<SocketWatcher> socketWatcher_;
+  std::shared_ptr<NamespacePacketSocket> shared_;
+  std::unique_ptr<SharedReceiver> receiver_;
   UniqueFd heldEvent_;
   mutable std::deque<std::string> held_;
   uint64_t rxHeldDropped_ = 0;

@@ -1,6 +1,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
+#include <linux/if_packet.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -66,14 +68,21 @@ class AfPacketPamTest : public ::testing::Test {
     veth_ = std::make_unique<VethPair>(*a_, "", *b_, "");
   }
   void TearDown() override {
+    // The devices' sockets went to the process's closer: its workers are
+    // joined before the next test, as before the host's exit.
+    Mivo::pamCloser().drain();
     veth_.reset();
     b_.reset();
     a_.reset();
   }
-  // A device on end A, in namespace a.
-  Zel::Ptr<AfPacketPam> deviceOnA(uint16_t kind) {
+  // A device on end A, in namespace a: with a socket of its own, or (with a
+  // filter that passes every frame) through the namespace's shared one.
+  Zel::Ptr<AfPacketPam> deviceOnA(uint16_t kind, bool shared = false) {
     return AfPacketPam::AfPacketPamIs(IntfId("Ethernet1"), veth_->nameA(), settingsOf(kind),
-                                      a_->name());
+                                      a_->name(), shared ? passAll() : Mivo::PamFrameFilter());
+  }
+  static Mivo::PamFrameFilter passAll() {
+    return [](const IntfId&, Mivo::PamDirection, std::string_view) { return true; };
   }
   RawSender fromPeer() const { return RawSender(b_->name(), veth_->nameB()); }
   RawSender outOfA() const { return RawSender(a_->name(), veth_->nameA()); }
@@ -87,10 +96,15 @@ TEST_F(AfPacketPamTest, EachKindDeliversOnlyItsDirectionThroughTheLoop) {
   struct Case {
     uint16_t kind;
     bool ingress;
-  } cases[] = {{Mivo::ingressPamKind, true}, {Mivo::egressPamKind, false}, {0, false}};
+    bool shared;
+  } cases[] = {{Mivo::ingressPamKind, true, false},
+               {Mivo::egressPamKind, false, false},
+               {0, false, false},
+               {Mivo::ingressPamKind, true, true},
+               {Mivo::egressPamKind, false, true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.kind);
-    Zel::Ptr<AfPacketPam> device = deviceOnA(c.kind);
+    SCOPED_TRACE(std::to_string(c.kind) + (c.shared ? " shared" : ""));
+    Zel::Ptr<AfPacketPam> device = deviceOnA(c.kind, c.shared);
     ASSERT_TRUE(device->isOpen());
     EXPECT_TRUE(device->rxFd()->isWatched());
     const std::string received = testFrame(1, 64);
@@ -106,12 +120,15 @@ TEST_F(AfPacketPamTest, EachKindDeliversOnlyItsDirectionThroughTheLoop) {
 
 TEST_F(AfPacketPamTest, TaggedFramesAreDeliveredAsOnTheWire) {
   const uint16_t tci = (3 << 13) | 100;  // priority 3, VLAN 100
-  for (const bool ingress : {true, false}) {
-    SCOPED_TRACE(ingress ? "ingress" : "egress");
-    Zel::Ptr<AfPacketPam> device = deviceOnA(ingress ? Mivo::ingressPamKind : Mivo::egressPamKind);
-    const std::string frame = testFrame(3, 70, tci);
-    (ingress ? fromPeer() : outOfA()).send(frame);
-    EXPECT_EQ(awaitFrame(*device, 3), frame);
+  for (const bool shared : {false, true}) {
+    for (const bool ingress : {true, false}) {
+      SCOPED_TRACE(std::string(ingress ? "ingress" : "egress") + (shared ? " shared" : ""));
+      Zel::Ptr<AfPacketPam> device =
+          deviceOnA(ingress ? Mivo::ingressPamKind : Mivo::egressPamKind, shared);
+      const std::string frame = testFrame(3, 70, tci);
+      (ingress ? fromPeer() : outOfA()).send(frame);
+      EXPECT_EQ(awaitFrame(*device, 3), frame);
+    }
   }
 }
 
@@ -120,15 +137,19 @@ TEST_F(AfPacketPamTest, FrameLongerThanThePacketSizeIsCutAndCounted) {
     uint32_t saved = Mivo::globalPktManager()->pktSize();
     ~PktSizeRestore() { Mivo::globalPktManager()->pktSizeIs(saved); }
   } restore;
-  Zel::Ptr<AfPacketPam> device = deviceOnA(Mivo::ingressPamKind);
-  Mivo::globalPktManager()->pktSizeIs(100);
-  const std::string plain = testFrame(4, 300);
-  const std::string tagged = testFrame(5, 300, 7);
-  fromPeer().send(plain);
-  fromPeer().send(tagged);
-  EXPECT_EQ(awaitFrame(*device, 4), plain.substr(0, 100));
-  EXPECT_EQ(awaitFrame(*device, 5), tagged.substr(0, 100));
-  EXPECT_EQ(device->rxTruncated(), 2u);
+  for (const bool shared : {false, true}) {
+    SCOPED_TRACE(shared ? "shared" : "own");
+    Zel::Ptr<AfPacketPam> device = deviceOnA(Mivo::ingressPamKind, shared);
+    Mivo::globalPktManager()->pktSizeIs(100);
+    const std::string plain = testFrame(4, 300);
+    const std::string tagged = testFrame(5, 300, 7);
+    fromPeer().send(plain);
+    fromPeer().send(tagged);
+    EXPECT_EQ(awaitFrame(*device, 4), plain.substr(0, 100));
+    EXPECT_EQ(awaitFrame(*device, 5), tagged.substr(0, 100));
+    EXPECT_EQ(device->rxTruncated(), 2u);
+    Mivo::globalPktManager()->pktSizeIs(restore.saved);
+  }
 }
 
 TEST_F(AfPacketPamTest, LinkGoingDownIsAReceiveErrorAndTheDeviceRecovers) {
@@ -293,6 +314,88 @@ TEST_F(AfPacketPamTest, FilteredDeviceHoldsOnlyPassedFramesAndAFewOfThem) {
   const uint64_t after = device->readableCount();
   Zel::activityManager()->runOnce(0.05);
   EXPECT_EQ(device->readableCount(), after);
+}
+
+// The filtered devices of a namespace read one packet socket: each gets the
+// frames of its own kernel device and direction only, a namespace of another
+// identity has a socket of its own, and the socket goes with the last device.
+TEST_F(AfPacketPamTest, FilteredDevicesOfANamespaceShareOneSocket) {
+  const VethPair second(*a_, "", *b_, "");
+  const size_t socketsBefore = Mivo::NamespacePacketSocket::count();
+  Zel::Ptr<AfPacketPam> in1 = deviceOnA(Mivo::ingressPamKind, true);
+  Zel::Ptr<AfPacketPam> out1 = deviceOnA(Mivo::egressPamKind, true);
+  Zel::Ptr<AfPacketPam> in2 = AfPacketPam::AfPacketPamIs(
+      IntfId("Ethernet2"), second.nameA(), settingsOf(Mivo::ingressPamKind), a_->name(), passAll());
+  TestNetns other;
+  const VethPair elsewhere(other, "", *b_, "");
+  Zel::Ptr<AfPacketPam> inOther =
+      AfPacketPam::AfPacketPamIs(IntfId("Ethernet3"), elsewhere.nameA(),
+                                 settingsOf(Mivo::ingressPamKind), other.name(), passAll());
+  for (const auto* device : {&in1, &out1, &in2, &inOther}) ASSERT_TRUE((*device)->isOpen());
+  const int shared = in1->socketDescriptor();
+  EXPECT_EQ(out1->socketDescriptor(), shared);
+  EXPECT_EQ(in2->socketDescriptor(), shared);
+  EXPECT_NE(inOther->socketDescriptor(), shared);
+  EXPECT_EQ(Mivo::NamespacePacketSocket::count(), socketsBefore + 2);
+  // The socket's kernel filter follows its devices on the next pass.
+  Zel::activityManager()->runOnce(0);
+
+  fromPeer().send(testFrame(1, 64));
+  outOfA().send(testFrame(2, 64));
+  RawSender(b_->name(), second.nameB()).send(testFrame(3, 64));
+  RawSender(b_->name(), elsewhere.nameB()).send(testFrame(4, 64));
+  EXPECT_EQ(awaitFrame(*in1, 1), testFrame(1, 64));
+  EXPECT_EQ(awaitFrame(*out1, 2), testFrame(2, 64));
+  EXPECT_EQ(awaitFrame(*in2, 3), testFrame(3, 64));
+  EXPECT_EQ(awaitFrame(*inOther, 4), testFrame(4, 64));
+  // Nothing of the others' on any of them.
+  for (const auto* device : {&in1, &out1, &in2, &inOther}) {
+    for (uint8_t marker = 1; marker <= 4; ++marker) {
+      EXPECT_EQ(awaitFrame(**device, marker, 0.05), std::nullopt) << int{marker};
+    }
+  }
+
+  // A device that goes takes its frames along; the others keep theirs.
+  in1 = nullptr;
+  Zel::activityManager()->runOnce(0);
+  fromPeer().send(testFrame(5, 64));
+  RawSender(b_->name(), second.nameB()).send(testFrame(6, 64));
+  EXPECT_EQ(awaitFrame(*in2, 6), testFrame(6, 64));
+  EXPECT_EQ(awaitFrame(*out1, 5, 0.1), std::nullopt);
+
+  out1 = nullptr;
+  in2 = nullptr;
+  inOther = nullptr;
+  EXPECT_EQ(Mivo::NamespacePacketSocket::count(), socketsBefore);
+  Mivo::pamCloser().drain();
+  EXPECT_EQ(::fcntl(shared, F_GETFD), -1);
+}
+
+// The shared socket's kernel filter keeps the frames of the namespace's
+// other kernel devices out: they never reach the socket, let alone wake the
+// loop.
+TEST_F(AfPacketPamTest, FramesOfDevicesWithoutADeviceStayOutOfTheSharedSocket) {
+  const VethPair other(*a_, "", *b_, "");
+  Zel::Ptr<AfPacketPam> device = deviceOnA(Mivo::ingressPamKind, true);
+  ASSERT_TRUE(device->isOpen());
+  Zel::activityManager()->runOnce(0);
+  tpacket_stats stats{};
+  socklen_t length = sizeof(stats);
+  // Reading the statistics resets them.
+  ASSERT_EQ(
+      ::getsockopt(device->socketDescriptor(), SOL_PACKET, PACKET_STATISTICS, &stats, &length), 0);
+  constexpr unsigned kOthers = 200;
+  const RawSender toOther(b_->name(), other.nameB());
+  for (unsigned i = 0; i < kOthers; ++i) toOther.send(testFrame(7, 64));
+  // Sent after them, on the device's own link: once it is here, so would
+  // they be.
+  fromPeer().send(testFrame(8, 64));
+  ASSERT_EQ(awaitFrame(*device, 8), testFrame(8, 64));
+  length = sizeof(stats);
+  ASSERT_EQ(
+      ::getsockopt(device->socketDescriptor(), SOL_PACKET, PACKET_STATISTICS, &stats, &length), 0);
+  // The frame, and at most the kernel's own few on the device's link.
+  EXPECT_LT(stats.tp_packets, kOthers / 4);
 }
 
 }  // namespace
