@@ -46,9 +46,12 @@ class DocumentBuilder {
   bool key(Json::string_t& key) {
     Open& object = open_.back();
     auto& members = object.container->get_ref<Json::object_t&>();
-    // try_emplace leaves the key alone when it is there already.
-    auto [member, added] = members.try_emplace(std::move(key));
-    if (!added) {
+    // A key after the last one (the order a writer of sorted keys gives)
+    // goes in at the end without a search. try_emplace leaves the key alone
+    // when it is there already.
+    const size_t before = members.size();
+    const auto member = members.try_emplace(members.end(), std::move(key));
+    if (members.size() == before) {
       // The library keeps the last of two members with one key; in a state
       // file that is almost always a mistake (a second ACL of the same name
       // replacing the first), so the second is refused.
