@@ -5,15 +5,21 @@
 // 1 source x 10 ACLs and at 1, 16, 32 and 64 sources x 1,000 ACLs, at the
 // first source taken in and at the last. Its floor ("bareNs") is the two
 // model writes an update makes with nothing watching: the source's rule
-// status and the combined rule status. Every ratio is over the 1 x 10 update
-// ("ratioNxM_first", "ratioNxM_last"; the goal: at most 1.5 at 64 x 1,000)
-// and "smallOverBare" is the 1 x 10 update over the floor: the merge's own
-// work.
+// status and the combined rule status. The headline is each update over
+// that floor ("NxM_firstOverBare", "NxM_lastOverBare"; "smallOverBare" is
+// the 1 x 10 one: the merge's own work). The growth is over the 1 x 10
+// update ("ratioNxM_first", "ratioNxM_last"; the goal: at most 1.5 at
+// 64 x 1,000).
 //
 // BM_StartUpSweep: the machine made over sources already published (the
-// start-up sweep), at 16, 32 and 64 sources x 1,000 ACLs and at 16 x 10,000;
-// the sweep is linear in sources x ACLs when "ratio64over16" (four times the
-// inputs) stays near 4 (the goal: at most 4.5).
+// start-up sweep), at 16, 32 and 64 sources x 1,000 ACLs and at 16 x 10,000.
+// Its floor ("NxM_floorMs") is one pass over the same inputs: every source's
+// ACLs and rule counts read, with nothing written; "NxM_overFloor" is the
+// sweep over it. The sweep is linear in sources x ACLs when "ratio64over16"
+// (four times the inputs) stays near 4 (the goal: at most 4.5) and
+// "ratio16x10000over16x1000" near 10 (the goal: at most 11); the floor's own
+// ratios ("floorRatio...") show what the machine's memory makes of the
+// larger inputs.
 //
 // All sizes are measured in the same run, alternately, so that they see the
 // same machine conditions.
@@ -78,6 +84,28 @@ class CombinedStatus {
       rule.ruleStatusIs(Acl::UniqueId(1), Acl::RuleStatus(count, 2.0 + count));
     }
     return nsSince(t0) / n;
+  }
+  // The sweep's floor, in nanoseconds: one pass over the inputs, reading
+  // every ACL's rule counts and times.
+  double readAll() const {
+    const auto t0 = Clock::now();
+    uint64_t packets = 0;
+    double times = 0;
+    for (const auto& source : sources_) {
+      for (const auto& [type, typeStatus] : source->statusMap()) {
+        if (!typeStatus) continue;
+        for (const auto& [name, acl] : typeStatus->aclMap()) {
+          times += acl->counterUpdateTime();
+          for (const auto& [ruleId, rule] : acl->ruleStatusMap()) {
+            packets += rule.packetCount();
+            times += rule.lastChangeTime();
+          }
+        }
+      }
+    }
+    benchmark::DoNotOptimize(packets);
+    benchmark::DoNotOptimize(times);
+    return nsSince(t0);
   }
   uint64_t combined() const {
     return out_->status(Acl::ip())->acl("acl0")->ruleStatus(Acl::UniqueId(1)).packetCount();
@@ -150,6 +178,8 @@ void BM_CounterUpdate(benchmark::State& state) {
     const std::string name = std::to_string(size.sources) + "x" + std::to_string(size.acls);
     state.counters[name + "_firstNs"] = size.firstNs / n;
     state.counters[name + "_lastNs"] = size.lastNs / n;
+    state.counters[name + "_firstOverBare"] = size.firstNs / bareNs;
+    state.counters[name + "_lastOverBare"] = size.lastNs / bareNs;
     if (&size == &small) continue;
     state.counters["ratio" + name + "_first"] = size.firstNs / small.firstNs;
     state.counters["ratio" + name + "_last"] = size.lastNs / small.firstNs;
@@ -162,12 +192,14 @@ void BM_StartUpSweep(benchmark::State& state) {
     int sources;
     int acls;
     double ns = 0;
+    double floorNs = 0;
   };
   Size sizes[] = {{16, 1000}, {32, 1000}, {64, 1000}, {16, 10000}};
   for (auto _ : state) {
     for (Size& size : sizes) {
       state.PauseTiming();
       auto status = std::make_unique<CombinedStatus>(size.sources, size.acls);
+      size.floorNs += status->readAll();
       state.ResumeTiming();
       size.ns += status->start();
       state.PauseTiming();
@@ -177,11 +209,15 @@ void BM_StartUpSweep(benchmark::State& state) {
   }
   const double n = static_cast<double>(state.iterations());
   for (const Size& size : sizes) {
-    state.counters[std::to_string(size.sources) + "x" + std::to_string(size.acls) + "_ms"] =
-        size.ns / n / 1e6;
+    const std::string name = std::to_string(size.sources) + "x" + std::to_string(size.acls);
+    state.counters[name + "_ms"] = size.ns / n / 1e6;
+    state.counters[name + "_floorMs"] = size.floorNs / n / 1e6;
+    state.counters[name + "_overFloor"] = size.ns / size.floorNs;
   }
   state.counters["ratio64over16"] = sizes[2].ns / sizes[0].ns;
   state.counters["ratio16x10000over16x1000"] = sizes[3].ns / sizes[0].ns;
+  state.counters["floorRatio64over16"] = sizes[2].floorNs / sizes[0].floorNs;
+  state.counters["floorRatio16x10000over16x1000"] = sizes[3].floorNs / sizes[0].floorNs;
 }
 BENCHMARK(BM_StartUpSweep)->Iterations(3)->Unit(benchmark::kMillisecond);
 
