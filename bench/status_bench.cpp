@@ -25,6 +25,7 @@
 // same machine conditions.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <memory>
@@ -204,6 +205,9 @@ void BM_StartUpSweep(benchmark::State& state) {
       size.ns += status->start();
       state.PauseTiming();
       status.reset();
+      // The freed memory is given back before the next size is made, so that
+      // no size pays for tidying what the one before it left.
+      malloc_trim(0);
       state.ResumeTiming();
     }
   }
