@@ -109,6 +109,11 @@ class DocumentBuilder {
   // A container stays where it was put while it is open: its parent does not
   // grow until it is closed.
   bool open(Json::value_t type) {
+    if (open_.size() == kMaxNesting) {
+      failure_ = Failure{path(nullptr), "nested deeper than " + std::to_string(kMaxNesting) +
+                                            " objects and arrays"};
+      return false;
+    }
     open_.push_back({put(Json(type))});
     return true;
   }

@@ -41,6 +41,14 @@ const RefusedText kRefused[] = {
     {"OverflowInAnObjectInAnArray", R"({"a": [{"b": 1}, {"c": -1e400}]})", "a.1.c",
      "number overflow"},
     {"OverflowAsTheDocument", "1e400", "", "number overflow"},
+    {"NestedTooDeep", "{\"a\": [{\"b\": " + std::string(StateFile::kMaxNesting - 2, '[') + "1]}]}",
+     "a.0.b" +
+         [] {
+           std::string path;
+           for (size_t i = 0; i + 3 < StateFile::kMaxNesting; ++i) path += ".0";
+           return path;
+         }(),
+     "nested deeper than 512 objects and arrays"},
 };
 
 void PrintTo(const RefusedText& c, std::ostream* os) { *os << c.name; }
@@ -71,6 +79,12 @@ TEST(JsonParse, BuildsTheDocumentTheLibraryParses) {
   const json parsed = StateFile::parseStateText(text, "t.json");
   EXPECT_EQ(parsed, json::parse(text));
   EXPECT_EQ(parsed.at("k\0x"s), "v\0w"s);
+}
+
+TEST(JsonParse, TakesTheDeepestNestingAllowed) {
+  const size_t depth = StateFile::kMaxNesting;
+  const std::string text = std::string(depth, '[') + std::string(depth, ']');
+  EXPECT_EQ(StateFile::parseStateText(text, "t.json"), json::parse(text));
 }
 
 TEST(JsonParse, ScalarAndEmptyDocuments) {
