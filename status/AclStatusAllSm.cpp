@@ -234,16 +234,17 @@ void AclStatusAllSm::doSweepSource(const Zel::String8& name, const Zel::Ptr<Acl:
     if (!typeStatus) continue;
     for (const auto& [aclName, acl] : typeStatus->aclMap()) {
       ACL_TRACE_IN(8, "handleInitialized", "Adding existing ACL " << aclName << " to output ");
-      if (Zel::Ptr<Acl::AclTypeStatus> out = outputTypeStatus(type)) out->aclIs(aclName);
+      Zel::Ptr<Acl::AclTypeStatus> out = outputTypeStatus(type);
+      Zel::Ptr<Acl::AclStatus> outAcl = out ? out->aclIs(aclName) : nullptr;
       // The sources taken in before this one hold what they held when their
       // turn came, so the earliest time so far only needs this one's.
       UpdateTime& soFar = earliest[AclKey{type, aclName}];
       soFar.fold(acl->counterUpdateTime());
-      handleCounterUpdateTime(type, aclName, soFar);
+      handleCounterUpdateTime(type, aclName, soFar, outAcl.ptr());
       // The source's own counts are passed as last read: nothing it counted
       // before start-up reaches the output.
       for (const auto& [ruleId, rule] : acl->ruleStatusMap()) {
-        handleCounterChange(key, type, aclName, ruleId, rule);
+        doCounterChange(key, type, aclName, ruleId, rule, outAcl.ptr());
       }
     }
     for (const auto& [direction, intf] : typeStatus->intfMap()) {
@@ -285,16 +286,25 @@ void AclStatusAllSm::handleInitialized() {
   }
   // Every input holding an ACL gives the same flag: combined once per ACL,
   // written once per holder.
-  Zel::HashMap<AclKey, bool, AclKeyHash> incomplete;
+  struct Incomplete {
+    bool flag;
+    Zel::Ptr<Acl::AclStatus> outAcl;
+  };
+  Zel::HashMap<AclKey, Incomplete, AclKeyHash> incomplete;
   for (const auto& [key, input] : combinedStatus_) {
     for (const auto& [type, typeStatus] : input->statusMap()) {
       if (!typeStatus) continue;
       for (const auto& [aclName, acl] : typeStatus->aclMap()) {
         const AclKey aclKey{type, aclName};
-        const bool* flag = incomplete.lookup(aclKey);
-        if (!flag)
-          flag = incomplete.insert_or_assign(aclKey, countersIncomplete(type, aclName)).first;
-        handleCountersIncomplete(type, aclName, *flag);
+        const Incomplete* combined = incomplete.lookup(aclKey);
+        if (!combined) {
+          Zel::Ptr<Acl::AclTypeStatus> out = outputTypeStatus(type);
+          combined = incomplete
+                         .insert_or_assign(aclKey, {countersIncomplete(type, aclName),
+                                                    out ? out->aclIs(aclName) : nullptr})
+                         .first;
+        }
+        handleCountersIncomplete(type, aclName, combined->flag, combined->outAcl.ptr());
       }
     }
   }

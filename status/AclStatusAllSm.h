@@ -218,10 +218,17 @@ class AclStatusAllSm : public Zel::StateMachine {
     }
   };
   // The two handlers with their value already combined over the holders:
-  // the trace and the write.
-  void handleCounterUpdateTime(Acl::AclType type, const Zel::Name& name,
-                               const UpdateTime& earliest);
-  void handleCountersIncomplete(Acl::AclType type, const Zel::Name& name, bool incomplete);
+  // the trace and the write. The counter handler's body. Each takes the
+  // output's status of the ACL when the caller has it (the start-up sweep,
+  // which visits every ACL of every source): the output's ACLs are a tree,
+  // and a search of it per write is what grows fastest with the ACLs.
+  void handleCounterUpdateTime(Acl::AclType type, const Zel::Name& name, const UpdateTime& earliest,
+                               Acl::AclStatus* outAcl = nullptr);
+  void handleCountersIncomplete(Acl::AclType type, const Zel::Name& name, bool incomplete,
+                                Acl::AclStatus* outAcl = nullptr);
+  void doCounterChange(const StatusKey& key, Acl::AclType type, const Zel::Name& aclName,
+                       const Acl::UniqueId& ruleId, const Acl::RuleStatus& lastReadStatus,
+                       Acl::AclStatus* outAcl);
   bool countersIncomplete(Acl::AclType type, const Zel::Name& name) const;
   using EarliestUpdateTimes = Zel::HashMap<AclKey, UpdateTime, AclKeyHash>;
 
