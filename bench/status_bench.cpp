@@ -15,11 +15,13 @@
 // start-up sweep), at 16, 32 and 64 sources x 1,000 ACLs and at 16 x 10,000.
 // Its floor ("NxM_floorMs") is one pass over the same inputs: every source's
 // ACLs and rule counts read, with nothing written; "NxM_overFloor" is the
-// sweep over it. The sweep is linear in sources x ACLs when "ratio64over16"
-// (four times the inputs) stays near 4 (the goal: at most 4.5) and
+// sweep over it. Both start with the caches emptied, as the agent's start-up
+// finds sources published long before; warm, the smaller sizes would sit in
+// the caches and the larger not, and even the floor would not look linear.
+// The sweep is linear in sources x ACLs when "ratio64over16" (four times the
+// inputs) stays near 4 (the goal: at most 4.5) and
 // "ratio16x10000over16x1000" near 10 (the goal: at most 11); the floor's own
-// ratios ("floorRatio...") show what the machine's memory makes of the
-// larger inputs.
+// ratios ("floorRatio...") are those of a pass that is linear.
 //
 // All sizes are measured in the same run, alternately, so that they see the
 // same machine conditions.
@@ -44,6 +46,14 @@ using Clock = std::chrono::steady_clock;
 
 double nsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+}
+
+// Writes over more memory than the caches hold, so that what a measure reads
+// was last touched long before, as the sources are when the agent starts.
+void evictCaches() {
+  static std::vector<uint64_t> buffer(size_t(128) << 17);  // 128 MiB
+  for (size_t i = 0; i < buffer.size(); i += 8) buffer[i] += i;
+  benchmark::DoNotOptimize(buffer.data());
 }
 
 // Published sources, each holding the same ACLs with one rule each, and the
@@ -200,7 +210,9 @@ void BM_StartUpSweep(benchmark::State& state) {
     for (Size& size : sizes) {
       state.PauseTiming();
       auto status = std::make_unique<CombinedStatus>(size.sources, size.acls);
+      evictCaches();
       size.floorNs += status->readAll();
+      evictCaches();
       state.ResumeTiming();
       size.ns += status->start();
       state.PauseTiming();
