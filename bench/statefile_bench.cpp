@@ -10,12 +10,16 @@
 // of three shapes, 20,000 and 100,000 rules in one ACL, ACLs of one rule,
 // interfaces (each with its VRF). Each size's floor is the library's plain
 // parse of its text ("<shape><n>_floorMs"); the load is linear when
-// "<shape>_100kOver20k" stays near 5 (the goal: at most 6).
+// "<shape>_100kOver20k" stays near 5 (the goal: at most 6);
+// "<shape>_floor100kOver20k" is the same ratio of the plain parse, whose
+// tree of keys grows a little faster than the text.
 //
-// All sizes are measured in the same run, alternately, so that they see the
-// same machine conditions.
+// Every figure and floor starts from cold caches, with the memory freed
+// before it given back. All sizes are measured in the same run, alternately,
+// so that they see the same machine conditions.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <nlohmann/json.hpp>
@@ -88,7 +92,18 @@ std::string stateText(Shape shape, int n) {
   return doc.dump();
 }
 
+// Gives back the memory freed so far and writes over more memory than the
+// caches hold, so that no size finds its text in the caches or pays for
+// tidying what the one before it left, as a host reading a file does.
+void coldStart() {
+  malloc_trim(0);
+  static std::vector<uint64_t> buffer(size_t(128) << 17);  // 128 MiB
+  for (size_t i = 0; i < buffer.size(); i += 8) buffer[i] += i;
+  benchmark::DoNotOptimize(buffer.data());
+}
+
 double plainParseMs(const std::string& text) {
+  coldStart();
   const auto t0 = Clock::now();
   json doc = json::parse(text);
   const double ms = msSince(t0);
@@ -102,6 +117,7 @@ void BM_Parse(benchmark::State& state) {
   double parseMs = 0;
   for (auto _ : state) {
     floorMs += plainParseMs(text);
+    coldStart();
     const auto t0 = Clock::now();
     json doc = StateFile::parseStateText(text, "bench.json");
     parseMs += msSince(t0);
@@ -133,6 +149,7 @@ void BM_Load(benchmark::State& state) {
       {
         Zel::Ptr<Zorbel::EntityManager> store(new Zorbel::EntityManager());
         StateFile::Loader loader(store);
+        coldStart();
         state.ResumeTiming();
         const auto t0 = Clock::now();
         loader.applyText(size.text, "bench.json");
@@ -150,8 +167,9 @@ void BM_Load(benchmark::State& state) {
     state.counters[name + "_loadMs"] = size.loadMs / n;
     state.counters[name + "_loadOverFloor"] = size.loadMs / size.floorMs;
     if (i % 2 == 1) {
-      state.counters[std::string(shapeName(size.shape)) + "_100kOver20k"] =
-          size.loadMs / sizes[i - 1].loadMs;
+      const std::string shape = shapeName(size.shape);
+      state.counters[shape + "_100kOver20k"] = size.loadMs / sizes[i - 1].loadMs;
+      state.counters[shape + "_floor100kOver20k"] = size.floorMs / sizes[i - 1].floorMs;
     }
   }
 }
