@@ -6,9 +6,16 @@
 // written, both VRFs' rule sets compiled, their restore texts recorded),
 // with traces off, as the host runs by default, and with the fixture
 // capturing every level of them.
+//
+// Floors, measured in the same run: the start-up's is the making of the
+// switch it starts over ("setupMs": the same entities written once, which
+// the start-up must at least read); the edit's is the same edit on a switch
+// with no agent ("bareEditMs": the model writes alone). "overFloor" is each
+// figure over its floor.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -18,6 +25,12 @@
 #include "support/AllocationCounter.h"
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
 
 class LargeSwitch : public VantorTest::AgentFixture {
  public:
@@ -78,16 +91,24 @@ class LargeSwitch : public VantorTest::AgentFixture {
 // The agent's start-up over the switch: every ACL's status, its mark and
 // binding, the default marks of the unbound ports, both VRFs' rule sets.
 void BM_StartUpSweep(benchmark::State& state) {
+  double setupMs = 0;
+  double startMs = 0;
   for (auto _ : state) {
     state.PauseTiming();
+    const auto t0 = Clock::now();
     auto sw = std::make_unique<LargeSwitch>(state.range(0));
+    setupMs += msSince(t0);
     state.ResumeTiming();
+    const auto t1 = Clock::now();
     sw->startAgent();
+    startMs += msSince(t1);
     state.PauseTiming();
     state.counters["texts"] = static_cast<double>(sw->texts());
     sw.reset();
     state.ResumeTiming();
   }
+  state.counters["setupMs"] = setupMs / static_cast<double>(state.iterations());
+  state.counters["overFloor"] = startMs / setupMs;
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_StartUpSweep)->Arg(250)->Arg(1000)->Unit(benchmark::kMillisecond)->Complexity();
@@ -99,18 +120,28 @@ void BM_ControlPlaneRuleEdit(benchmark::State& state) {
   // Traces as the host runs by default (off): the fixture's capture of every
   // level would time the formatting of each rule's trace lines.
   if (state.range(1) == 0) sw.tracesOff();
+  LargeSwitch bare(state.range(0));
   uint32_t rules = 5;
   sw.takeTexts();
+  double editMs = 0;
+  double bareMs = 0;
   for (auto _ : state) {
     const size_t allocated = VantorTest::allocations;
+    const auto t0 = Clock::now();
     sw.ruleEdit(Zel::Name("acl0"), ++rules);
+    editMs += msSince(t0);
     state.PauseTiming();
     // The work an edit does, apart from its time: linear when the count is.
     state.counters["allocationsPerAcl"] =
         static_cast<double>(VantorTest::allocations - allocated) / state.range(0);
     state.counters["textsPerEdit"] = static_cast<double>(sw.takeTexts());
+    const auto t1 = Clock::now();
+    bare.ruleEdit(Zel::Name("acl0"), rules);
+    bareMs += msSince(t1);
     state.ResumeTiming();
   }
+  state.counters["bareEditMs"] = bareMs / static_cast<double>(state.iterations());
+  state.counters["overFloor"] = editMs / bareMs;
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_ControlPlaneRuleEdit)

@@ -226,7 +226,7 @@ void AclStatusAllSm::statusDpSmDelAll() {
 // ---- start-up sweep and the directory ------------------------------------------------------
 
 void AclStatusAllSm::doSweepSource(const Zel::String8& name, const Zel::Ptr<Acl::StatusDp>& status,
-                                   EarliestUpdateTimes& earliest) {
+                                   SweepAcls& acls) {
   statusDpIs(name, status);
   const StatusKey key(DataSourceType::dataPlane, name);
   combinedStatusIs(key, status);
@@ -234,16 +234,20 @@ void AclStatusAllSm::doSweepSource(const Zel::String8& name, const Zel::Ptr<Acl:
     if (!typeStatus) continue;
     for (const auto& [aclName, acl] : typeStatus->aclMap()) {
       ACL_TRACE_IN(8, "handleInitialized", "Adding existing ACL " << aclName << " to output ");
-      if (Zel::Ptr<Acl::AclTypeStatus> out = outputTypeStatus(type)) out->aclIs(aclName);
+      SweepAcl& swept = acls[AclKey{type, aclName}];
+      if (!swept.outAcl) {
+        if (Zel::Ptr<Acl::AclTypeStatus> out = outputTypeStatus(type)) {
+          swept.outAcl = out->aclIs(aclName);
+        }
+      }
       // The sources taken in before this one hold what they held when their
       // turn came, so the earliest time so far only needs this one's.
-      UpdateTime& soFar = earliest[AclKey{type, aclName}];
-      soFar.fold(acl->counterUpdateTime());
-      handleCounterUpdateTime(type, aclName, soFar);
+      swept.earliest.fold(acl->counterUpdateTime());
+      handleCounterUpdateTime(type, aclName, swept.earliest, swept.outAcl.ptr());
       // The source's own counts are passed as last read: nothing it counted
       // before start-up reaches the output.
       for (const auto& [ruleId, rule] : acl->ruleStatusMap()) {
-        handleCounterChange(key, type, aclName, ruleId, rule);
+        doCounterChange(key, type, aclName, ruleId, rule, swept.outAcl.ptr());
       }
     }
     for (const auto& [direction, intf] : typeStatus->intfMap()) {
@@ -258,7 +262,7 @@ void AclStatusAllSm::doSweepSource(const Zel::String8& name, const Zel::Ptr<Acl:
 void AclStatusAllSm::handleInitialized() {
   ACL_TRACE_SIG(8, "void Vantor::AclStatusAllSm::handleInitialized()");
   initializedIs(true);
-  EarliestUpdateTimes earliest;
+  SweepAcls acls;
   if (Zel::Ptr<Zel::Dir> dir = statusDpDir()) {
     for (const auto& [name, entity] : dir->entityPtrMap()) {
       Zel::Ptr<Acl::StatusDp> status = Zel::ptr_cast<Acl::StatusDp>(entity);
@@ -268,7 +272,7 @@ void AclStatusAllSm::handleInitialized() {
         ACL_TRACE(0, "status/dp/" << name << " not initialized, delaying");
         statusDpSmIs(status, this);
       } else {
-        doSweepSource(name, status, earliest);
+        doSweepSource(name, status, acls);
       }
     }
   }
@@ -285,16 +289,17 @@ void AclStatusAllSm::handleInitialized() {
   }
   // Every input holding an ACL gives the same flag: combined once per ACL,
   // written once per holder.
-  Zel::HashMap<AclKey, bool, AclKeyHash> incomplete;
   for (const auto& [key, input] : combinedStatus_) {
     for (const auto& [type, typeStatus] : input->statusMap()) {
       if (!typeStatus) continue;
       for (const auto& [aclName, acl] : typeStatus->aclMap()) {
-        const AclKey aclKey{type, aclName};
-        const bool* flag = incomplete.lookup(aclKey);
-        if (!flag)
-          flag = incomplete.insert_or_assign(aclKey, countersIncomplete(type, aclName)).first;
-        handleCountersIncomplete(type, aclName, *flag);
+        SweepAcl& swept = acls[AclKey{type, aclName}];
+        if (!swept.incomplete) {
+          swept.incomplete = countersIncomplete(type, aclName);
+          Zel::Ptr<Acl::AclTypeStatus> out = swept.outAcl ? nullptr : outputTypeStatus(type);
+          if (out) swept.outAcl = out->aclIs(aclName);
+        }
+        handleCountersIncomplete(type, aclName, *swept.incomplete, swept.outAcl.ptr());
       }
     }
   }

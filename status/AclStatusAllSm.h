@@ -34,6 +34,7 @@
 // its active-role start-up; runs on the activity loop's one thread.
 
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "acl/AclDirection.h"
@@ -218,22 +219,38 @@ class AclStatusAllSm : public Zel::StateMachine {
     }
   };
   // The two handlers with their value already combined over the holders:
-  // the trace and the write.
-  void handleCounterUpdateTime(Acl::AclType type, const Zel::Name& name,
-                               const UpdateTime& earliest);
-  void handleCountersIncomplete(Acl::AclType type, const Zel::Name& name, bool incomplete);
+  // the trace and the write. The counter handler's body. Each takes the
+  // output's status of the ACL when the caller has it (the start-up sweep,
+  // which visits every ACL of every source): the output's ACLs are a tree,
+  // and a search of it per write is what grows fastest with the ACLs.
+  void handleCounterUpdateTime(Acl::AclType type, const Zel::Name& name, const UpdateTime& earliest,
+                               Acl::AclStatus* outAcl = nullptr);
+  void handleCountersIncomplete(Acl::AclType type, const Zel::Name& name, bool incomplete,
+                                Acl::AclStatus* outAcl = nullptr);
+  void doCounterChange(const StatusKey& key, Acl::AclType type, const Zel::Name& aclName,
+                       const Acl::UniqueId& ruleId, const Acl::RuleStatus& lastReadStatus,
+                       Acl::AclStatus* outAcl);
   bool countersIncomplete(Acl::AclType type, const Zel::Name& name) const;
-  using EarliestUpdateTimes = Zel::HashMap<AclKey, UpdateTime, AclKeyHash>;
+  // What the start-up sweep keeps of each ACL while it visits the sources
+  // one after the other: the earliest update time of the sources so far,
+  // the output's status of the ACL (found once, not searched for at each
+  // source) and the combined counters-incomplete flag once known.
+  struct SweepAcl {
+    UpdateTime earliest;
+    Zel::Ptr<Acl::AclStatus> outAcl;
+    std::optional<bool> incomplete;
+  };
+  using SweepAcls = Zel::HashMap<AclKey, SweepAcl, AclKeyHash>;
 
   struct Capability;
   static const Capability kCapabilities[];
   void doCombineCapability(const Capability& capability);
   // The output's per-type status, created when missing.
   Zel::Ptr<Acl::AclTypeStatus> outputTypeStatus(Acl::AclType type) const;
-  // Takes in one ready source at start-up; `earliest` carries each ACL's
+  // Takes in one ready source at start-up; `acls` carries each ACL's
   // update time over the sources taken in so far.
   void doSweepSource(const Zel::String8& name, const Zel::Ptr<Acl::StatusDp>& status,
-                     EarliestUpdateTimes& earliest);
+                     SweepAcls& acls);
   // Watches the per-type configurations of cfg, and only those.
   void doSyncAclTypeConfig(const Acl::Config* cfg);
 

@@ -156,6 +156,13 @@ double AclStatusAllSm::latestRuleTime(AclHolders& holders, const Acl::UniqueId& 
 void AclStatusAllSm::handleCounterChange(const StatusKey& key, Acl::AclType type,
                                          const Zel::Name& aclName, const Acl::UniqueId& ruleId,
                                          const Acl::RuleStatus& lastReadStatus) {
+  doCounterChange(key, type, aclName, ruleId, lastReadStatus, nullptr);
+}
+
+void AclStatusAllSm::doCounterChange(const StatusKey& key, Acl::AclType type,
+                                     const Zel::Name& aclName, const Acl::UniqueId& ruleId,
+                                     const Acl::RuleStatus& lastReadStatus,
+                                     Acl::AclStatus* knownOutAcl) {
   ACL_TRACE(9, static_cast<const void*>(this) << "::handleCounterChange( " << type << ", "
                                               << aclName << ", " << ruleId << " )");
   // The inputs that hold the ACL are those with a live watcher on it: every
@@ -180,7 +187,7 @@ void AclStatusAllSm::handleCounterChange(const StatusKey& key, Acl::AclType type
   ACL_TRACE(9, "packetDiff=" << packetDiff);
   Zel::Ptr<Acl::AclTypeStatus> out = outputTypeStatus(type);
   if (!out) return;
-  Zel::Ptr<Acl::AclStatus> outAcl = out->acl(aclName);
+  Zel::Ptr<Acl::AclStatus> outAcl = knownOutAcl ? knownOutAcl : out->acl(aclName);
   const uint64_t before = outAcl ? outAcl->ruleStatus(ruleId).packetCount() : 0;
   const uint64_t newPacketCount = before + static_cast<uint64_t>(packetDiff);
   ACL_TRACE(9, "newPacketCount=" << newPacketCount);
@@ -200,7 +207,7 @@ void AclStatusAllSm::handleCounterUpdateTime(Acl::AclType type, const Zel::Name&
 }
 
 void AclStatusAllSm::handleCounterUpdateTime(Acl::AclType type, const Zel::Name& name,
-                                             const UpdateTime& earliest) {
+                                             const UpdateTime& earliest, Acl::AclStatus* outAcl) {
   ACL_TRACE(9, static_cast<const void*>(this)
                    << "::handleCounterUpdateTime( " << type << ", " << name << " )");
   double time = earliest.time;
@@ -211,7 +218,9 @@ void AclStatusAllSm::handleCounterUpdateTime(Acl::AclType type, const Zel::Name&
     if (!acl) return;
     time = acl->counterUpdateRequestTime();
   }
-  if (Zel::Ptr<Acl::AclTypeStatus> out = outputTypeStatus(type)) {
+  if (outAcl) {
+    outAcl->counterUpdateTimeIs(time);
+  } else if (Zel::Ptr<Acl::AclTypeStatus> out = outputTypeStatus(type)) {
     out->aclIs(name)->counterUpdateTimeIs(time);
   }
 }
@@ -231,10 +240,12 @@ void AclStatusAllSm::handleCountersIncomplete(Acl::AclType type, const Zel::Name
 }
 
 void AclStatusAllSm::handleCountersIncomplete(Acl::AclType type, const Zel::Name& name,
-                                              bool incomplete) {
+                                              bool incomplete, Acl::AclStatus* outAcl) {
   ACL_TRACE_SIG(8, "void Vantor::AclStatusAllSm::handleCountersIncomplete(Acl::AclType, Zel::Name)",
                 "( " << type << ", " << name << " )");
-  if (Zel::Ptr<Acl::AclTypeStatus> out = outputTypeStatus(type)) {
+  if (outAcl) {
+    outAcl->countersIncompleteIs(incomplete);
+  } else if (Zel::Ptr<Acl::AclTypeStatus> out = outputTypeStatus(type)) {
     out->aclIs(name)->countersIncompleteIs(incomplete);
   }
 }

@@ -3,6 +3,7 @@
 // watcher W of a T per member, under the member's key, made, re-pointed and
 // retired (zel/Watcher.h) as the collection changes.
 
+#include <cstddef>
 #include <optional>
 #include <utility>
 
@@ -65,9 +66,16 @@ class ChildWatchers {
   // watchers of keys no longer there.
   template <class Members, class Make>
   void reconcile(const Members& members, bool ownerZombie, Make&& make) {
+    size_t present = 0;
     for (const auto& [k, member] : members) {
-      if (member) is(k, member, ownerZombie, [&make, &m = member] { return make(m); });
+      if (!member) continue;
+      ++present;
+      is(k, member, ownerZombie, [&make, &m = member] { return make(m); });
     }
+    // Every member has its watcher now: when there are no others, there is
+    // nothing to drop, and the walk (a lookup of each key in `members`) is
+    // spared. That is always so when the watchers are first made.
+    if (map_.size() == present) return;
     for (auto it = map_.begin(); it != map_.end();) {
       K k = it->first;
       ++it;

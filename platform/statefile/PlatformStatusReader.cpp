@@ -109,7 +109,10 @@ void PlatformStatusReader::readIntfDir(const JsonReader& value, IntfKind kind,
   if (!value.present()) return;
   out->present = true;
   value.forEachMember([&](const std::string& intf, const JsonReader& status) {
-    out->intfs.emplace(Mivo::IntfId(intf), intfStatus(status, kind, defaultNs));
+    // The members come in key order, which is the map's: each goes in at
+    // the end without a search.
+    out->intfs.emplace_hint(out->intfs.end(), Mivo::IntfId(intf),
+                            intfStatus(status, kind, defaultNs));
   });
 }
 
@@ -159,7 +162,9 @@ void PlatformStatusReader::readIpStatus(const JsonReader& value, DesiredState::I
   if (!value.present()) return;
   out->present = true;
   value.forEachMember([&](const std::string& intf, const JsonReader& status) {
-    DesiredState::IpIntf& entry = out->intfs[Mivo::IntfId(intf)];
+    DesiredState::IpIntf& entry =
+        out->intfs.emplace_hint(out->intfs.end(), Mivo::IntfId(intf), DesiredState::IpIntf())
+            ->second;
     JsonReader vrf = status;
     if (!status.isString()) {
       status.expectFields({"vrf"});
