@@ -17,6 +17,9 @@
 // name. The claim goes with the manager.
 // Every run has the time limit of
 // Mivo::NetnsCommand: a tool that outlives it is killed, and its text fails.
+// Once the process is asked to stop (the stop request, when one is set), a
+// running tool is killed at once and no further tool starts: those texts'
+// outcome is unknown.
 // A failure is traced at level 0 with the first line of the tool's message
 // and never retried; the outcome of the last run stays readable, and every
 // run (or refusal before one) is told to the outcome observer when one is
@@ -43,6 +46,7 @@
 
 #include "aclutils/IptablesManager.h"
 #include "netns/NamespaceClaims.h"
+#include "netns/StopRequest.h"
 #include "netns/UniqueFd.h"
 
 namespace AclUtils {
@@ -72,6 +76,8 @@ class KernelIptablesManager : public IptablesManager {
   ~KernelIptablesManager() override;
 
   void outcomeObserverIs(OutcomeObserver observer) { observer_ = std::move(observer); }
+  // The process's stop request (none: runs end only by themselves or their time limit).
+  void stopRequestIs(std::shared_ptr<const Mivo::StopRequest> stop) { stop_ = std::move(stop); }
 
   bool writeIptablesRules(const std::string& text, const std::string& vrfName) override;
   std::vector<Outcome> writeIptablesRulesBatch(const std::vector<std::string>& texts,
@@ -116,6 +122,7 @@ class KernelIptablesManager : public IptablesManager {
   NamespaceResolver resolver_;
   std::shared_ptr<Mivo::NamespaceClaims> claims_;
   OutcomeObserver observer_;
+  std::shared_ptr<const Mivo::StopRequest> stop_;
   std::string toolOverride_;
   int lastExitStatus_ = -1;
   std::string lastError_;

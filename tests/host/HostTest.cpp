@@ -2,6 +2,7 @@
 // file and its exit status. Everything here is a dry run (nothing is applied
 // anywhere); the runs that apply are in tests/host_kernel.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -573,6 +574,35 @@ TEST(HostDryRun, AStateFileThatIsAFifoIsRefusedWithoutWaitingForAWriter) {
   EXPECT_NE(host.errors().find(fifo + ": is a FIFO, not a state file"), std::string::npos)
       << host.errors();
   EXPECT_EQ(host.output(), "");
+}
+
+// The host sees its blocked signals only through a signalfd: when none can
+// be made it says so and does not start, rather than run unstoppably.
+TEST(HostDryRun, NoSignalDescriptorMeansNoStart) {
+  const std::string prlimit = "/usr/bin/prlimit";
+  if (access(prlimit.c_str(), X_OK) != 0) GTEST_SKIP() << prlimit << " is not installed";
+  // The least limit on descriptors that lets the loader start the host
+  // leaves it none for a second signalfd (what is inherited differs from
+  // run to run of the tests, so the limit is found by trying).
+  const std::string message =
+      "vantor-host: cannot watch signals (signalfd: Too many open files); not started\n";
+  bool refused = false;
+  for (int limit = 3; limit < 16 && !refused; ++limit) {
+    TempDir dir;
+    const pid_t pid =
+        VantorTest::startProgram(prlimit,
+                                 {"--nofile=" + std::to_string(limit), VANTOR_HOST_PATH, "--state",
+                                  kLab, "--dry-run", "--run-for", "0"},
+                                 dir.file("out"), dir.file("err"));
+    const int status = exitStatusOf(pid);
+    const std::string err = slurp(dir.file("err"));
+    if (err.find("error while loading shared libraries") != std::string::npos) continue;
+    EXPECT_EQ(status, 2) << "limit " << limit;
+    EXPECT_EQ(err, message) << "limit " << limit;
+    EXPECT_EQ(slurp(dir.file("out")), "");
+    refused = true;
+  }
+  EXPECT_TRUE(refused);
 }
 
 // Whatever the order of the changes, from the reload that removes red on no
