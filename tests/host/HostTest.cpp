@@ -576,6 +576,42 @@ TEST(HostDryRun, AStateFileThatIsAFifoIsRefusedWithoutWaitingForAWriter) {
   EXPECT_EQ(host.output(), "");
 }
 
+// A FIFO as the status file, there at start or put in its place later:
+// opening or writing it would wait for a reader, with every signal unread.
+// It is refused at start; in place of the file later, each write fails and
+// the stop still ends the host, whether or not a reader holds it open.
+TEST(HostDryRun, AStatusFileThatIsAFifoNeverHoldsTheHost) {
+  TempDir dir;
+  const std::string fifo = dir.file("status.json");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  BackgroundHost atStart({"--state", kLab, "--dry-run", "--run-for", "0", "--status-out", fifo});
+  const std::optional<int> refused = atStart.endedByItself();
+  ASSERT_TRUE(refused) << "the host still waits on the FIFO";
+  EXPECT_EQ(*refused, 2);
+  EXPECT_NE(atStart.errors().find("--status-out " + fifo + ": cannot write: is a FIFO"),
+            std::string::npos)
+      << atStart.errors();
+  EXPECT_EQ(atStart.output(), "");
+
+  for (const bool reader : {false, true}) {
+    SCOPED_TRACE(reader ? "a reader holds it open" : "no reader");
+    ASSERT_EQ(unlink(fifo.c_str()), 0);
+    BackgroundHost host({"--state", kLab, "--dry-run", "--status-out", fifo});
+    ASSERT_TRUE(host.waitFor("### ipv6 VRF red\n")) << host.output();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // A reader that reads nothing: a write would wait for it forever.
+    const int held = reader ? open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    kill(host.pid(), SIGUSR1);
+    const std::string failure = "cannot write the status file " + fifo + ": is a FIFO";
+    EXPECT_TRUE(host.waitForError(failure)) << host.errors();
+    kill(host.pid(), SIGTERM);
+    const std::optional<int> status = host.endedByItself();
+    ASSERT_TRUE(status) << "the stop waits on the FIFO";
+    EXPECT_EQ(*status, 1) << host.errors();
+    if (held >= 0) close(held);
+  }
+}
+
 // The host sees its blocked signals only through a signalfd: when none can
 // be made it says so and does not start, rather than run unstoppably.
 TEST(HostDryRun, NoSignalDescriptorMeansNoStart) {
