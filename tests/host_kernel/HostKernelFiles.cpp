@@ -223,8 +223,8 @@ BackgroundHostIn::BackgroundHostIn(const std::string& ns, const std::vector<std:
       if (mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) != 0) _exit(124);
     }
   }
-  dup2(open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
-  dup2(open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+  dup2(open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600), 1);
+  dup2(open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600), 2);
   setenv("TELLMARK_DISABLE", "1", 1);
   for (const std::string& setting : env) putenv(strdup(setting.c_str()));
   std::string host = VANTOR_HOST_PATH;
