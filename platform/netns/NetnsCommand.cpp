@@ -87,12 +87,16 @@ Wait reapBy(pid_t pid, Clock::time_point deadline, const StopRequest* stop, int&
   }
 }
 
-// Ends the child and everything in its process group, and reaps it.
-int killAndReap(pid_t pid) {
+// Ends the child and everything in its process group.
+void killGroup(pid_t pid) {
   ::kill(-pid, SIGKILL);
   ::kill(pid, SIGKILL);
-  return reap(pid);
 }
+
+// A process killed at a stop normally ends at once; one held in the kernel
+// (an uninterruptible wait) is left to end by itself after the caller has
+// gone, rather than hold the caller's stop.
+constexpr std::chrono::milliseconds kReapAtStop{500};
 
 void setNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
@@ -181,7 +185,14 @@ NetnsCommand::Result runUntil(int namespaceFd, const std::vector<std::string>& a
   if (w == Wait::ready) return result;
   result.timedOut = w == Wait::timedOut;
   result.stopped = w == Wait::stopped;
-  result.exitStatus = killAndReap(pid);
+  killGroup(pid);
+  if (!result.stopped) {
+    result.exitStatus = reap(pid);
+    return result;
+  }
+  if (reapBy(pid, Clock::now() + kReapAtStop, nullptr, result.exitStatus) != Wait::ready) {
+    result.exitStatus = -1;
+  }
   return result;
 }
 

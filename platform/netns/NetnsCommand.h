@@ -21,7 +21,9 @@
 //
 // A run may also watch a stop request of the caller's (StopRequest.h): once
 // a stop is asked, no program starts, and one running is killed the same way
-// at once and reported with `stopped` set; what it did is unknown.
+// at once and reported with `stopped` set; what it did is unknown. The wait
+// for its end after the kill is bounded too (half a second: a program held
+// in the kernel is left unreaped), so that nothing holds the caller's stop.
 
 #include <chrono>
 #include <string>
