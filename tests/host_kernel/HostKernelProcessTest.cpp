@@ -39,17 +39,6 @@ class HostWithTools : private Namespaces, public StateFileHost {
       : StateFileHost(agent_.name(), labWithRed(red_.name()), "Acl/0", {}, tools.binds()) {}
 };
 
-std::string statusField(pid_t pid, const std::string& field) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind(field + ":", 0) == 0) {
-      const size_t at = line.find_first_not_of(" \t", field.size() + 1);
-      return at == std::string::npos ? "" : line.substr(at);
-    }
-  }
-  return "";
-}
-
 // The descriptors of a process, each with its flags (octal, as fdinfo says them).
 std::map<int, unsigned long> descriptorFlags(pid_t pid) {
   std::map<int, unsigned long> flags;
@@ -93,7 +82,7 @@ TEST(HostKernelProcess, AStopEndsAHangingRestoreToolAtOnceAndStartsNoFurtherText
     const pid_t tool = tools.hangingWithin(60);
     ASSERT_GT(tool, 0) << host.errors();
     // Nothing the host blocks for its signalfd reaches the tool.
-    EXPECT_EQ(statusField(tool, "SigBlk"), "0000000000000000");
+    EXPECT_EQ(procStatusField(tool, "SigBlk"), "0000000000000000");
     std::set<int> toolFds;
     for (const auto& [fd, flags] : descriptorFlags(tool)) toolFds.insert(fd);
     EXPECT_EQ(toolFds, (std::set<int>{0, 1, 2}));

@@ -138,18 +138,6 @@ std::set<std::string> descriptorsOf(pid_t pid) {
   return fds;
 }
 
-// One field of /proc/<pid>/status ("SigBlk"), its value without blanks.
-std::string statusField(pid_t pid, const std::string& field) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind(field + ":", 0) == 0) {
-      const size_t at = line.find_first_not_of(" \t", field.size() + 1);
-      return at == std::string::npos ? "" : line.substr(at);
-    }
-  }
-  return "";
-}
-
 // What a program that reads its input and then hangs holds while it hangs,
 // and how its run ends when the caller's stop is asked: the input the
 // program read, the descriptors it holds, its blocked signals and what
@@ -184,7 +172,7 @@ HungProgram stopWhileHanging(const std::string& text, NetnsCommand::Settings set
       if (VantorTest::slurp("/proc/" + std::to_string(pid) + "/comm") == "sleep\n") {
         hung.hung = true;
         hung.fds = descriptorsOf(pid);
-        hung.blocked = statusField(pid, "SigBlk");
+        hung.blocked = VantorTest::procStatusField(pid, "SigBlk");
         char link[256] = {};
         const std::string fd0 = "/proc/" + std::to_string(pid) + "/fd/0";
         if (::readlink(fd0.c_str(), link, sizeof link - 1) > 0) hung.stdinLink = link;
