@@ -617,13 +617,19 @@ TEST(HostDryRun, AStatusFileThatIsAFifoNeverHoldsTheHost) {
 TEST(HostDryRun, NoSignalDescriptorMeansNoStart) {
   const std::string prlimit = "/usr/bin/prlimit";
   if (access(prlimit.c_str(), X_OK) != 0) GTEST_SKIP() << prlimit << " is not installed";
-  // The least limit on descriptors that lets the loader start the host
-  // leaves it none for a second signalfd (what is inherited differs from
-  // run to run of the tests, so the limit is found by trying).
+#ifdef __SANITIZE_ADDRESS__
+  // Their checks open files of their own all along, and fail before the host
+  // has run when there are none left.
+  GTEST_SKIP() << "the sanitizers need descriptors of their own";
+#endif
+  // Some limit on descriptors lets the loader (and any sanitizer runtime)
+  // start the host but leaves it no signalfd; below it the host does not
+  // start at all, above it it runs. What is inherited differs from run to
+  // run of the tests, so the limit is found by trying.
   const std::string message =
       "vantor-host: cannot watch signals (signalfd: Too many open files); not started\n";
   bool refused = false;
-  for (int limit = 3; limit < 16 && !refused; ++limit) {
+  for (int limit = 3; limit < 32 && !refused; ++limit) {
     TempDir dir;
     const pid_t pid =
         VantorTest::startProgram(prlimit,
@@ -631,12 +637,9 @@ TEST(HostDryRun, NoSignalDescriptorMeansNoStart) {
                                   kLab, "--dry-run", "--run-for", "0"},
                                  dir.file("out"), dir.file("err"));
     const int status = exitStatusOf(pid);
-    const std::string err = slurp(dir.file("err"));
-    if (err.find("error while loading shared libraries") != std::string::npos) continue;
-    EXPECT_EQ(status, 2) << "limit " << limit;
-    EXPECT_EQ(err, message) << "limit " << limit;
-    EXPECT_EQ(slurp(dir.file("out")), "");
-    refused = true;
+    refused = status == 2 && slurp(dir.file("err")) == message && slurp(dir.file("out")).empty();
+    // It ran: every limit from here on lets it.
+    if (status == 0) break;
   }
   EXPECT_TRUE(refused);
 }
