@@ -17,12 +17,23 @@
 // from a thread), with the texts of the start-up handed to the tool in one
 // run (as the programmer does) and, for comparison, in one run per text.
 //
+// The start of one restore: a run of the restore tool that does nothing
+// (--version) through Mivo::NetnsCommand, in a process as large as the host
+// (27 MB touched), against a bare posix_spawn of the same tool with the same
+// input and output (the floor), and a fork-and-exec start as NetnsCommand
+// used to make it (fork_ms, fork_ratio), interleaved in the same run.
+//
 // The namespace benchmarks need root and the legacy iptables tools; without
 // them they report an error and are skipped.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <linux/close_range.h>
 #include <netinet/in.h>
+#include <spawn.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 // After the C library's network headers, whose types it uses.
 #include <linux/netfilter_ipv4/ip_tables.h>
@@ -312,6 +323,84 @@ void BM_StartUpWindow(benchmark::State& state) {
   state.counters["window_ms_max"] = windows.back();
 }
 BENCHMARK(BM_StartUpWindow)->Arg(0)->Arg(1)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// One run of argv with an empty memory file as its input and a pipe as its
+// output, read to its end, and waited for; `spawn` starts it (posix_spawn
+// or fork) given the input and output descriptors.
+template <class Start>
+double bareRunMs(Start start) {
+  const Clock::time_point begin = Clock::now();
+  Mivo::UniqueFd in(::memfd_create("bench-input", MFD_CLOEXEC));
+  int fds[2];
+  if (!in.valid() || ::pipe2(fds, O_CLOEXEC) != 0) return -1;
+  Mivo::UniqueFd out(fds[0]);
+  Mivo::UniqueFd outWrite(fds[1]);
+  const pid_t pid = start(in.get(), outWrite.get());
+  outWrite.reset();
+  char buf[4096];
+  while (::read(out.get(), buf, sizeof buf) > 0) {
+  }
+  int status = 0;
+  if (pid <= 0 || ::waitpid(pid, &status, 0) != pid || status != 0) return -1;
+  return VantorBench::msSince(begin);
+}
+
+pid_t posixSpawn(char* const* argv, int in, int out) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in, 0);
+  posix_spawn_file_actions_adddup2(&actions, out, 1);
+  posix_spawn_file_actions_adddup2(&actions, out, 2);
+  pid_t pid = -1;
+  const int err = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return err == 0 ? pid : -1;
+}
+
+// The start NetnsCommand made before: a fork of the whole process.
+pid_t forkStart(char* const* argv, int in, int out) {
+  const pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  ::setpgid(0, 0);
+  ::dup2(in, 0);
+  ::dup2(out, 1);
+  ::dup2(out, 2);
+  ::close_range(3, ~0u, CLOSE_RANGE_CLOEXEC);
+  ::execv(argv[0], argv);
+  ::_exit(127);
+}
+
+void BM_RestoreStart(benchmark::State& state) {
+  if (const std::string why = VantorBench::kernelUnavailable(); !why.empty()) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  // As large as the host: what a fork copies the page tables of.
+  std::vector<char> ballast(27u << 20, 1);
+  benchmark::DoNotOptimize(ballast.data());
+  const std::string tool = VantorTest::systemTool("iptables-legacy-restore");
+  std::string toolCopy = tool, version = "--version";
+  char* argv[] = {toolCopy.data(), version.data(), nullptr};
+  std::vector<double> project, floor, forked;
+  for (auto _ : state) {
+    const Clock::time_point begin = Clock::now();
+    const bool ran = Mivo::NetnsCommand::runIn(-1, {tool, "--version"}, "").succeeded();
+    const double ms = VantorBench::msSince(begin);
+    const double spawned = bareRunMs([&](int in, int out) { return posixSpawn(argv, in, out); });
+    const double viaFork = bareRunMs([&](int in, int out) { return forkStart(argv, in, out); });
+    if (!ran || spawned < 0 || viaFork < 0) {
+      state.SkipWithError("a run of the tool failed");
+      return;
+    }
+    project.push_back(ms);
+    floor.push_back(spawned);
+    forked.push_back(viaFork);
+  }
+  VantorBench::reportAgainstFloor(state, project, floor);
+  state.counters["fork_ms"] = VantorBench::median(forked);
+  state.counters["fork_ratio"] = VantorBench::median(forked) / VantorBench::median(floor);
+}
+BENCHMARK(BM_RestoreStart)->Iterations(128)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -60,7 +60,8 @@ void AclCpCounterPollingSm::socketOpenIn(const std::string& networkNamespace) {
 
 bool AclCpCounterPollingSm::doOpenSocket() {
   const int domain = aclType_ == Acl::AclType::ip ? AF_INET : AF_INET6;
-  Mivo::UniqueFd fd(Mivo::socketAt(domain, SOCK_RAW, kRawProtocol, pendingNamespace_));
+  Mivo::UniqueFd fd(
+      Mivo::socketAt(domain, SOCK_RAW | SOCK_CLOEXEC, kRawProtocol, pendingNamespace_));
   if (!fd.valid()) return false;
   sockfdIs(std::move(fd));
   return true;

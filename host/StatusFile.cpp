@@ -18,23 +18,36 @@ namespace VantorHost {
 
 namespace {
 
-// A path that names something other than a regular file (a device such as
-// /dev/stdout, a pipe) is written in place: renaming over it would replace
-// it. Every other path gets its file whole, renamed over the old one, in
-// the directory of the path a symbolic link resolves to.
+// A path that names a character device (a terminal, /dev/stdout on one,
+// /dev/null) is written in place: renaming over it would replace it. A
+// FIFO, a socket or a block device is refused: opening or writing a FIFO
+// waits for its reader, and the host would wait there with its signals
+// unread. Every other path gets its file whole, renamed over the old one,
+// in the directory of the path a symbolic link resolves to.
 struct Target {
   std::string path;  // the file written, or the one renamed over
   bool inPlace = false;
-  bool directory = false;  // the path names a directory: nothing can be written
+  // Why nothing can be written there ("" when something can).
+  std::string refused;
 };
 
+std::string kindRefused(mode_t mode) {
+  if (S_ISREG(mode) || S_ISCHR(mode)) return "";
+  if (S_ISDIR(mode)) return "is a directory";
+  const char* kind = S_ISFIFO(mode)   ? "a FIFO"
+                     : S_ISSOCK(mode) ? "a socket"
+                     : S_ISBLK(mode)  ? "a block device"
+                                      : "of an unknown kind";
+  return std::string("is ") + kind + ", not a regular file or a character device";
+}
+
 Target targetOf(const std::string& path) {
-  Target t{path, false, false};
+  Target t{path, false, ""};
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return t;
+  t.refused = kindRefused(st.st_mode);
   if (!S_ISREG(st.st_mode)) {
-    t.directory = S_ISDIR(st.st_mode);
-    t.inPlace = !t.directory;
+    t.inPlace = t.refused.empty();
     return t;
   }
   if (char* real = ::realpath(path.c_str(), nullptr)) {
@@ -42,6 +55,19 @@ Target targetOf(const std::string& path) {
     std::free(real);
   }
   return t;
+}
+
+// Opens a device in place without waiting on it (what was opened is checked
+// again: the path may have changed since it was looked at); -1 with errno
+// set, or with `refused` set.
+int openInPlace(const std::string& path, int flags, std::string& refused) {
+  Mivo::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | flags));
+  if (!fd.valid()) return -1;
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return -1;
+  refused = S_ISCHR(st.st_mode) ? "" : kindRefused(st.st_mode);
+  if (refused.empty() && !S_ISCHR(st.st_mode)) refused = "changed while it was opened";
+  return refused.empty() ? fd.release() : -1;
 }
 
 std::string directoryOf(const std::string& path) {
@@ -62,11 +88,12 @@ int openTemporary(const std::string& target, std::string* tempPath) {
 
 std::string statusFileProblem(const std::string& path) {
   const Target t = targetOf(path);
-  if (t.directory) return "is a directory";
+  if (!t.refused.empty()) return t.refused;
   if (t.inPlace) {
     // Opening without truncating tells what a later write would meet.
-    const Mivo::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
-    if (!fd.valid()) return std::strerror(errno);
+    std::string refused;
+    const Mivo::UniqueFd fd(openInPlace(path, 0, refused));
+    if (!fd.valid()) return refused.empty() ? std::strerror(errno) : refused;
     return "";
   }
   // The file itself appears only when it is written; what must work now is
@@ -96,15 +123,19 @@ bool writeStatusFile(const std::string& path, const Zel::Ptr<Zorbel::EntityManag
   out["statusCp"] = statusCp;
   // Names come from outside; one that is not UTF-8 must not stop the write.
   const std::string text = out.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
-  auto failed = [&](int err) {
+  auto failedWith = [&](const std::string& why) {
     std::fprintf(stderr, "vantor-host: cannot write the status file %s: %s\n", path.c_str(),
-                 err ? std::strerror(err) : "write failed");
+                 why.c_str());
     return false;
   };
+  auto failed = [&](int err) { return failedWith(err ? std::strerror(err) : "write failed"); };
   const Target t = targetOf(path);
-  std::string temp;
-  const int fd = t.inPlace ? ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC)
-                           : openTemporary(t.path, &temp);
+  if (!t.refused.empty()) return failedWith(t.refused);
+  std::string temp, refused;
+  // A device in place is written without waiting: a write it cannot take at
+  // once fails rather than hold a stop.
+  const int fd = t.inPlace ? openInPlace(path, O_TRUNC, refused) : openTemporary(t.path, &temp);
+  if (!refused.empty()) return failedWith(refused);
   if (fd < 0) return failed(errno);
   // mkostemp makes the file readable by its owner only; a status file is
   // for anyone's scripts.

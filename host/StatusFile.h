@@ -15,10 +15,12 @@ namespace VantorHost {
 std::string statusFileProblem(const std::string& path);
 
 // Writes the file whole: into a temporary file beside it, renamed over it,
-// so that a reader sees the old file or the new one, never a part (a path
-// that is not a regular file, such as a device, is written in place). False,
-// with a message on standard error, when the file could not be written
-// completely.
+// so that a reader sees the old file or the new one, never a part. A
+// character device (a terminal, /dev/null) is written in place, without
+// waiting on it; a FIFO, a socket or a block device is refused, at start
+// (statusFileProblem) and at every write, so that no reader, or none,
+// holds the host. False, with a message on standard error, when the file
+// could not be written completely.
 bool writeStatusFile(const std::string& path, const Zel::Ptr<Zorbel::EntityManager>& store,
                      const Zel::Ptr<AgentBase::CAgent>& agent);
 

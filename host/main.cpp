@@ -17,7 +17,9 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,6 +45,8 @@
 #include "ip/IpIntfStatus.h"
 #include "ip/IpStatus.h"
 #include "ip/L3IntfStatus.h"
+#include "netns/StopRequest.h"
+#include "netns/UniqueFd.h"
 #include "pamdevice/AfPacketPam.h"
 #include "pamdevice/PamCloser.h"
 #include "redundancy/RedundancyStatus.h"
@@ -148,6 +152,24 @@ int run(const HostOptions& opt) {
   sigemptyset(&mask);
   for (int s : {SIGHUP, SIGINT, SIGTERM, SIGUSR1}) sigaddset(&mask, s);
   sigprocmask(SIG_BLOCK, &mask, nullptr);
+  // Blocked signals are seen only through these: without them no signal
+  // but SIGKILL could end the host.
+  const Mivo::UniqueFd signalFd(::signalfd(-1, &mask, SFD_NONBLOCK | SFD_CLOEXEC));
+  int signalfdErrno = errno;
+  // The stop signals alone, never read: readable while a stop is pending,
+  // so that a restore tool's wait ends at once (the loop reads the signal
+  // from signalFd later and says so to `stop`).
+  sigset_t stopMask;
+  sigemptyset(&stopMask);
+  for (int s : {SIGINT, SIGTERM}) sigaddset(&stopMask, s);
+  const int stopFd = signalFd.valid() ? ::signalfd(-1, &stopMask, SFD_NONBLOCK | SFD_CLOEXEC) : -1;
+  if (signalFd.valid()) signalfdErrno = errno;
+  auto stop = std::make_shared<Mivo::StopRequest>(stopFd);
+  if (!signalFd.valid() || stop->descriptor() < 0) {
+    std::fprintf(stderr, "vantor-host: cannot watch signals (signalfd: %s); not started\n",
+                 std::strerror(signalfdErrno));
+    return 2;
+  }
   if (!opt.statusOut.empty()) {
     const std::string problem = VantorHost::statusFileProblem(opt.statusOut);
     if (!problem.empty()) {
@@ -195,6 +217,7 @@ int run(const HostOptions& opt) {
       return vrfNamespace(store, paths, vrf);
     });
     AclUtils::kernelOutcomeObserverIs(VantorHost::ApplyFailureReport());
+    AclUtils::kernelStopRequestIs(stop);
   }
 
   void* lib = ::dlopen(opt.library.c_str(), RTLD_NOW | RTLD_GLOBAL);
@@ -230,9 +253,8 @@ int run(const HostOptions& opt) {
   agent->entityManagerIs(store);
   agent->redundancyStatusIs(redundancy);
 
-  const int sfd = ::signalfd(-1, &mask, SFD_NONBLOCK | SFD_CLOEXEC);
   auto sigFd = Zel::make<Zel::FileDescriptor>("signals");
-  sigFd->descriptorIs(sfd);
+  sigFd->descriptorIs(signalFd.get());
   sigFd->notifyOnReadableIs(true);
   Zel::ActivityManager* loop = Zel::activityManager();
   bool stopping = false;
@@ -256,6 +278,7 @@ int run(const HostOptions& opt) {
       if (!opt.statusOut.empty()) VantorHost::writeStatusFile(opt.statusOut, store, agent);
     } else {
       stopping = true;
+      stop->request();
     }
   });
 
@@ -282,7 +305,6 @@ int run(const HostOptions& opt) {
   namespaceWatch = nullptr;
   signals = nullptr;
   sigFd->descriptorIs(-1);
-  ::close(sfd);
   agent = nullptr;
   return statusWritten ? 0 : 1;
 }

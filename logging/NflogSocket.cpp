@@ -79,7 +79,7 @@ void NflogSocket::createNetlinkSocket() {
   if (socket_ != nullptr) return;
   const int rcvBufSize = nflogRcvBufSize(std::getenv("PLOV_RCVBUFSIZE"));
 
-  mnl_socket* nl = mnl_socket_open(NETLINK_NETFILTER);
+  mnl_socket* nl = mnl_socket_open2(NETLINK_NETFILTER, SOCK_CLOEXEC);
   if (nl == nullptr) {
     const int err = errno;
     TELLMARK_TRACE("Vantor", "Error in opening netlink socket, errno is {}", "p",

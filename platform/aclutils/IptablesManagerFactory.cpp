@@ -10,6 +10,7 @@ struct FactoryState {
   IptablesManagerFactory factory;
   VrfNamespaceResolver resolver;
   KernelIptablesManager::OutcomeObserver observer;
+  std::shared_ptr<const Mivo::StopRequest> stop;
   std::shared_ptr<Mivo::NamespaceClaims> claims = std::make_shared<Mivo::NamespaceClaims>();
 };
 
@@ -34,6 +35,10 @@ void kernelOutcomeObserverIs(KernelIptablesManager::OutcomeObserver observer) {
   state().observer = std::move(observer);
 }
 
+void kernelStopRequestIs(std::shared_ptr<const Mivo::StopRequest> stop) {
+  state().stop = std::move(stop);
+}
+
 Zel::Ptr<IptablesManager> newIptablesManager(int aclType) {
   if (state().factory) return state().factory(aclType);
   // Resolve through the current resolver at each write, so a resolver set
@@ -44,6 +49,7 @@ Zel::Ptr<IptablesManager> newIptablesManager(int aclType) {
         return state().resolver ? state().resolver(vrf) : std::string();
       },
       state().claims);
+  manager->stopRequestIs(state().stop);
   manager->outcomeObserverIs([](const KernelIptablesManager::Report& report) {
     if (state().observer) state().observer(report);
   });

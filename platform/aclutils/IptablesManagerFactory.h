@@ -11,6 +11,7 @@
 // and tell every outcome to the observer set with kernelOutcomeObserverIs.
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "aclutils/IptablesManager.h"
@@ -27,6 +28,9 @@ void vrfNamespaceResolverIs(VrfNamespaceResolver resolver);
 // Told what became of every text of the default factory's kernel managers,
 // those made earlier too (empty: nobody).
 void kernelOutcomeObserverIs(KernelIptablesManager::OutcomeObserver observer);
+// The process's stop request, watched by the default factory's kernel
+// managers made from now on (see KernelIptablesManager).
+void kernelStopRequestIs(std::shared_ptr<const Mivo::StopRequest> stop);
 // A manager for the ACL type (0 IPv4, 1 IPv6) from the current factory.
 Zel::Ptr<IptablesManager> newIptablesManager(int aclType);
 

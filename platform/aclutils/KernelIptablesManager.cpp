@@ -307,8 +307,21 @@ KernelIptablesManager::Attempt KernelIptablesManager::attempt(const std::string&
   const std::string nsName = own ? std::string() : resolver_(vrfName);
   const std::vector<std::string> tables = tablesOfText(text);
   const std::optional<std::string> before = tableSnapshot(aclType(), ns.get(), nsName, tables);
+  Mivo::NetnsCommand::Settings settings;
+  settings.stop = stop_.get();
   const Mivo::NetnsCommand::Result result =
-      Mivo::NetnsCommand::runIn(ns.get(), {tool, "--noflush"}, text);
+      Mivo::NetnsCommand::runIn(ns.get(), {tool, "--noflush"}, text, settings);
+  if (result.stopped) {
+    // Killed, or never started, at the process's stop: the tables may hold
+    // the text, a part of it, or none.
+    if (result.ran) ++invocations_;
+    lastExitStatus_ = result.exitStatus;
+    lastError_ = result.ran ? "killed at the agent's stop" : result.failure;
+    ZEL_TRACE("Acl", 0, kSource,
+              "writeIptablesRules: " << tool << " for VRF \"" << Mivo::NetnsPath::printable(vrfName)
+                                     << "\" " << lastError_);
+    return Attempt{Outcome::unknown, 0, tool + " " + lastError_};
+  }
   if (!result.ran) {
     return notRun("cannot run " + tool + ": " + result.failure, vrfName);
   }

@@ -20,6 +20,9 @@
 // A run that fails without naming a line leaves the outcome unknown unless
 // the tables it could have changed read as they did before it (see
 // TableSnapshot): then nothing applied, and the text counts as refused.
+// Once the process is asked to stop (the stop request, when one is set), a
+// running tool is killed at once and no further tool starts: those texts'
+// outcome is unknown.
 // A failure is traced at level 0 with the first line of the tool's message
 // and never retried; the outcome of the last run stays readable, and every
 // run (or refusal before one) is told to the outcome observer when one is
@@ -47,6 +50,7 @@
 #include "aclutils/IptablesManager.h"
 #include "netns/NamespaceClaims.h"
 #include "netns/NetnsCommand.h"
+#include "netns/StopRequest.h"
 #include "netns/UniqueFd.h"
 
 namespace AclUtils {
@@ -87,6 +91,8 @@ class KernelIptablesManager : public IptablesManager {
   ~KernelIptablesManager() override;
 
   void outcomeObserverIs(OutcomeObserver observer) { observer_ = std::move(observer); }
+  // The process's stop request (none: runs end only by themselves or their time limit).
+  void stopRequestIs(std::shared_ptr<const Mivo::StopRequest> stop) { stop_ = std::move(stop); }
 
   bool writeIptablesRules(const std::string& text, const std::string& vrfName) override;
   std::vector<Outcome> writeIptablesRulesBatch(const std::vector<std::string>& texts,
@@ -140,6 +146,7 @@ class KernelIptablesManager : public IptablesManager {
   NamespaceResolver resolver_;
   std::shared_ptr<Mivo::NamespaceClaims> claims_;
   OutcomeObserver observer_;
+  std::shared_ptr<const Mivo::StopRequest> stop_;
   std::string toolOverride_;
   int lastExitStatus_ = -1;
   std::string lastError_;

@@ -1,11 +1,8 @@
 #include "netns/NetnsCommand.h"
 
 #include <fcntl.h>
-#include <linux/close_range.h>
 #include <poll.h>
-#include <sched.h>
 #include <signal.h>
-#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,8 +13,8 @@
 #include <cstring>
 
 #include "netns/NetnsPath.h"
+#include "netns/ToolStart.h"
 #include "netns/UniqueFd.h"
-#include "netns/WriteAll.h"
 #include "zel/Exception.h"
 
 namespace Mivo {
@@ -30,57 +27,6 @@ using Clock = std::chrono::steady_clock;
 int msLeft(Clock::time_point deadline) {
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
   return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, INT_MAX));
-}
-
-// What the child reports through the close-on-exec error pipe when it cannot
-// reach the exec: the step and its errno. An exec that succeeds closes the
-// pipe without a word.
-struct ChildFailure {
-  int step;
-  int error;
-};
-enum ChildStep { kStepSetns = 1, kStepDescriptors = 2, kStepExec = 3 };
-
-const char* stepText(int step) {
-  switch (step) {
-    case kStepSetns:
-      return "entering the network namespace";
-    case kStepDescriptors:
-      return "setting up standard descriptors";
-    default:
-      return "exec";
-  }
-}
-
-[[noreturn]] void childFails(int reportFd, int step) {
-  const ChildFailure failure{step, errno};
-  ssize_t n;
-  do {
-    n = ::write(reportFd, &failure, sizeof failure);
-  } while (n < 0 && errno == EINTR);
-  ::_exit(127);
-}
-
-// In the child: only system calls from here to the exec.
-[[noreturn]] void childMain(char* const* argv, int nsFd, int stdinFd, int outputFd, int reportFd) {
-  ::signal(SIGPIPE, SIG_DFL);
-  // A group of its own, so that a kill past the time limit also reaches
-  // whatever the program started (a shell script's children hold the output
-  // pipe open).
-  ::setpgid(0, 0);
-  if (nsFd >= 0 && ::setns(nsFd, CLONE_NEWNET) != 0) {
-    childFails(reportFd, kStepSetns);
-  }
-  // Lift both ends above 2 first, so that no dup2 below overwrites the other.
-  const int in = ::fcntl(stdinFd, F_DUPFD_CLOEXEC, 3);
-  const int out = ::fcntl(outputFd, F_DUPFD_CLOEXEC, 3);
-  if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0) {
-    childFails(reportFd, kStepDescriptors);
-  }
-  // The program gets nothing of ours beyond its three standard descriptors.
-  ::close_range(3, ~0u, CLOSE_RANGE_CLOEXEC);
-  ::execv(argv[0], argv);
-  childFails(reportFd, kStepExec);
 }
 
 int exitStatusOf(int status) {
@@ -102,55 +48,55 @@ int reap(pid_t pid) {
   return r == pid ? exitStatusOf(status) : -1;
 }
 
-// Waits for the child to end until the deadline; false when it is still
-// running then. A pidfd wakes the wait at the exit itself; without one the
-// child is looked at every millisecond.
-bool reapBy(pid_t pid, Clock::time_point deadline, int& exitStatus) {
+enum class Wait { ready, timedOut, stopped };
+
+// Waits until `fd` (-1: none) is readable, the deadline has passed or a stop
+// is asked; `atMost` (ms, -1 for none) bounds one wait beyond the deadline.
+Wait waitFor(int fd, Clock::time_point deadline, const StopRequest* stop, int atMost = -1) {
+  for (;;) {
+    if (stop && stop->requested()) return Wait::stopped;
+    int left = msLeft(deadline);
+    if (left == 0) return Wait::timedOut;
+    if (atMost >= 0) left = std::min(left, atMost);
+    pollfd fds[2] = {{fd, POLLIN, 0}, {stop ? stop->descriptor() : -1, POLLIN, 0}};
+    const int n = ::poll(fds, 2, left);
+    if (n < 0 && errno != EINTR) return Wait::ready;
+    if (n > 0 && fds[0].revents != 0) return Wait::ready;
+    if (atMost >= 0 && n == 0) return Wait::ready;
+  }
+}
+
+// Waits for the child to end until the deadline or a stop. A pidfd wakes the
+// wait at the exit itself; without one the child is looked at every
+// millisecond.
+Wait reapBy(pid_t pid, Clock::time_point deadline, const StopRequest* stop, int& exitStatus) {
   UniqueFd exited(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
   for (;;) {
     int status = 0;
     const pid_t r = ::waitpid(pid, &status, WNOHANG);
     if (r == pid) {
       exitStatus = exitStatusOf(status);
-      return true;
+      return Wait::ready;
     }
     if (r < 0 && errno != EINTR) {
       exitStatus = -1;
-      return true;
+      return Wait::ready;
     }
-    const int left = msLeft(deadline);
-    if (left == 0) {
-      return false;
-    }
-    if (exited.valid()) {
-      pollfd fd{exited.get(), POLLIN, 0};
-      ::poll(&fd, 1, left);
-    } else {
-      ::poll(nullptr, 0, std::min(left, 1));
-    }
+    const Wait w = waitFor(exited.get(), deadline, stop, exited.valid() ? -1 : 1);
+    if (w != Wait::ready) return w;
   }
 }
 
-// Ends the child and everything in its process group, and reaps it.
-int killAndReap(pid_t pid) {
+// Ends the child and everything in its process group.
+void killGroup(pid_t pid) {
   ::kill(-pid, SIGKILL);
   ::kill(pid, SIGKILL);
-  return reap(pid);
 }
 
-// Whether the child reached its exec; when not, why.
-bool childStarted(int reportFd, std::string& failure) {
-  ChildFailure report{};
-  ssize_t n;
-  do {
-    n = ::read(reportFd, &report, sizeof report);
-  } while (n < 0 && errno == EINTR);
-  if (n == static_cast<ssize_t>(sizeof report)) {
-    failure = std::string(stepText(report.step)) + " failed: " + std::strerror(report.error);
-    return false;
-  }
-  return true;
-}
+// A process killed at a stop normally ends at once; one held in the kernel
+// (an uninterruptible wait) is left to end by itself after the caller has
+// gone, rather than hold the caller's stop.
+constexpr std::chrono::milliseconds kReapAtStop{500};
 
 void setNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
@@ -174,42 +120,15 @@ void drain(UniqueFd& out, std::string& output) {
   out.reset();
 }
 
-// Reads until the output pipe is closed; false when the deadline came first.
-bool collect(UniqueFd& out, std::string& output, Clock::time_point deadline) {
-  bool inTime = true;
-  while (out.valid()) {
-    const int left = msLeft(deadline);
-    if (left == 0) {
-      inTime = false;
-      break;
-    }
-    pollfd fd{out.get(), POLLIN, 0};
-    const int n = ::poll(&fd, 1, left);
-    if (n < 0 && errno != EINTR) break;
-    if (n > 0) drain(out, output);
+// Reads until the output pipe is closed, the deadline has passed or a stop is asked.
+Wait collect(UniqueFd& out, std::string& output, Clock::time_point deadline,
+             const StopRequest* stop) {
+  Wait w = Wait::ready;
+  while (out.valid() && (w = waitFor(out.get(), deadline, stop)) == Wait::ready) {
+    drain(out, output);
   }
   out.reset();
-  return inTime;
-}
-
-// The whole input in a sealed memory file, read from its start: the program
-// finds all of it there from its first read, and nothing can change it, cut
-// it short or make it grow, whatever becomes of the caller. Invalid, with
-// `failure` set, when the file cannot be made.
-UniqueFd sealedInput(const std::string& input, std::string& failure) {
-  UniqueFd fd(::memfd_create("restore-input", MFD_CLOEXEC | MFD_ALLOW_SEALING));
-  const auto fail = [&](const char* step) {
-    failure = std::string(step) + " failed: " + std::strerror(errno);
-    return UniqueFd();
-  };
-  if (!fd.valid()) return fail("memfd_create");
-  if (Mivo::writeAll(fd.get(), input) != 0) return fail("writing the input");
-  if (::fcntl(fd.get(), F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_GROW | F_SEAL_SHRINK | F_SEAL_SEAL) !=
-      0) {
-    return fail("sealing the input");
-  }
-  if (::lseek(fd.get(), 0, SEEK_SET) != 0) return fail("lseek");
-  return fd;
+  return w;
 }
 
 struct Pipe {
@@ -227,8 +146,14 @@ struct Pipe {
 };
 
 NetnsCommand::Result runUntil(int namespaceFd, const std::vector<std::string>& argv,
-                              const std::string& input, Clock::time_point deadline) {
+                              const std::string& input, Clock::time_point deadline,
+                              const NetnsCommand::Settings& settings) {
   NetnsCommand::Result result;
+  if (settings.stop && settings.stop->requested()) {
+    result.stopped = true;
+    result.failure = "not started: a stop was asked";
+    return result;
+  }
   std::vector<char*> args;
   args.reserve(argv.size() + 1);
   for (const std::string& a : argv) {
@@ -236,37 +161,38 @@ NetnsCommand::Result runUntil(int namespaceFd, const std::vector<std::string>& a
   }
   args.push_back(nullptr);
 
-  UniqueFd in = sealedInput(input, result.failure);
+  UniqueFd in = toolInput(input, settings.input, result.failure);
   if (!in.valid()) return result;
-  Pipe out, report;
-  if (!out.open() || !report.open()) {
+  Pipe out;
+  if (!out.open()) {
     result.failure = std::string("pipe failed: ") + std::strerror(errno);
     return result;
   }
-  const pid_t pid = ::fork();
-  if (pid < 0) {
-    result.failure = std::string("fork failed: ") + std::strerror(errno);
-    return result;
-  }
-  if (pid == 0) {
-    childMain(args.data(), namespaceFd, in.get(), out.write.get(), report.write.get());
-  }
-  // Also here, so that the group exists before any kill whoever runs first.
-  ::setpgid(pid, pid);
+  ToolStart start;
+  start.argv = args.data();
+  start.namespaceFd = namespaceFd;
+  start.inputFd = in.get();
+  start.outputFd = out.write.get();
+  start.withoutCloseRange = settings.withoutCloseRange;
+  const pid_t pid = startTool(start, result.failure);
+  if (pid < 0) return result;
+  result.ran = true;
   in.reset();
   out.write.reset();
-  report.write.reset();
-  if (!childStarted(report.read.get(), result.failure)) {
-    reap(pid);
-    return result;
-  }
-  result.ran = true;
   setNonBlocking(out.read.get());
-  if (collect(out.read, result.output, deadline) && reapBy(pid, deadline, result.exitStatus)) {
+  Wait w = collect(out.read, result.output, deadline, settings.stop);
+  if (w == Wait::ready) w = reapBy(pid, deadline, settings.stop, result.exitStatus);
+  if (w == Wait::ready) return result;
+  result.timedOut = w == Wait::timedOut;
+  result.stopped = w == Wait::stopped;
+  killGroup(pid);
+  if (!result.stopped) {
+    result.exitStatus = reap(pid);
     return result;
   }
-  result.timedOut = true;
-  result.exitStatus = killAndReap(pid);
+  if (reapBy(pid, Clock::now() + kReapAtStop, nullptr, result.exitStatus) != Wait::ready) {
+    result.exitStatus = -1;
+  }
   return result;
 }
 
@@ -275,6 +201,12 @@ Clock::time_point deadlineOf(const std::vector<std::string>& argv,
                              std::chrono::milliseconds timeLimit) {
   ZEL_ASSERT(!argv.empty() && !argv[0].empty() && argv[0][0] == '/');
   return Clock::now() + timeLimit;
+}
+
+NetnsCommand::Settings limitedTo(std::chrono::milliseconds timeLimit) {
+  NetnsCommand::Settings settings;
+  settings.timeLimit = timeLimit;
+  return settings;
 }
 
 }  // namespace
@@ -296,13 +228,18 @@ NetnsCommand::Result NetnsCommand::run(const std::vector<std::string>& argv,
       return result;
     }
   }
-  return runUntil(ns.get(), argv, input, deadline);
+  return runUntil(ns.get(), argv, input, deadline, limitedTo(timeLimit));
 }
 
 NetnsCommand::Result NetnsCommand::runIn(int namespaceFd, const std::vector<std::string>& argv,
                                          const std::string& input,
                                          std::chrono::milliseconds timeLimit) {
-  return runUntil(namespaceFd, argv, input, deadlineOf(argv, timeLimit));
+  return runIn(namespaceFd, argv, input, limitedTo(timeLimit));
+}
+
+NetnsCommand::Result NetnsCommand::runIn(int namespaceFd, const std::vector<std::string>& argv,
+                                         const std::string& input, const Settings& settings) {
+  return runUntil(namespaceFd, argv, input, deadlineOf(argv, settings.timeLimit), settings);
 }
 
 }  // namespace Mivo

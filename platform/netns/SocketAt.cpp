@@ -59,6 +59,9 @@ int failWith(int savedErrno) {
 }  // namespace
 
 int socketAt(int domain, int type, int protocol, const std::string& namespaceName) {
+  // No program the process starts may inherit it (a restore tool would hold
+  // a namespace's counter socket).
+  type |= SOCK_CLOEXEC;
   if (NetnsPath::isOwn(namespaceName)) {
     return plainSocket(domain, type, protocol);
   }

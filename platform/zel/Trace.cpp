@@ -66,7 +66,7 @@ class StderrSink : public TraceSink {
   StderrSink() {
     const char* path = std::getenv("VANTOR_TRACE_FILE");
     if (path && *path) {
-      file_ = std::fopen(path, "a");
+      file_ = std::fopen(path, "ae");
       if (!file_) {
         const int err = errno;
         std::fprintf(stderr,

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -88,6 +89,8 @@ TEST_F(AgentStartup, BuildsThePerTypeObjectsAndTheActiveRole) {
     ASSERT_EQ(getsockopt(poller->sockfd(), SOL_SOCKET, SO_DOMAIN, &domain, &len), 0);
     EXPECT_EQ(type, SOCK_RAW);
     EXPECT_EQ(domain, t == Acl::AclType::ip ? AF_INET : AF_INET6);
+    // No program the agent starts (a restore tool) inherits it.
+    EXPECT_NE(fcntl(poller->sockfd(), F_GETFD) & FD_CLOEXEC, 0);
   }
   EXPECT_EQ(agent->aclConfigSmSize(), 2u);
   EXPECT_TRUE(agent->statusCp());

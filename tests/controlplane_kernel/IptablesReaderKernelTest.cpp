@@ -74,7 +74,7 @@ TEST(IptablesReaderKernel, RefusedRequestFailsCleanly) {
   Vantor::Ip6tablesReader reader;
   Zel::TraceCapture capture;
   const bool loaded = reader.updateCounters(fd);
-  EXPECT_EQ(::fcntl(fd, F_GETFD), 0);
+  EXPECT_GE(::fcntl(fd, F_GETFD), 0);
   ::close(fd);
   EXPECT_FALSE(loaded);
   EXPECT_NE(reader.error(), 0);

@@ -2,6 +2,7 @@
 // file and its exit status. Everything here is a dry run (nothing is applied
 // anywhere); the runs that apply are in tests/host_kernel.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -802,6 +803,74 @@ TEST(HostDryRun, AStateFileThatIsAFifoIsRefusedWithoutWaitingForAWriter) {
   EXPECT_NE(host.errors().find(fifo + ": is a FIFO, not a state file"), std::string::npos)
       << host.errors();
   EXPECT_EQ(host.output(), "");
+}
+
+// A FIFO as the status file, there at start or put in its place later:
+// opening or writing it would wait for a reader, with every signal unread.
+// It is refused at start; in place of the file later, each write fails and
+// the stop still ends the host, whether or not a reader holds it open.
+TEST(HostDryRun, AStatusFileThatIsAFifoNeverHoldsTheHost) {
+  TempDir dir;
+  const std::string fifo = dir.file("status.json");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  BackgroundHost atStart({"--state", kLab, "--dry-run", "--run-for", "0", "--status-out", fifo});
+  const std::optional<int> refused = atStart.endedByItself();
+  ASSERT_TRUE(refused) << "the host still waits on the FIFO";
+  EXPECT_EQ(*refused, 2);
+  EXPECT_NE(atStart.errors().find("--status-out " + fifo + ": cannot write: is a FIFO"),
+            std::string::npos)
+      << atStart.errors();
+  EXPECT_EQ(atStart.output(), "");
+
+  for (const bool reader : {false, true}) {
+    SCOPED_TRACE(reader ? "a reader holds it open" : "no reader");
+    ASSERT_EQ(unlink(fifo.c_str()), 0);
+    BackgroundHost host({"--state", kLab, "--dry-run", "--status-out", fifo});
+    ASSERT_TRUE(host.waitFor("### ipv6 VRF red\n")) << host.output();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // A reader that reads nothing: a write would wait for it forever.
+    const int held = reader ? open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    kill(host.pid(), SIGUSR1);
+    const std::string failure = "cannot write the status file " + fifo + ": is a FIFO";
+    EXPECT_TRUE(host.waitForError(failure)) << host.errors();
+    kill(host.pid(), SIGTERM);
+    const std::optional<int> status = host.endedByItself();
+    ASSERT_TRUE(status) << "the stop waits on the FIFO";
+    EXPECT_EQ(*status, 1) << host.errors();
+    if (held >= 0) close(held);
+  }
+}
+
+// The host sees its blocked signals only through a signalfd: when none can
+// be made it says so and does not start, rather than run unstoppably.
+TEST(HostDryRun, NoSignalDescriptorMeansNoStart) {
+  const std::string prlimit = "/usr/bin/prlimit";
+  if (access(prlimit.c_str(), X_OK) != 0) GTEST_SKIP() << prlimit << " is not installed";
+#ifdef __SANITIZE_ADDRESS__
+  // Their checks open files of their own all along, and fail before the host
+  // has run when there are none left.
+  GTEST_SKIP() << "the sanitizers need descriptors of their own";
+#endif
+  // Some limit on descriptors lets the loader (and any sanitizer runtime)
+  // start the host but leaves it no signalfd; below it the host does not
+  // start at all, above it it runs. What is inherited differs from run to
+  // run of the tests, so the limit is found by trying.
+  const std::string message =
+      "vantor-host: cannot watch signals (signalfd: Too many open files); not started\n";
+  bool refused = false;
+  for (int limit = 3; limit < 32 && !refused; ++limit) {
+    TempDir dir;
+    const pid_t pid =
+        VantorTest::startProgram(prlimit,
+                                 {"--nofile=" + std::to_string(limit), VANTOR_HOST_PATH, "--state",
+                                  kLab, "--dry-run", "--run-for", "0"},
+                                 dir.file("out"), dir.file("err"));
+    const int status = exitStatusOf(pid);
+    refused = status == 2 && slurp(dir.file("err")) == message && slurp(dir.file("out")).empty();
+    // It ran: every limit from here on lets it.
+    if (status == 0) break;
+  }
+  EXPECT_TRUE(refused);
 }
 
 // Whatever the order of the changes, from the reload that removes red on no

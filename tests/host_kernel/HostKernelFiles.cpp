@@ -184,16 +184,17 @@ FileBinds restoreToolBinds(const std::string& tool) {
 ScriptedRestoreTools::ScriptedRestoreTools() {
   namespace fs = std::filesystem;
   fs::copy_file(fs::canonical(systemTool("iptables-legacy-restore")), dir_.file("real"));
-  std::ofstream(dir_.file("tool")) << "#!/bin/bash\n"
-                                   << "tool=${0##*/}\n"
-                                   << "echo \"$0\" >> " << dir_.file("calls") << "\n"
-                                   << "mode=$(cat " << dir_.path() << "/mode-$tool 2>/dev/null)\n"
-                                   << "case \"$mode\" in\n"
-                                   << "  refuse) echo \"$tool: line 2 failed\" >&2; exit 1 ;;\n"
-                                   << "  fail) cat > /dev/null; exit 3 ;;\n"
-                                   << "  hang) exec sleep 60 ;;\n"
-                                   << "esac\n"
-                                   << "exec -a \"$0\" " << dir_.file("real") << " \"$@\"\n";
+  std::ofstream(dir_.file("tool"))
+      << "#!/bin/bash\n"
+      << "tool=${0##*/}\n"
+      << "echo \"$0\" >> " << dir_.file("calls") << "\n"
+      << "mode=$(cat " << dir_.path() << "/mode-$tool 2>/dev/null)\n"
+      << "case \"$mode\" in\n"
+      << "  refuse) echo \"$tool: line 2 failed\" >&2; exit 1 ;;\n"
+      << "  fail) cat > /dev/null; exit 3 ;;\n"
+      << "  hang) cat > /dev/null; echo $$ >> " << dir_.file("hung") << "; exec sleep 60 ;;\n"
+      << "esac\n"
+      << "exec -a \"$0\" " << dir_.file("real") << " \"$@\"\n";
   fs::permissions(dir_.file("tool"), fs::perms::owner_all);
 }
 
@@ -217,6 +218,22 @@ void ScriptedRestoreTools::set(const std::string& tool, Mode mode) {
 
 void ScriptedRestoreTools::setBoth(Mode mode) {
   for (const char* tool : {"iptables-legacy-restore", "ip6tables-legacy-restore"}) set(tool, mode);
+}
+
+size_t ScriptedRestoreTools::calls() const {
+  const std::string calls = slurp(dir_.file("calls"));
+  return static_cast<size_t>(std::count(calls.begin(), calls.end(), '\n'));
+}
+
+pid_t ScriptedRestoreTools::hangingWithin(int seconds) const {
+  for (int i = 0; i < seconds * 100; ++i, usleep(10 * 1000)) {
+    std::istringstream pids(slurp(dir_.file("hung")));
+    pid_t pid = -1;
+    if (!(pids >> pid)) continue;
+    // The script has become the sleep once the process's name says so.
+    if (slurp("/proc/" + std::to_string(pid) + "/comm") == "sleep\n") return pid;
+  }
+  return -1;
 }
 
 bool ScriptedRestoreTools::calledWithin(int seconds) const {
@@ -243,8 +260,8 @@ BackgroundHostIn::BackgroundHostIn(const std::string& ns, const std::vector<std:
       if (mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) != 0) _exit(124);
     }
   }
-  dup2(open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
-  dup2(open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+  dup2(open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600), 1);
+  dup2(open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600), 2);
   setenv("TELLMARK_DISABLE", "1", 1);
   for (const std::string& setting : env) putenv(strdup(setting.c_str()));
   std::string host = VANTOR_HOST_PATH;
@@ -278,6 +295,14 @@ nlohmann::json BackgroundHostIn::settledStatus(const std::string& tracePath,
 
 BackgroundHostIn::~BackgroundHostIn() {
   if (pid_ > 0) stop(SIGKILL);
+}
+
+std::optional<int> BackgroundHostIn::stopWithin(int signo, int seconds) {
+  if (pid_ <= 0) return -1;
+  kill(pid_, signo);
+  const std::optional<int> status = exitStatusWithin(pid_, seconds);
+  if (status) pid_ = -1;
+  return status;
 }
 
 int BackgroundHostIn::stop(int signo) {

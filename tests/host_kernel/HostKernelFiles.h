@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,7 +69,7 @@ class ScriptedRestoreTools {
     real,    // runs the installed tool
     refuse,  // says "<tool>: line 2 failed" on standard error, exits 1
     fail,    // reads its input, exits 3
-    hang,    // sleeps a minute
+    hang,    // reads its input, then sleeps a minute
   };
   ScriptedRestoreTools();
   // What the tool of that name does from now on.
@@ -78,6 +79,11 @@ class ScriptedRestoreTools {
   FileBinds binds() const { return restoreToolBinds(dir_.file("tool")); }
   // Waits up to `seconds` for the first call of either tool; true once one came.
   bool calledWithin(int seconds) const;
+  // How many times either tool has been called.
+  size_t calls() const;
+  // Waits up to `seconds` for the first hanging tool to be asleep; its
+  // process id, or -1.
+  pid_t hangingWithin(int seconds) const;
 
  private:
   TempDir dir_;
@@ -106,6 +112,8 @@ class BackgroundHostIn {
   nlohmann::json settledStatus(const std::string& tracePath, const std::string& statusPath) const;
   // Sends the signal and waits for the end; the exit status, 128 + signal.
   int stop(int signo);
+  // The same, waiting at most `seconds`: none when it still runs then.
+  std::optional<int> stopWithin(int signo, int seconds);
 
  private:
   pid_t pid_ = -1;
@@ -127,6 +135,9 @@ class StateFileHost {
   pid_t pid() const { return host_->pid(); }
   std::string errors() const { return host_->errors(); }
   int stop() { return host_->stop(SIGTERM); }
+  std::optional<int> stopWithin(int signo, int seconds) {
+    return host_->stopWithin(signo, seconds);
+  }
   std::string tracePath() const { return dir_.file("trace"); }
   std::string statePath() const { return dir_.file("state.json"); }
   std::string statusPath() const { return dir_.file("status.json"); }

@@ -93,4 +93,15 @@ std::optional<int> exitStatusWithin(pid_t pid, int seconds) {
   return std::nullopt;
 }
 
+std::string procStatusField(pid_t pid, const std::string& field) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(field + ":", 0) == 0) {
+      const size_t at = line.find_first_not_of(" \t", field.size() + 1);
+      return at == std::string::npos ? "" : line.substr(at);
+    }
+  }
+  return "";
+}
+
 }  // namespace VantorTest

@@ -49,5 +49,8 @@ int exitStatusOf(pid_t pid);
 // The same, waiting at most `seconds`: none when the child still runs then
 // (it is left running), -1 when it cannot be waited for.
 std::optional<int> exitStatusWithin(pid_t pid, int seconds);
+// One field of a process's /proc/<pid>/status ("SigBlk"), its value without
+// the blanks before it; "" when there is none.
+std::string procStatusField(pid_t pid, const std::string& field);
 
 }  // namespace VantorTest

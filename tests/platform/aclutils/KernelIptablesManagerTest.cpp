@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 #include "aclutils/KernelIptablesManager.h"
 #include "aclutils/TableSnapshot.h"
@@ -295,6 +297,43 @@ TEST_P(KernelIptablesManagerTest, HangingOrSilentToolIsRefusedUnlessTheTablesCha
   }
   EXPECT_TRUE(manager_->writeIptablesRules("*filter\n:E -\nCOMMIT\n", "red"))
       << manager_->lastError();
+}
+
+// A stop asked while the tool hangs ends it at once; from then on no tool
+// starts. What the texts did is unknown.
+TEST_P(KernelIptablesManagerTest, AStopKillsTheRunningToolAndStartsNoOther) {
+  ScratchDir dir;
+  const std::string started = "/tmp/vt-started-" + std::to_string(::getpid());
+  ::unlink(started.c_str());
+  manager_->restoreToolIs(
+      dir.script("hang", "cat > /dev/null; : > " + started + "; exec /bin/sleep 60"));
+  auto stop = std::make_shared<Mivo::StopRequest>(::eventfd(0, EFD_CLOEXEC));
+  manager_->stopRequestIs(stop);
+  std::vector<Outcome> told;
+  manager_->outcomeObserverIs(
+      [&](const KernelIptablesManager::Report& r) { told.push_back(r.outcome); });
+  std::thread asker([&] {
+    for (int i = 0; i < 2000 && ::access(started.c_str(), F_OK) != 0; ++i) ::usleep(5 * 1000);
+    const uint64_t one = 1;
+    EXPECT_EQ(::write(stop->descriptor(), &one, sizeof one), ssize_t(sizeof one));
+  });
+  const auto start = std::chrono::steady_clock::now();
+  const std::vector<Outcome> outcomes = manager_->writeIptablesRulesBatch(
+      {"*filter\n:A -\nCOMMIT\n", "*filter\n:B -\nCOMMIT\n"}, "red");
+  const auto took = std::chrono::steady_clock::now() - start;
+  asker.join();
+  ::unlink(started.c_str());
+  EXPECT_EQ(outcomes, (std::vector<Outcome>{Outcome::unknown, Outcome::unknown}));
+  EXPECT_LT(took, Mivo::NetnsCommand::kTimeLimit);
+  EXPECT_EQ(manager_->lastExitStatus(), 128 + SIGKILL);
+  EXPECT_NE(manager_->lastError().find("killed at the agent's stop"), std::string::npos)
+      << manager_->lastError();
+  EXPECT_EQ(manager_->invocations(), 1u);
+  manager_->restoreToolIs("");
+  EXPECT_FALSE(manager_->writeIptablesRules("*filter\n:C -\nCOMMIT\n", "red"));
+  EXPECT_EQ(manager_->invocations(), 1u);
+  EXPECT_EQ(told, (std::vector<Outcome>{Outcome::unknown, Outcome::unknown}));
+  EXPECT_EQ(iptablesSave(ns_->name(), family().ip).find(":C"), std::string::npos);
 }
 
 TEST_P(KernelIptablesManagerTest, LargeTextsNeitherDeadlockNorCrash) {

@@ -1,13 +1,17 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
+#include <thread>
 
 #include "netns/NetnsCommand.h"
 #include "support/HostProcess.h"
@@ -120,6 +124,157 @@ TEST(NetnsCommand, ProgramPastTheTimeLimitIsKilledAndReaped) {
   EXPECT_TRUE(quick.succeeded());
   EXPECT_FALSE(quick.timedOut);
   EXPECT_GT(NetnsCommand::kTimeLimit.count(), 1000);
+}
+
+// The descriptors a process holds, by number.
+std::set<std::string> descriptorsOf(pid_t pid) {
+  std::set<std::string> fds;
+  DIR* dir = ::opendir(("/proc/" + std::to_string(pid) + "/fd").c_str());
+  if (!dir) return fds;
+  while (dirent* entry = ::readdir(dir)) {
+    if (entry->d_name[0] != '.') fds.insert(entry->d_name);
+  }
+  ::closedir(dir);
+  return fds;
+}
+
+// What a program that reads its input and then hangs holds while it hangs,
+// and how its run ends when the caller's stop is asked: the input the
+// program read, the descriptors it holds, its blocked signals and what
+// its standard input is.
+struct HungProgram {
+  NetnsCommand::Result result;
+  std::string input;
+  std::set<std::string> fds;
+  std::string blocked;
+  std::string stdinLink;
+  bool hung = false;
+};
+
+HungProgram stopWhileHanging(const std::string& text, NetnsCommand::Settings settings,
+                             const std::string& marker) {
+  VantorTest::TempDir dir;
+  Mivo::StopRequest stop(::eventfd(0, EFD_CLOEXEC));
+  settings.stop = &stop;
+  HungProgram hung;
+  const std::string pidFile = dir.file("pid");
+  std::thread watcher([&] {
+    pid_t pid = -1;
+    for (int i = 0; i < 2000 && pid < 0; ++i) {
+      std::ifstream in(pidFile);
+      if (!(in >> pid)) {
+        pid = -1;
+        ::usleep(5 * 1000);
+      }
+    }
+    // The shell has become the sleeping program once its name says so.
+    for (int i = 0; pid > 0 && i < 2000; ++i, ::usleep(5 * 1000)) {
+      if (VantorTest::slurp("/proc/" + std::to_string(pid) + "/comm") == "sleep\n") {
+        hung.hung = true;
+        hung.fds = descriptorsOf(pid);
+        hung.blocked = VantorTest::procStatusField(pid, "SigBlk");
+        char link[256] = {};
+        const std::string fd0 = "/proc/" + std::to_string(pid) + "/fd/0";
+        if (::readlink(fd0.c_str(), link, sizeof link - 1) > 0) hung.stdinLink = link;
+        break;
+      }
+    }
+    const uint64_t one = 1;
+    EXPECT_EQ(::write(stop.descriptor(), &one, sizeof one), ssize_t(sizeof one));
+  });
+  hung.result = NetnsCommand::runIn(
+      -1,
+      {"/bin/sh", "-c",
+       "cat > " + dir.file("input") + "; echo $$ > " + pidFile + "; exec /bin/sleep " + marker},
+      text, settings);
+  watcher.join();
+  hung.input = VantorTest::slurp(dir.file("input"));
+  return hung;
+}
+
+// Both ways of handing the program its text and keeping the caller's
+// descriptors from it: the usual one, and the one where memory files and
+// close_range are missing. A stop ends the run at once, killing the program.
+TEST(NetnsCommand, AHangingProgramGetsTheWholeTextNothingElseAndEndsAtAStop) {
+  struct Case {
+    const char* what;
+    Mivo::ToolInputKind input;
+    bool withoutCloseRange;
+    std::string stdinPrefix;  // what its standard input links to
+  };
+  const Case cases[] = {
+      {"memory file, close_range", Mivo::ToolInputKind::any, false, "/memfd:restore-input"},
+      {"temporary file, one by one", Mivo::ToolInputKind::temporaryFile, true, "/"},
+  };
+  // Descriptors the caller leaves open across an exec, and signals it blocks.
+  const int leakedSocket = ::socket(AF_UNIX, SOCK_DGRAM, 0);
+  const int leakedCopy = ::dup(2);
+  ASSERT_GE(leakedSocket, 0);
+  ASSERT_GE(leakedCopy, 0);
+  sigset_t blocked, old;
+  sigemptyset(&blocked);
+  for (int s : {SIGHUP, SIGINT, SIGTERM, SIGUSR1}) sigaddset(&blocked, s);
+  ::pthread_sigmask(SIG_BLOCK, &blocked, &old);
+  const std::string text = bigText(256 << 10);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string marker = "27.1" + std::to_string(::getpid());
+    NetnsCommand::Settings settings;
+    settings.timeLimit = std::chrono::milliseconds(60000);
+    settings.input = c.input;
+    settings.withoutCloseRange = c.withoutCloseRange;
+    const auto start = std::chrono::steady_clock::now();
+    const HungProgram hung = stopWhileHanging(text, settings, marker);
+    const auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(hung.hung) << hung.result.failure;
+    EXPECT_TRUE(hung.input == text) << hung.input.size() << " of " << text.size() << " bytes";
+    EXPECT_EQ(hung.fds, (std::set<std::string>{"0", "1", "2"}));
+    EXPECT_EQ(hung.blocked, "0000000000000000");
+    EXPECT_EQ(hung.stdinLink.rfind(c.stdinPrefix, 0), 0u) << hung.stdinLink;
+    EXPECT_TRUE(hung.result.ran);
+    EXPECT_TRUE(hung.result.stopped);
+    EXPECT_FALSE(hung.result.timedOut);
+    EXPECT_EQ(hung.result.exitStatus, 128 + SIGKILL);
+    EXPECT_LT(took, std::chrono::seconds(30));
+    EXPECT_TRUE(processGoneSoon(marker));
+  }
+  ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  ::close(leakedSocket);
+  ::close(leakedCopy);
+}
+
+// The temporary file in place of a memory file has no name (no link), and
+// the program's standard input does not write to it.
+TEST(NetnsCommand, TheTemporaryInputFileCannotBeWrittenOrNamed) {
+  NetnsCommand::Settings settings;
+  settings.input = Mivo::ToolInputKind::temporaryFile;
+  const std::string text = bigText(100 << 10);
+  const NetnsCommand::Result r =
+      NetnsCommand::runIn(-1,
+                          {"/bin/sh", "-c",
+                           "stat -L -c '%F %s %h' /proc/self/fd/0; "
+                           "if printf x >&0; then echo writable; fi; head -c 4"},
+                          text, settings);
+  ASSERT_TRUE(r.ran) << r.failure;
+  EXPECT_EQ(r.output.rfind("regular file " + std::to_string(text.size()) + " 0\n", 0), 0u)
+      << r.output;
+  EXPECT_EQ(r.output.find("writable"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("\nline"), std::string::npos) << r.output;
+}
+
+// Once a stop is asked nothing starts.
+TEST(NetnsCommand, NothingStartsOnceAStopIsAsked) {
+  VantorTest::TempDir dir;
+  Mivo::StopRequest stop;
+  stop.request();
+  NetnsCommand::Settings settings;
+  settings.stop = &stop;
+  const NetnsCommand::Result r =
+      NetnsCommand::runIn(-1, {"/bin/sh", "-c", ": > " + dir.file("ran")}, "", settings);
+  EXPECT_FALSE(r.ran);
+  EXPECT_TRUE(r.stopped);
+  EXPECT_NE(r.failure, "");
+  EXPECT_NE(::access(dir.file("ran").c_str(), F_OK), 0);
 }
 
 TEST(NetnsCommand, RunsInsideTheNamedNamespace) {
