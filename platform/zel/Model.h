@@ -52,7 +52,9 @@
 //
 // The class gets a NotifieeConst (deriving from its base's) with a virtual
 // onX per notification, attribute ids, fwkType(), and the generic access by
-// name of its scalar attributes (zelAttrStrep / zelAttrStrepIs).
+// name of its scalar attributes (zelAttrStrep / zelAttrStrepIs), followed by
+// those a static zelMoreAttrs(Class*, std::vector<AttrAccess>&) of the class
+// appends (see zelMoreModelAttrs).
 //
 // State machines, the members OWNEDSM and KEYEDSM create, get their creators,
 // input comparison, flags and attribute table from the same glue
@@ -135,6 +137,21 @@ struct AttrAccess {
   ValueFields (*fields)(const Notifier*) = nullptr;
 };
 
+// What a model class appends to its generated attribute table: the
+// attributes it keeps outside the X-macro list (constructor values held in
+// members of its own), through a static zelMoreAttrs(C*, table). The class
+// pointer (always null) keeps a derived class from appending its base's
+// again: the base's are already in the table it starts from.
+template <class C>
+void zelMoreModelAttrs(std::vector<AttrAccess>& attrs, C* self) {
+  if constexpr (requires { C::zelMoreAttrs(self, attrs); }) {
+    if constexpr (std::is_same_v<decltype(&C::zelMoreAttrs),
+                                 void (*)(C*, std::vector<AttrAccess>&)>) {
+      C::zelMoreAttrs(self, attrs);
+    }
+  }
+}
+
 template <class P>
 const Notifier* asNotifier(const P& p) {
   if constexpr (std::is_base_of_v<Notifier, typename P::element_type>) {
@@ -175,6 +192,7 @@ const Notifier* asNotifier(const P& p) {
     static const std::vector<::Zel::AttrAccess> table = [] {                                  \
       std::vector<::Zel::AttrAccess> t = Base::zelAttrAccess();                               \
       ATTRS(ZEL_X_ACCESS)                                                                     \
+      ::Zel::zelMoreModelAttrs(t, static_cast<ZelSelf*>(nullptr));                            \
       return t;                                                                               \
     }();                                                                                      \
     return table;                                                                             \
