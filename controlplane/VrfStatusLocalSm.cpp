@@ -48,6 +48,12 @@ void VrfStatusLocalSm::zelMoreAttrs(std::vector<Zel::AttrAccess>& attrs) {
            visit({Zel::keyText(intf), w->notifier().ptr(), nullptr});
          }
        }});
+  attrs.push_back({"initialized",
+                   [](const Zel::Notifier* o) -> Zel::String8 {
+                     return Zel::valueToStrep(
+                         static_cast<const VrfStatusLocalSm*>(o)->initialized());
+                   },
+                   nullptr});
 }
 
 VrfStatusLocalSm::~VrfStatusLocalSm() {

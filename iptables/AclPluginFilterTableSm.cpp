@@ -89,6 +89,22 @@ void AclPluginFilterTableSm::onZombieIs(bool mark) {
   for (auto& kv : apftChain_) kv.second->zelDoZombieReactors(mark);
 }
 
+void AclPluginFilterTableSm::zelMoreAttrs(std::vector<Zel::AttrAccess>& attrs) {
+  attrs.push_back(
+      {"apftChain", nullptr, nullptr, [](const Zel::Notifier* o, const Zel::AttrVisitor& visit) {
+         for (const auto& [type, w] : static_cast<const ZelSelf*>(o)->apftChain_) {
+           visit({Zel::keyText(type), w->notifier().ptr(), nullptr});
+         }
+       }});
+  attrs.push_back({"initialized",
+                   [](const Zel::Notifier* o) -> Zel::String8 {
+                     return Zel::valueToStrep(static_cast<const ZelSelf*>(o)->initialized());
+                   },
+                   [](Zel::Notifier* o, const Zel::String8& text) {
+                     static_cast<ZelSelf*>(o)->initializedIs(Zel::strepToValue<bool>(text, "bool"));
+                   }});
+}
+
 void AclPluginFilterTableSm::handleInitialized() {
   doSyncChains();
   if (!initialized_) initialized_ = true;

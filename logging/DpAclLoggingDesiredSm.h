@@ -66,6 +66,8 @@ class DpAclLoggingDesiredSm : public Zel::StateMachine {
   void intfTypeConfigIs(const Zel::Ptr<Acl::IntfTypeConfig>& intfTypeConfig);
   Zel::Ptr<Acl::IntfTypeConfig> intfTypeConfigDel(Acl::AclType type);
   void intfTypeConfigDelAll();
+  // The per-type watchers by name: each member the bindings it watches.
+  static void zelMoreAttrs(std::vector<Zel::AttrAccess>& attrs);
 
  protected:
   void onNotificationActiveIs(bool on) override;
