@@ -27,32 +27,14 @@ Zel::Ptr<Interface::DeviceIntfStatusDir::NotifieeConst> AclConfigSm::newDeviceIn
   return newActiveWatcher<ZelDeviceIntfStatusDir>(dir, this);
 }
 
-namespace {
-// A collection of watchers read by name: each member is what its watcher
-// watches, under its key.
-template <class Map, class Get>
-Zel::AttrAccess watcherAttr(const char* name, Get) {
-  return {name, nullptr, nullptr, [](const Zel::Notifier* o, const Zel::AttrVisitor& visit) {
-            const Map& map = Get{}(*static_cast<const AclConfigSm*>(o));
-            for (const auto& [key, w] : map)
-              visit({Zel::keyText(key), w->notifier().ptr(), nullptr});
-          }};
-}
-}  // namespace
-
 // The watcher collections and `initialized` by name; the pool: the used
 // marks as (mark, flag) members, the queue as (slot, mark) members, head
 // first.
 void AclConfigSm::zelMoreAttrs(std::vector<Zel::AttrAccess>& attrs) {
-  auto aclConfig = [](const AclConfigSm& sm) -> const auto& { return sm.aclConfig_; };
-  auto serviceAclVrfConfig = [](const AclConfigSm& sm) -> const auto& {
-    return sm.serviceAclVrfConfig_;
-  };
-  auto aclIntfConfig = [](const AclConfigSm& sm) -> const auto& { return sm.aclIntfConfig_; };
-  attrs.push_back(watcherAttr<decltype(aclConfig_)>("aclConfig", aclConfig));
+  attrs.push_back(Zel::watcherMapAttr<AclConfigSm, &AclConfigSm::aclConfig_>("aclConfig"));
   attrs.push_back(
-      watcherAttr<decltype(serviceAclVrfConfig_)>("serviceAclVrfConfig", serviceAclVrfConfig));
-  attrs.push_back(watcherAttr<decltype(aclIntfConfig_)>("aclIntfConfig", aclIntfConfig));
+      Zel::watcherMapAttr<AclConfigSm, &AclConfigSm::serviceAclVrfConfig_>("serviceAclVrfConfig"));
+  attrs.push_back(Zel::watcherMapAttr<AclConfigSm, &AclConfigSm::aclIntfConfig_>("aclIntfConfig"));
   attrs.push_back({"usedCpAclMark", nullptr, nullptr,
                    [](const Zel::Notifier* o, const Zel::AttrVisitor& visit) {
                      const auto* sm = static_cast<const AclConfigSm*>(o);

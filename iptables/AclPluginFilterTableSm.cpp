@@ -90,12 +90,7 @@ void AclPluginFilterTableSm::onZombieIs(bool mark) {
 }
 
 void AclPluginFilterTableSm::zelMoreAttrs(std::vector<Zel::AttrAccess>& attrs) {
-  attrs.push_back(
-      {"apftChain", nullptr, nullptr, [](const Zel::Notifier* o, const Zel::AttrVisitor& visit) {
-         for (const auto& [type, w] : static_cast<const ZelSelf*>(o)->apftChain_) {
-           visit({Zel::keyText(type), w->notifier().ptr(), nullptr});
-         }
-       }});
+  attrs.push_back(Zel::watcherMapAttr<ZelSelf, &ZelSelf::apftChain_>("apftChain"));
   attrs.push_back({"initialized",
                    [](const Zel::Notifier* o) -> Zel::String8 {
                      return Zel::valueToStrep(static_cast<const ZelSelf*>(o)->initialized());

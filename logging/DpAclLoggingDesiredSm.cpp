@@ -15,12 +15,7 @@ constexpr const char* kTraceSource = "Vantor";
 ZEL_STATE_MACHINE_DEFS(DpAclLoggingDesiredSm, VANTOR_DPACLLOGGINGDESIREDSM_INPUTS);
 
 void DpAclLoggingDesiredSm::zelMoreAttrs(std::vector<Zel::AttrAccess>& attrs) {
-  attrs.push_back({"intfTypeConfig", nullptr, nullptr,
-                   [](const Zel::Notifier* o, const Zel::AttrVisitor& visit) {
-                     for (const auto& [type, w] : static_cast<const ZelSelf*>(o)->intfTypeConfig_) {
-                       visit({Zel::keyText(type), w->notifier().ptr(), nullptr});
-                     }
-                   }});
+  attrs.push_back(Zel::watcherMapAttr<ZelSelf, &ZelSelf::intfTypeConfig_>("intfTypeConfig"));
 }
 
 DpAclLoggingDesiredSm::~DpAclLoggingDesiredSm() {

@@ -61,12 +61,7 @@ void DpAclLoggingPamSm::zelMoreAttrs(std::vector<Zel::AttrAccess>& attrs) {
        [](const Zel::Notifier* o, const Zel::AttrVisitor& visit) {
          visit({"rateLimitClock", static_cast<const ZelSelf*>(o)->rateLimitClock().ptr(), nullptr});
        }});
-  attrs.push_back(
-      {"intfPam", nullptr, nullptr, [](const Zel::Notifier* o, const Zel::AttrVisitor& visit) {
-         for (const auto& [intf, w] : static_cast<const ZelSelf*>(o)->intfPam_) {
-           visit({Zel::keyText(intf), w->notifier().ptr(), nullptr});
-         }
-       }});
+  attrs.push_back(Zel::watcherMapAttr<ZelSelf, &ZelSelf::intfPam_>("intfPam"));
   attrs.push_back(
       {"netlinkFd", nullptr, nullptr, [](const Zel::Notifier* o, const Zel::AttrVisitor& visit) {
          visit({"netlinkFd", static_cast<const ZelSelf*>(o)->netlinkFd().ptr(), nullptr});
