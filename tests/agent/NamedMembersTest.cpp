@@ -195,6 +195,13 @@ TEST_F(NamedMembers, EveryNamedMemberIsReachedByItsName) {
   const char* dataType = "Vantor::IpAclCpData";
   using Members = std::vector<std::pair<std::string, const Zel::Notifier*>>;
 
+  // A log-configuration handler by name: both programmers re-check their switch.
+  const auto reChecksBoth = [&](const char* fn) {
+    trace->clear();
+    reg().invoke<void, Vantor::LoggingSm*>(loggingType, Name(fn), logging.ptr());
+    return trace->count("handleLogConfigChanged") == 2;
+  };
+
   const std::vector<Row> rows = {
       // The packet-filter programmer.
       {ipt, "isDefaultCpAcl", Kind::function,
@@ -322,32 +329,13 @@ TEST_F(NamedMembers, EveryNamedMemberIsReachedByItsName) {
 
       // The log-configuration watcher: each re-check reaches both programmers.
       {loggingType, "handleLogLevel", Kind::function,
-       [&] {
-         trace->clear();
-         reg().invoke<void, Vantor::LoggingSm*>(loggingType, Name("handleLogLevel"), logging.ptr());
-         return trace->count("handleLogConfigChanged") == 2;
-       }},
+       [&] { return reChecksBoth("handleLogLevel"); }},
       {loggingType, "handleLoggingOn", Kind::function,
-       [&] {
-         trace->clear();
-         reg().invoke<void, Vantor::LoggingSm*>(loggingType, Name("handleLoggingOn"),
-                                                logging.ptr());
-         return trace->count("handleLogConfigChanged") == 2;
-       }},
+       [&] { return reChecksBoth("handleLoggingOn"); }},
       {loggingType, "handleSeverityThreshold", Kind::function,
-       [&] {
-         trace->clear();
-         reg().invoke<void, Vantor::LoggingSm*>(loggingType, Name("handleSeverityThreshold"),
-                                                logging.ptr());
-         return trace->count("handleLogConfigChanged") == 2;
-       }},
+       [&] { return reChecksBoth("handleSeverityThreshold"); }},
       {loggingType, "handleLogConfig", Kind::function,
-       [&] {
-         trace->clear();
-         reg().invoke<void, Vantor::LoggingSm*>(loggingType, Name("handleLogConfig"),
-                                                logging.ptr());
-         return trace->count("handleLogConfigChanged") == 2;
-       }},
+       [&] { return reChecksBoth("handleLogConfig"); }},
 
       // The counter poller.
       {pollerType, "readVrfCounters", Kind::function,

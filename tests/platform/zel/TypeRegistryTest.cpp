@@ -67,6 +67,25 @@ namespace {
 
 Zel::TypeRegistry& reg() { return Zel::typeRegistry(); }
 
+// Calls that each raise a range exception with the text given.
+struct ErrorCase {
+  const char* what;
+  std::function<void()> call;
+  const char* error;
+};
+template <size_t N>
+void expectRangeErrors(const ErrorCase (&cases)[N]) {
+  for (const ErrorCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      c.call();
+      ADD_FAILURE() << "expected a range exception";
+    } catch (const Zel::RangeException& e) {
+      EXPECT_STREQ(e.what(), c.error);
+    }
+  }
+}
+
 TEST(TypeRegistryTest, TypesRegisteredAtLoadAreListedInRegistrationOrder) {
   const std::vector<Zel::Name>& names = reg().typeNames();
   std::vector<Zel::Name> ours;
@@ -105,12 +124,7 @@ TEST(TypeRegistryTest, CreateByNameNeedsTheRegisteredSignature) {
   EXPECT_TRUE((reg().hasFactory<Zel::Ptr<Root>, const Zel::Name&>("ZelTest::Root")));
   EXPECT_FALSE((reg().hasFactory<Zel::Ptr<Root>, Zel::Name>("ZelTest::Root")));
 
-  struct Case {
-    const char* what;
-    std::function<void()> call;
-    const char* error;
-  };
-  const Case cases[] = {
+  const ErrorCase cases[] = {
       {"argument by value", [] { reg().create<Zel::Ptr<Root>, Zel::Name>("ZelTest::Root", "r"); },
        "no factory of type ZelTest::Root takes these arguments"},
       {"other result",
@@ -124,15 +138,7 @@ TEST(TypeRegistryTest, CreateByNameNeedsTheRegisteredSignature) {
       {"unknown type", [] { reg().create<Zel::Ptr<Root>, const Zel::Name&>("ZelTest::Nope", "r"); },
        "unknown type ZelTest::Nope"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    try {
-      c.call();
-      ADD_FAILURE() << "expected a range exception";
-    } catch (const Zel::RangeException& e) {
-      EXPECT_STREQ(e.what(), c.error);
-    }
-  }
+  expectRangeErrors(cases);
 }
 
 TEST(TypeRegistryTest, FunctionsAreInvokedByNameWithTheirSignature) {
@@ -166,12 +172,7 @@ TEST(TypeRegistryTest, ScalarAttributesByNameFollowTheObjectsType) {
   auto leaf = Zel::make<Leaf>(9u, 3u);
   EXPECT_EQ(reg().attrStrep(*leaf, "id"), "9");
   auto dir = Zel::make<Zel::Dir>("dir");  // a type nobody registered here
-  struct Case {
-    const char* what;
-    std::function<void()> call;
-    const char* error;
-  };
-  const Case cases[] = {
+  const ErrorCase cases[] = {
       {"unknown attribute", [&] { reg().attrStrep(*d, "nope"); },
        "type ZelTest::Derived has no attribute nope"},
       {"read-only attribute", [&] { reg().attrStrepIs(*leaf, "id", "4"); },
@@ -183,15 +184,7 @@ TEST(TypeRegistryTest, ScalarAttributesByNameFollowTheObjectsType) {
       {"type without that attribute", [&] { reg().attrStrep(*dir, "name"); },
        "type Zel::Dir has no attribute name"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    try {
-      c.call();
-      ADD_FAILURE() << "expected a range exception";
-    } catch (const Zel::RangeException& e) {
-      EXPECT_STREQ(e.what(), c.error);
-    }
-  }
+  expectRangeErrors(cases);
   EXPECT_EQ(leaf->id(), 9u);
   EXPECT_THROW(reg().attrStrepIs(*d, "count", "many"), Zel::DeserializeException);
   EXPECT_EQ(d->count(), 42);
@@ -212,12 +205,7 @@ TEST(TypeRegistryTest, WatcherAttributesByNameFollowTheWatchersClass) {
   EXPECT_EQ(reg().attrStrep(*Zel::make<Derived>("d"), "doubled"), "0");
 
   auto plain = Zel::make<PlainWatcher>(leaf, &owner);
-  struct Case {
-    const char* what;
-    std::function<void()> call;
-    const char* error;
-  };
-  const Case cases[] = {
+  const ErrorCase cases[] = {
       {"unknown attribute", [&] { reg().attrStrep(*watcher, "nope"); },
        "type ZelTest::LeafWatcher has no attribute nope"},
       {"read-only attribute", [&] { reg().attrStrepIs(*watcher, "key", "x"); },
@@ -227,15 +215,7 @@ TEST(TypeRegistryTest, WatcherAttributesByNameFollowTheWatchersClass) {
       {"scalar walked", [&] { reg().attrMembers(*watcher, "hits", {}); },
        "attribute hits of a watcher is not a handle or collection"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    try {
-      c.call();
-      ADD_FAILURE() << "expected a range exception";
-    } catch (const Zel::RangeException& e) {
-      EXPECT_STREQ(e.what(), c.error);
-    }
-  }
+  expectRangeErrors(cases);
   EXPECT_THROW(reg().attrStrep(*plain, "hits"), Zel::RangeException);
   EXPECT_THROW(reg().attrStrepIs(*watcher, "hits", "-1"), Zel::DeserializeException);
   EXPECT_EQ(watcher->hits, 7u);
