@@ -52,14 +52,9 @@ void AclConfigSm::zelMoreAttrs(std::vector<Zel::AttrAccess>& attrs) {
                        visit({Zel::valueToStrep(it.index()), nullptr, &value});
                      }
                    }});
-  attrs.push_back({"initialized",
-                   [](const Zel::Notifier* o) -> Zel::String8 {
-                     return Zel::valueToStrep(static_cast<const AclConfigSm*>(o)->initialized());
-                   },
-                   [](Zel::Notifier* o, const Zel::String8& text) {
-                     static_cast<AclConfigSm*>(o)->initializedIs(
-                         Zel::strepToValue<bool>(text, "bool"));
-                   }});
+  attrs.push_back(
+      Zel::scalarAttr<AclConfigSm, &AclConfigSm::initialized, &AclConfigSm::initializedIs>(
+          "initialized"));
 }
 
 void registerAclConfigSmFunctions(const std::function<void(Zel::LoadRegistration&&)>& add) {

@@ -48,12 +48,7 @@ void VrfStatusLocalSm::zelMoreAttrs(std::vector<Zel::AttrAccess>& attrs) {
            visit({Zel::keyText(intf), w->notifier().ptr(), nullptr});
          }
        }});
-  attrs.push_back({"initialized",
-                   [](const Zel::Notifier* o) -> Zel::String8 {
-                     return Zel::valueToStrep(
-                         static_cast<const VrfStatusLocalSm*>(o)->initialized());
-                   },
-                   nullptr});
+  attrs.push_back(Zel::scalarAttr<VrfStatusLocalSm, &VrfStatusLocalSm::initialized>("initialized"));
 }
 
 VrfStatusLocalSm::~VrfStatusLocalSm() {

@@ -91,13 +91,8 @@ void AclPluginFilterTableSm::onZombieIs(bool mark) {
 
 void AclPluginFilterTableSm::zelMoreAttrs(std::vector<Zel::AttrAccess>& attrs) {
   attrs.push_back(Zel::watcherMapAttr<ZelSelf, &ZelSelf::apftChain_>("apftChain"));
-  attrs.push_back({"initialized",
-                   [](const Zel::Notifier* o) -> Zel::String8 {
-                     return Zel::valueToStrep(static_cast<const ZelSelf*>(o)->initialized());
-                   },
-                   [](Zel::Notifier* o, const Zel::String8& text) {
-                     static_cast<ZelSelf*>(o)->initializedIs(Zel::strepToValue<bool>(text, "bool"));
-                   }});
+  attrs.push_back(
+      Zel::scalarAttr<ZelSelf, &ZelSelf::initialized, &ZelSelf::initializedIs>("initialized"));
 }
 
 void AclPluginFilterTableSm::handleInitialized() {

@@ -25,16 +25,8 @@ void Iptables::zelMoreAttrs(Iptables*, std::vector<Zel::AttrAccess>& attrs) {
   attrs.push_back(VANTOR_IPTABLES_HANDLE_ATTR(ipStatus));
   attrs.push_back(VANTOR_IPTABLES_HANDLE_ATTR(cpConfig));
   attrs.push_back(VANTOR_IPTABLES_HANDLE_ATTR(cpStatus));
-  attrs.push_back({"vrfName",
-                   [](const Zel::Notifier* o) -> Zel::String8 {
-                     return Zel::valueToStrep(static_cast<const Iptables*>(o)->vrfName());
-                   },
-                   nullptr});
-  attrs.push_back({"aclType",
-                   [](const Zel::Notifier* o) -> Zel::String8 {
-                     return Zel::valueToStrep(static_cast<const Iptables*>(o)->aclType());
-                   },
-                   nullptr});
+  attrs.push_back(Zel::scalarAttr<Iptables, &Iptables::vrfName>("vrfName"));
+  attrs.push_back(Zel::scalarAttr<Iptables, &Iptables::aclType>("aclType"));
   attrs.push_back(VANTOR_IPTABLES_HANDLE_ATTR(apftRules));
   attrs.push_back({"agent",
                    [](const Zel::Notifier* o) -> Zel::String8 {

@@ -42,13 +42,7 @@ void AclStatusAllSm::zelMoreAttrs(std::vector<Zel::AttrAccess>& attrs) {
   attrs.push_back(collectionAttr<decltype(combinedStatus_)>("combinedStatus", combinedStatus));
   attrs.push_back(watcherAttr<decltype(statusBase_)::Map>("statusBase", statusBase));
   attrs.push_back(collectionAttr<decltype(statusDpSm_)>("statusDpSm", statusDpSm));
-  attrs.push_back({"initialized",
-                   [](const Zel::Notifier* o) -> Zel::String8 {
-                     return Zel::valueToStrep(static_cast<const Sm*>(o)->initialized());
-                   },
-                   [](Zel::Notifier* o, const Zel::String8& text) {
-                     static_cast<Sm*>(o)->initializedIs(Zel::strepToValue<bool>(text, "bool"));
-                   }});
+  attrs.push_back(Zel::scalarAttr<Sm, &Sm::initialized, &Sm::initializedIs>("initialized"));
 }
 
 void registerAclStatusAllSmFunctions(const std::function<void(Zel::LoadRegistration&&)>& add) {

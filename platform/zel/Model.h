@@ -62,6 +62,7 @@
 
 #include <functional>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "zel/Exception.h"
@@ -149,6 +150,24 @@ void zelMoreModelAttrs(std::vector<AttrAccess>& attrs, C* self) {
                                  void (*)(C*, std::vector<AttrAccess>&)>) {
       C::zelMoreAttrs(self, attrs);
     }
+  }
+}
+
+// A scalar attribute of class C read through its accessor Get in its text
+// form; with Set (a mutator taking the value) also written, read-only
+// without. For the attributes a class appends to its generated table.
+template <class C, auto Get, auto Set = nullptr>
+AttrAccess scalarAttr(const char* name) {
+  using T = std::remove_cvref_t<decltype((std::declval<const C&>().*Get)())>;
+  auto get = [](const Notifier* o) -> String8 {
+    return valueToStrep((static_cast<const C*>(o)->*Get)());
+  };
+  if constexpr (std::is_same_v<decltype(Set), std::nullptr_t>) {
+    return {name, get, nullptr};
+  } else {
+    return {name, get, [](Notifier* o, const String8& text) {
+              (static_cast<C*>(o)->*Set)(strepToValue<T>(text));
+            }};
   }
 }
 
