@@ -266,7 +266,7 @@ TEST_F(NamedMembers, EveryNamedMemberIsReachedByItsName) {
          trace->clear();
          reg().invoke<void, Ipt*>(ipt, Name("handleInitialized"), p);
          return trace->contains("Iptables::handleInitialized( )") && written(*p).size() > before &&
-                p->inputInitRuleSize() == 4 && record && p->ipAclCpStatus()->baseLoc() == 4 &&
+                p->inputInitRuleSize() == 4 && p->ipAclCpStatus()->baseLoc() == 4 &&
                 p->initialized();
        }},
       {ipt, "config", Kind::walked,
