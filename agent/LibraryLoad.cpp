@@ -1,6 +1,6 @@
 // What loading the library sets up, once, before any agent exists, in this
 // order: the 24 model types by name (with the generic attributes of those
-// that have the generated glue, and of the device watcher), the schema (the
+// that have the generated glue, and of two watchers), the schema (the
 // exported factories and the model functions for access by name), the
 // exported text constant ACCEPT_LOCAL_MARK and the three ACL log message
 // definitions. The fixed restore-text blocks and genId are constants, ready
@@ -56,6 +56,7 @@ class Registrations {
 
 void registerTypes(Registrations& r) {
   r.add(Zel::registerWatcherType<Vantor::DpAclLoggingPamSm::ZelIntfPam>());
+  r.add(Zel::registerWatcherType<Vantor::DpAclLoggingDesiredSm::ZelIntfTypeConfig>());
   r.add(Zel::registerTypeName("Vantor::DpAclLoggingPamSm::ZelNetlinkFd"));
   r.add(Zel::registerTypeName("Vantor::Marker"));
   r.add(Zel::registerTypeName("Vantor::IpAclCpData"));
@@ -254,6 +255,11 @@ void registerOtherFunctions(Registrations& r) {
       Vantor::DpAclLoggingDesiredSm::zelTypeName, "doCheckAclLoggingDesired",
       [](Vantor::DpAclLoggingDesiredSm* sm, Acl::AclDirection direction,
          const Mivo::IntfId& intfName) { sm->doCheckAclLoggingDesired(direction, intfName); }));
+  using TypeWatcher = Vantor::DpAclLoggingDesiredSm::ZelIntfTypeConfig;
+  r.add(registerFunction(TypeWatcher::zelTypeName, "handleInitialized",
+                         [](TypeWatcher* w) { w->handleInitialized(); }));
+  r.add(
+      registerFunction(TypeWatcher::zelTypeName, "doClose", [](TypeWatcher* w) { w->doClose(); }));
   using Vantor::DpAclLoggingPamSm;
   const char* logger = DpAclLoggingPamSm::zelTypeName;
   r.add(registerFunction(logger, "createNetlinkSocket",

@@ -10,10 +10,12 @@ namespace Vantor {
 
 namespace {
 
-using Watcher = DpAclLoggingPamSm::ZelIntfPam;
+using IntfPamWatcher = DpAclLoggingPamSm::ZelIntfPam;
 
-const Watcher& self(const Zel::NotifieeBase* w) { return *static_cast<const Watcher*>(w); }
-Watcher& self(Zel::NotifieeBase* w) { return *static_cast<Watcher*>(w); }
+const IntfPamWatcher& self(const Zel::NotifieeBase* w) {
+  return *static_cast<const IntfPamWatcher*>(w);
+}
+IntfPamWatcher& self(Zel::NotifieeBase* w) { return *static_cast<IntfPamWatcher*>(w); }
 
 // A scalar field read by n() and written by nIs(v), in its text form.
 // clang-format off
@@ -27,7 +29,7 @@ Watcher& self(Zel::NotifieeBase* w) { return *static_cast<Watcher*>(w); }
 
 }  // namespace
 
-const std::vector<Zel::WatcherAttrAccess>& Watcher::zelAttrAccess() {
+const std::vector<Zel::WatcherAttrAccess>& IntfPamWatcher::zelAttrAccess() {
   static const std::vector<Zel::WatcherAttrAccess> table = {
       {"intfPam", nullptr, nullptr,
        [](const Zel::NotifieeBase* w, const Zel::AttrVisitor& visit) {

@@ -190,6 +190,11 @@ TEST_F(NamedMembers, EveryNamedMemberIsReachedByItsName) {
   Zel::Ptr<Vantor::VrfStatusLocalSm> vrfSm = agent->vrfStatusLocalSm();
   Zel::Ptr<Vantor::DpAclLoggingDesiredSm> desired = agent->dpAclLoggingDesiredSm();
   ASSERT_TRUE(configSm && vrfSm && desired);
+  egress->intfIs(Mivo::IntfId("Ethernet5"), Name("t1"));
+  using TypeWatcher = Vantor::DpAclLoggingDesiredSm::ZelIntfTypeConfig;
+  const char* typeWatcherType = "Vantor::DpAclLoggingDesiredSm::ZelIntfTypeConfig";
+  Zel::Ptr<TypeWatcher> typeWatcher = desired->intfTypeConfig(Acl::ip());
+  ASSERT_TRUE(typeWatcher);
   Vantor::IpAclCpData counted{Acl::UniqueId(30)};
   counted.pktsIs(L3::VrfName("red"), 5);
   const char* dataType = "Vantor::IpAclCpData";
@@ -489,6 +494,32 @@ TEST_F(NamedMembers, EveryNamedMemberIsReachedByItsName) {
        }},
       {"Vantor::DpAclLoggingPamSm", "netlinkFd", Kind::walked,
        [&] { return walksTo(*logger, "netlinkFd", logger->netlinkFd().ptr()); }},
+      {typeWatcherType, "dpAclLoggingDesiredSm", Kind::walked,
+       [&] { return walksTo(*typeWatcher, "dpAclLoggingDesiredSm", desired.ptr()); }},
+      {typeWatcherType, "aclIntf", Kind::walked,
+       [&] {
+         return walk(*typeWatcher, "aclIntf") == Members{{"out", egress.ptr()}};
+       }},
+      {typeWatcherType, "initialized", Kind::writable,
+       [&] {
+         return writesAs(*typeWatcher, "initialized", "False",
+                         [&] { return !typeWatcher->initialized(); });
+       }},
+      {typeWatcherType, "handleInitialized", Kind::function,
+       [&] {
+         reg().invoke<void, TypeWatcher*>(typeWatcherType, Name("handleInitialized"),
+                                          typeWatcher.ptr());
+         return typeWatcher->initialized();
+       }},
+      {typeWatcherType, "doClose", Kind::function,
+       [&] {
+         // Every interface of the type's tables is checked again.
+         trace->clear();
+         reg().invoke<void, TypeWatcher*>(typeWatcherType, Name("doClose"), typeWatcher.ptr());
+         return trace->contains(
+             "doCheckAclLoggingDesired(Acl::AclDirection, Mivo::IntfId)( "
+             "Ethernet5 )");
+       }},
       {dataType, "id", Kind::function,
        [&] {
          return reg().invoke<Acl::UniqueId, const Vantor::IpAclCpData&>(
