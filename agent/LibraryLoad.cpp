@@ -276,6 +276,13 @@ void registerOtherFunctions(Registrations& r) {
   r.add(registerFunction(logger, "netlinkFdIs", [](DpAclLoggingPamSm* sm, const Zel::Name& name) {
     return sm->netlinkFdIs(name);
   }));
+  r.add(registerFunction(logger, "handleRateLimitClock",
+                         [](DpAclLoggingPamSm* sm) { sm->handleRateLimitClock(); }));
+  r.add(registerFunction(logger, "handleInitialized",
+                         [](DpAclLoggingPamSm* sm) { sm->handleInitialized(); }));
+  r.add(registerFunction(
+      logger, "zelIntfPam",
+      [](const DpAclLoggingPamSm* sm, const Mivo::IntfId& intf) { return sm->zelIntfPam(intf); }));
   using IntfPam = DpAclLoggingPamSm::ZelIntfPam;
   const char* intfPam = IntfPam::zelTypeName;
   r.add(registerFunction(intfPam, "handleReadableCount",

@@ -198,6 +198,7 @@ TEST_F(NamedMembers, EveryNamedMemberIsReachedByItsName) {
   Vantor::IpAclCpData counted{Acl::UniqueId(30)};
   counted.pktsIs(L3::VrfName("red"), 5);
   const char* dataType = "Vantor::IpAclCpData";
+  const char* loggerType = "Vantor::DpAclLoggingPamSm";
   using Members = std::vector<std::pair<std::string, const Zel::Notifier*>>;
 
   // A log-configuration handler by name: both programmers re-check their switch.
@@ -519,6 +520,31 @@ TEST_F(NamedMembers, EveryNamedMemberIsReachedByItsName) {
          return trace->contains(
              "doCheckAclLoggingDesired(Acl::AclDirection, Mivo::IntfId)( "
              "Ethernet5 )");
+       }},
+      {loggerType, "zelIntfPam", Kind::function,
+       [&] {
+         using Found = Zel::Ptr<Vantor::DpAclLoggingPamSm::ZelIntfPam>;
+         using Logger = const Vantor::DpAclLoggingPamSm*;
+         return reg().invoke<Found, Logger, const Mivo::IntfId&>(
+                    loggerType, Name("zelIntfPam"), logger.ptr(), Mivo::IntfId("Ethernet1")) ==
+                    watcher &&
+                !reg().invoke<Found, Logger, const Mivo::IntfId&>(
+                    loggerType, Name("zelIntfPam"), logger.ptr(), Mivo::IntfId("Ethernet2"));
+       }},
+      {loggerType, "handleRateLimitClock", Kind::function,
+       [&] {
+         // A new period: every count starts again, the clock one period on.
+         w->rxPktsIs(5);
+         reg().invoke<void, Vantor::DpAclLoggingPamSm*>(loggerType, Name("handleRateLimitClock"),
+                                                        logger.ptr());
+         return w->rxPkts() == 0 && logger->rateLimitTime() == time->time() + 1.0;
+       }},
+      {loggerType, "handleInitialized", Kind::function,
+       [&] {
+         logger->initializedIs(false);
+         reg().invoke<void, Vantor::DpAclLoggingPamSm*>(loggerType, Name("handleInitialized"),
+                                                        logger.ptr());
+         return logger->initialized() && logger->zelIntfPam(Mivo::IntfId("Ethernet1")) == watcher;
        }},
       {dataType, "id", Kind::function,
        [&] {
