@@ -1,9 +1,10 @@
 // What loading the library sets up, once, before any agent exists, in this
 // order: the 24 model types by name (with the generic attributes of those
-// that have the generated glue), the schema (the exported factories and the
-// model functions for access by name), the exported text constant
-// ACCEPT_LOCAL_MARK and the three ACL log message definitions. The fixed
-// restore-text blocks and genId are constants, ready before any code runs.
+// that have the generated glue, and of two watchers), the schema (the
+// exported factories and the model functions for access by name), the
+// exported text constant ACCEPT_LOCAL_MARK and the three ACL log message
+// definitions. The fixed restore-text blocks and genId are constants, ready
+// before any code runs.
 //
 // The order is fixed here, in one source, not by the order in which the build
 // links sources: the namespace-scope definitions at the end of this file run
@@ -54,7 +55,8 @@ class Registrations {
 };
 
 void registerTypes(Registrations& r) {
-  r.add(Zel::registerTypeName("Vantor::DpAclLoggingPamSm::ZelIntfPam"));
+  r.add(Zel::registerWatcherType<Vantor::DpAclLoggingPamSm::ZelIntfPam>());
+  r.add(Zel::registerWatcherType<Vantor::DpAclLoggingDesiredSm::ZelIntfTypeConfig>());
   r.add(Zel::registerTypeName("Vantor::DpAclLoggingPamSm::ZelNetlinkFd"));
   r.add(Zel::registerTypeName("Vantor::Marker"));
   r.add(Zel::registerTypeName("Vantor::IpAclCpData"));
@@ -202,6 +204,31 @@ void registerProgrammerFunctions(Registrations& r) {
   r.add(registerFunction(type, "doCompileGlobalCpAcl",
                          [](Iptables* p) { return p->doCompileGlobalCpAcl(); }));
   r.add(registerFunction(type, "cpAcl", [](Iptables* p) { return p->cpAcl(); }));
+  r.add(registerFunction(type, "isDefaultCpAcl", [](Iptables* p, const Zel::Name& aclName) {
+    return p->isDefaultCpAcl(aclName);
+  }));
+  r.add(registerFunction(type, "initializeServiceAcls",
+                         [](Iptables* p) { p->initializeServiceAcls(); }));
+  r.add(registerFunction(type, "doAddRuleToInputChain",
+                         [](Iptables* p, const Zel::Name& aclName, uint32_t mark) {
+                           return p->doAddRuleToInputChain(aclName, mark);
+                         }));
+  r.add(registerFunction(
+      type, "doCompileRules",
+      [](Iptables* p, const Zel::Ptr<Acl::AclConfig>& aclCfg, const Zel::String8& intfName,
+         Acl::AclDirection direction, Acl::AclTarget target, const Zel::String8& chain,
+         const Zel::String8& logOptions) {
+        // The programmer's own callers always have an ACL; one from outside may not.
+        if (!aclCfg) Zel::throwNullArgument("aclCfg", "Vantor::Iptables::doCompileRules");
+        return p->doCompileRules(aclCfg, intfName, direction, target, chain, logOptions);
+      }));
+  r.add(registerFunction(type, "doApplyRules",
+                         [](Iptables* p, const Zel::String8& rules) { p->doApplyRules(rules); }));
+  r.add(registerFunction(type, "generateAclChainName",
+                         [](Iptables* p, const Acl::IptablesAclKey& key, bool concise) {
+                           return p->generateAclChainName(key, concise);
+                         }));
+  r.add(registerFunction(type, "handleInitialized", [](Iptables* p) { p->handleInitialized(); }));
 }
 
 // The plug-in machines' and records' operations, and the other operations
@@ -210,6 +237,17 @@ void registerOtherFunctions(Registrations& r) {
   r.add(registerFunction(
       Vantor::AclPluginFilterTableSm::zelTypeName, "handleAclPluginRulesUpdate",
       [](Vantor::AclPluginFilterTableSm* sm) { sm->handleAclPluginRulesUpdate(); }));
+  r.add(registerFunction(Vantor::AclPluginFilterTableSm::zelTypeName, "handleInitialized",
+                         [](Vantor::AclPluginFilterTableSm* sm) { sm->handleInitialized(); }));
+  r.add(registerFunction(Vantor::SsoSm::zelTypeName, "handleRedundancyMode",
+                         [](Vantor::SsoSm* sm) { sm->handleRedundancyMode(); }));
+  using Vantor::LoggingSm;
+  const char* logging = LoggingSm::zelTypeName;
+  r.add(registerFunction(logging, "handleLogLevel", [](LoggingSm* sm) { sm->handleLogLevel(); }));
+  r.add(registerFunction(logging, "handleLoggingOn", [](LoggingSm* sm) { sm->handleLoggingOn(); }));
+  r.add(registerFunction(logging, "handleSeverityThreshold",
+                         [](LoggingSm* sm) { sm->handleSeverityThreshold(); }));
+  r.add(registerFunction(logging, "handleLogConfig", [](LoggingSm* sm) { sm->handleLogConfig(); }));
   r.add(registerFunction(Vantor::CpAclPluginRules::zelTypeName, "newPluginRule",
                          [](Vantor::CpAclPluginRules* rules, uint32_t number,
                             const Zel::String8& text) { rules->newPluginRule(number, text); }));
@@ -217,6 +255,11 @@ void registerOtherFunctions(Registrations& r) {
       Vantor::DpAclLoggingDesiredSm::zelTypeName, "doCheckAclLoggingDesired",
       [](Vantor::DpAclLoggingDesiredSm* sm, Acl::AclDirection direction,
          const Mivo::IntfId& intfName) { sm->doCheckAclLoggingDesired(direction, intfName); }));
+  using TypeWatcher = Vantor::DpAclLoggingDesiredSm::ZelIntfTypeConfig;
+  r.add(registerFunction(TypeWatcher::zelTypeName, "handleInitialized",
+                         [](TypeWatcher* w) { w->handleInitialized(); }));
+  r.add(
+      registerFunction(TypeWatcher::zelTypeName, "doClose", [](TypeWatcher* w) { w->doClose(); }));
   using Vantor::DpAclLoggingPamSm;
   const char* logger = DpAclLoggingPamSm::zelTypeName;
   r.add(registerFunction(logger, "createNetlinkSocket",
@@ -233,12 +276,33 @@ void registerOtherFunctions(Registrations& r) {
   r.add(registerFunction(logger, "netlinkFdIs", [](DpAclLoggingPamSm* sm, const Zel::Name& name) {
     return sm->netlinkFdIs(name);
   }));
-  // A key is a plain value: its attributes are read through its type's
-  // functions of the same names.
+  r.add(registerFunction(logger, "handleRateLimitClock",
+                         [](DpAclLoggingPamSm* sm) { sm->handleRateLimitClock(); }));
+  r.add(registerFunction(logger, "handleInitialized",
+                         [](DpAclLoggingPamSm* sm) { sm->handleInitialized(); }));
+  r.add(registerFunction(
+      logger, "zelIntfPam",
+      [](const DpAclLoggingPamSm* sm, const Mivo::IntfId& intf) { return sm->zelIntfPam(intf); }));
+  using IntfPam = DpAclLoggingPamSm::ZelIntfPam;
+  const char* intfPam = IntfPam::zelTypeName;
+  r.add(registerFunction(intfPam, "handleReadableCount",
+                         [](IntfPam* w) { w->handleReadableCount(); }));
+  r.add(registerFunction(intfPam, "handleInitialized", [](IntfPam* w) { w->handleInitialized(); }));
+  r.add(registerFunction(intfPam, "portAcl",
+                         [](const IntfPam* w, Acl::AclType type, Acl::AclDirection direction) {
+                           return w->portAcl(type, direction);
+                         }));
+  // A key and a counter record are plain values: their attributes are read
+  // through their types' functions of the same names.
   const char* key = "Vantor::StatusKey";
   r.add(registerFunction(key, "source", [](const Vantor::StatusKey& k) { return k.source(); }));
   r.add(registerFunction(key, "name", [](const Vantor::StatusKey& k) { return k.name(); }));
   r.add(registerFunction(key, "hash", [](const Vantor::StatusKey& k) { return k.hash(); }));
+  const char* data = "Vantor::IpAclCpData";
+  r.add(registerFunction(data, "id", [](const Vantor::IpAclCpData& d) { return d.id(); }));
+  r.add(registerFunction(data, "pkts", [](const Vantor::IpAclCpData& d, const L3::VrfName& vrf) {
+    return d.pkts(vrf);
+  }));
 }
 
 // Steps 1 and 2: the types, then the schema. Done by the first caller; the

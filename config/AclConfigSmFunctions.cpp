@@ -27,9 +27,14 @@ Zel::Ptr<Interface::DeviceIntfStatusDir::NotifieeConst> AclConfigSm::newDeviceIn
   return newActiveWatcher<ZelDeviceIntfStatusDir>(dir, this);
 }
 
-// The pool read by name: the used marks as (mark, flag) members, the queue as
-// (slot, mark) members, head first.
+// The watcher collections and `initialized` by name; the pool: the used
+// marks as (mark, flag) members, the queue as (slot, mark) members, head
+// first.
 void AclConfigSm::zelMoreAttrs(std::vector<Zel::AttrAccess>& attrs) {
+  attrs.push_back(Zel::watcherMapAttr<AclConfigSm, &AclConfigSm::aclConfig_>("aclConfig"));
+  attrs.push_back(
+      Zel::watcherMapAttr<AclConfigSm, &AclConfigSm::serviceAclVrfConfig_>("serviceAclVrfConfig"));
+  attrs.push_back(Zel::watcherMapAttr<AclConfigSm, &AclConfigSm::aclIntfConfig_>("aclIntfConfig"));
   attrs.push_back({"usedCpAclMark", nullptr, nullptr,
                    [](const Zel::Notifier* o, const Zel::AttrVisitor& visit) {
                      const auto* sm = static_cast<const AclConfigSm*>(o);
@@ -47,6 +52,9 @@ void AclConfigSm::zelMoreAttrs(std::vector<Zel::AttrAccess>& attrs) {
                        visit({Zel::valueToStrep(it.index()), nullptr, &value});
                      }
                    }});
+  attrs.push_back(
+      Zel::scalarAttr<AclConfigSm, &AclConfigSm::initialized, &AclConfigSm::initializedIs>(
+          "initialized"));
 }
 
 void registerAclConfigSmFunctions(const std::function<void(Zel::LoadRegistration&&)>& add) {

@@ -1,10 +1,13 @@
 #include "controlplane/AclCpCounterPollingSm.h"
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <limits>
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -49,6 +52,20 @@ void AclCpCounterPollingSm::sockfdIs(Mivo::UniqueFd fd) {
   socket_ = std::move(fd);
   socketPending_ = false;
   pendingNamespace_.clear();
+}
+
+void AclCpCounterPollingSm::sockfdIs(uint32_t fd) {
+  if (fd == 0) {
+    sockfdIs(Mivo::UniqueFd());
+    return;
+  }
+  // Taking over the descriptor held would close it under the poller.
+  if (fd == static_cast<uint32_t>(socket_.get())) return;
+  if (fd > static_cast<uint32_t>(std::numeric_limits<int>::max()) ||
+      ::fcntl(static_cast<int>(fd), F_GETFD) < 0) {
+    Zel::throwRangeException("sockfd " + std::to_string(fd) + " is not an open descriptor");
+  }
+  sockfdIs(Mivo::UniqueFd(static_cast<int>(fd)));
 }
 
 void AclCpCounterPollingSm::socketOpenIn(const std::string& networkNamespace) {
@@ -186,7 +203,9 @@ void AclCpCounterPollingSm::zelMoreAttrs(std::vector<Zel::AttrAccess>& attrs) {
                      const int fd = static_cast<const ZelSelf*>(o)->sockfd();
                      return Zel::valueToStrep(static_cast<uint32_t>(fd < 0 ? 0 : fd));
                    },
-                   nullptr});
+                   [](Zel::Notifier* o, const Zel::String8& text) {
+                     static_cast<ZelSelf*>(o)->sockfdIs(Zel::strepToValue<uint32_t>(text, "U32"));
+                   }});
   attrs.push_back({"vrfName",
                    [](const Zel::Notifier* o) -> Zel::String8 {
                      return Zel::valueToStrep(static_cast<const ZelSelf*>(o)->vrfName());
@@ -210,6 +229,12 @@ void registerAclCpCounterPollingSmFunctions(
     const std::function<void(Zel::LoadRegistration&&)>& add) {
   add(Zel::registerFunction(AclCpCounterPollingSm::zelTypeName, "handleClock",
                             [](AclCpCounterPollingSm* sm) { sm->handleClock(); }));
+  add(Zel::registerFunction(
+      AclCpCounterPollingSm::zelTypeName, "readVrfCounters",
+      [](AclCpCounterPollingSm* sm, const Zel::Name& chainName, Acl::AclStatus& aclStatus,
+         Zel::Seconds time) { sm->readVrfCounters(chainName, aclStatus, time); }));
+  add(Zel::registerFunction(AclCpCounterPollingSm::zelTypeName, "handleInitialized",
+                            [](AclCpCounterPollingSm* sm) { sm->handleInitialized(); }));
 }
 
 void AclCpCounterPollingSm::ZelClock::onTime() {

@@ -22,8 +22,9 @@
 // a VRF whose namespace appears late has its counters read from then on.
 //
 // By name (the type registry): `sockfd` (the descriptor, 0 when none),
-// `vrfName`, `interval` (10 s) and `initialized` are read, `initialized` is
-// written, and `handleClock` is invoked.
+// `vrfName`, `interval` (10 s) and `initialized` are read, `sockfd` and
+// `initialized` are written, and `handleClock`, `readVrfCounters` and
+// `handleInitialized` are invoked.
 
 #include <functional>
 #include <memory>
@@ -75,6 +76,10 @@ class AclCpCounterPollingSm : public Zel::StateMachine {
   int sockfd() const { return socket_.get(); }
   // Takes the socket over, closing the one held; no namespace is retried.
   void sockfdIs(Mivo::UniqueFd fd);
+  // The same for a descriptor given by number (the write by name): 0 closes
+  // the one held and leaves none, the one held changes nothing, one that is
+  // not open is refused (RangeException) and the one held kept.
+  void sockfdIs(uint32_t fd);
   // Opens a raw socket of the poller's family in the named network namespace
   // ("" the process's own) in place of the one held. When it cannot be opened
   // the poller has none and tries again at each poll.

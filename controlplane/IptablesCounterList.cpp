@@ -128,6 +128,8 @@ aipt_counters* aip6t_read_counters(int sockfd) {
   return readCounters(sockfd, Vantor::kIpv6EntryLayout);
 }
 
+void aip6t_free(aipt_handle* handle) { aipt_free(handle); }
+
 void aip6t_free_counters(aipt_counters* head) { aipt_free_counters(head); }
 
 }  // extern "C"

@@ -11,7 +11,7 @@
 // each user chain (chain heads, the other hooks' entries and the table's
 // closing entry are not counted). aipt_free_counters releases a list.
 // The aip6t_ forms do the same with the IPv6 requests; the handle and the
-// list are the same types, and aipt_free releases an IPv6 handle too.
+// list are the same types, so aip6t_free and aipt_free release either.
 //
 // The socket is the caller's: nothing here closes it. Failures set errno:
 // the failed request's, ENOMEM when memory could not be had, ENODATA for a
@@ -60,6 +60,7 @@ __attribute__((visibility("default"))) void aipt_free_counters(struct aipt_count
 
 __attribute__((visibility("default"))) int aip6t_init(int sockfd, struct aipt_handle* handle);
 __attribute__((visibility("default"))) struct aipt_counters* aip6t_read_counters(int sockfd);
+__attribute__((visibility("default"))) void aip6t_free(struct aipt_handle* handle);
 __attribute__((visibility("default"))) void aip6t_free_counters(struct aipt_counters* head);
 
 #ifdef __cplusplus

@@ -48,6 +48,7 @@ void VrfStatusLocalSm::zelMoreAttrs(std::vector<Zel::AttrAccess>& attrs) {
            visit({Zel::keyText(intf), w->notifier().ptr(), nullptr});
          }
        }});
+  attrs.push_back(Zel::scalarAttr<VrfStatusLocalSm, &VrfStatusLocalSm::initialized>("initialized"));
 }
 
 VrfStatusLocalSm::~VrfStatusLocalSm() {

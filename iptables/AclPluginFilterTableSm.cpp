@@ -89,6 +89,12 @@ void AclPluginFilterTableSm::onZombieIs(bool mark) {
   for (auto& kv : apftChain_) kv.second->zelDoZombieReactors(mark);
 }
 
+void AclPluginFilterTableSm::zelMoreAttrs(std::vector<Zel::AttrAccess>& attrs) {
+  attrs.push_back(Zel::watcherMapAttr<ZelSelf, &ZelSelf::apftChain_>("apftChain"));
+  attrs.push_back(
+      Zel::scalarAttr<ZelSelf, &ZelSelf::initialized, &ZelSelf::initializedIs>("initialized"));
+}
+
 void AclPluginFilterTableSm::handleInitialized() {
   doSyncChains();
   if (!initialized_) initialized_ = true;

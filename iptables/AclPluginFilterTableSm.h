@@ -48,6 +48,9 @@ class AclPluginFilterTableSm : public Zel::StateMachine {
   // initialized.
   void handleInitialized();
   void handleAclPluginRulesUpdate();
+  // The chain watchers (each member the chain it watches, under its type)
+  // and `initialized` by name, beside the inputs.
+  static void zelMoreAttrs(std::vector<Zel::AttrAccess>& attrs);
 
  protected:
   // The chain watchers follow the machine's switches.

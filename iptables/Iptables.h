@@ -134,6 +134,9 @@ class Iptables : public Zel::Notifier {
   AgentServices* agent() const { return agent_; }
   // The VRF of the record of kernel rule positions; its key in AclTypeIptables.
   L3::VrfName vrfName() const;
+  // The constructor values, vrfName and iptablesManager read by name
+  // (IptablesAttrs.cpp).
+  static void zelMoreAttrs(Iptables*, std::vector<Zel::AttrAccess>& attrs);
 
   // The manager of this family: the stored one when it was made for `type`,
   // otherwise a new one (the previous one released).

@@ -14,6 +14,10 @@ constexpr const char* kTraceSource = "Vantor";
 
 ZEL_STATE_MACHINE_DEFS(DpAclLoggingDesiredSm, VANTOR_DPACLLOGGINGDESIREDSM_INPUTS);
 
+void DpAclLoggingDesiredSm::zelMoreAttrs(std::vector<Zel::AttrAccess>& attrs) {
+  attrs.push_back(Zel::watcherMapAttr<ZelSelf, &ZelSelf::intfTypeConfig_>("intfTypeConfig"));
+}
+
 DpAclLoggingDesiredSm::~DpAclLoggingDesiredSm() {
   // The close of every type watcher lists again what is bound and takes out
   // what is not; the directories keep their entries.

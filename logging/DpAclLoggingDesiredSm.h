@@ -36,6 +36,10 @@
 #include "zel/StateMachine.h"
 #include "zel/Watcher.h"
 
+namespace Zel {
+struct WatcherAttrAccess;
+}  // namespace Zel
+
 namespace Interface {
 class PamDesiredIntfDir;
 }
@@ -66,6 +70,8 @@ class DpAclLoggingDesiredSm : public Zel::StateMachine {
   void intfTypeConfigIs(const Zel::Ptr<Acl::IntfTypeConfig>& intfTypeConfig);
   Zel::Ptr<Acl::IntfTypeConfig> intfTypeConfigDel(Acl::AclType type);
   void intfTypeConfigDelAll();
+  // The per-type watchers by name: each member the bindings it watches.
+  static void zelMoreAttrs(std::vector<Zel::AttrAccess>& attrs);
 
  protected:
   void onNotificationActiveIs(bool on) override;
@@ -97,6 +103,9 @@ class DpAclLoggingDesiredSm::ZelIntfTypeConfig
     : public Zel::Watcher<Acl::IntfTypeConfig, DpAclLoggingDesiredSm> {
  public:
   class ZelAclIntf;
+  static constexpr const char* zelTypeName = "Vantor::DpAclLoggingDesiredSm::ZelIntfTypeConfig";
+  // Its fields by name, for the type registry (DpAclLoggingDesiredSmAttrs.cpp).
+  static const std::vector<Zel::WatcherAttrAccess>& zelAttrAccess();
 
   ZelIntfTypeConfig(const Zel::Ptr<Acl::IntfTypeConfig>& config, DpAclLoggingDesiredSm* sm);
   ~ZelIntfTypeConfig() override;

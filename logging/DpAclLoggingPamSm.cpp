@@ -11,6 +11,7 @@
 #include "model/Trace.h"
 #include "packet/PktManager.h"
 #include "zel/ActivityFacility.h"
+#include "zel/FileDescriptor.h"
 #include "zel/Time.h"
 
 namespace Vantor {
@@ -54,6 +55,17 @@ void DpAclLoggingPamSm::handleInitialized() {
 }
 
 void DpAclLoggingPamSm::zelMoreAttrs(std::vector<Zel::AttrAccess>& attrs) {
+  // The watchers owned, each walked as what it watches.
+  attrs.push_back(
+      {"rateLimitClock", nullptr, nullptr,
+       [](const Zel::Notifier* o, const Zel::AttrVisitor& visit) {
+         visit({"rateLimitClock", static_cast<const ZelSelf*>(o)->rateLimitClock().ptr(), nullptr});
+       }});
+  attrs.push_back(Zel::watcherMapAttr<ZelSelf, &ZelSelf::intfPam_>("intfPam"));
+  attrs.push_back(
+      {"netlinkFd", nullptr, nullptr, [](const Zel::Notifier* o, const Zel::AttrVisitor& visit) {
+         visit({"netlinkFd", static_cast<const ZelSelf*>(o)->netlinkFd().ptr(), nullptr});
+       }});
   attrs.push_back({"rxRateLimitMax",
                    [](const Zel::Notifier* o) -> Zel::String8 {
                      return Zel::valueToStrep(static_cast<const ZelSelf*>(o)->rxRateLimitMax());

@@ -58,7 +58,8 @@ class IntfConfig;
 }  // namespace Acl
 namespace Zel {
 class FileDescriptor;
-}
+struct WatcherAttrAccess;
+}  // namespace Zel
 
 namespace Vantor {
 
@@ -179,6 +180,10 @@ class DpAclLoggingPamSm : public Zel::StateMachine {
 // packet pipeline (DpAclLoggingPamPipeline.cpp).
 class DpAclLoggingPamSm::ZelIntfPam : public Zel::Watcher<Mivo::Pam, DpAclLoggingPamSm> {
  public:
+  static constexpr const char* zelTypeName = "Vantor::DpAclLoggingPamSm::ZelIntfPam";
+  // Its fields by name, for the type registry (DpAclLoggingPamSmAttrs.cpp).
+  static const std::vector<Zel::WatcherAttrAccess>& zelAttrAccess();
+
   ZelIntfPam(const Zel::Ptr<Mivo::Pam>& device, const Mivo::IntfId& intf,
              DpAclLoggingPamSm* logger);
 

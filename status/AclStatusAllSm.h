@@ -153,6 +153,7 @@ class AclStatusAllSm : public Zel::StateMachine {
     return statusDpEntry_.find(name);
   }
   ZelStatusBase* zelStatusBase(const StatusKey& key) const { return statusBase_.find(key); }
+  ZelAclTypeConfig* zelAclTypeConfig(Acl::AclType type) const { return aclTypeConfig_.find(type); }
 
   // The six collections read by name, after the inputs: each member is the
   // object held or watched under its key.

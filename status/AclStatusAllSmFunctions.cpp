@@ -42,6 +42,7 @@ void AclStatusAllSm::zelMoreAttrs(std::vector<Zel::AttrAccess>& attrs) {
   attrs.push_back(collectionAttr<decltype(combinedStatus_)>("combinedStatus", combinedStatus));
   attrs.push_back(watcherAttr<decltype(statusBase_)::Map>("statusBase", statusBase));
   attrs.push_back(collectionAttr<decltype(statusDpSm_)>("statusDpSm", statusDpSm));
+  attrs.push_back(Zel::scalarAttr<Sm, &Sm::initialized, &Sm::initializedIs>("initialized"));
 }
 
 void registerAclStatusAllSmFunctions(const std::function<void(Zel::LoadRegistration&&)>& add) {
@@ -88,10 +89,16 @@ void registerAclStatusAllSmFunctions(const std::function<void(Zel::LoadRegistrat
   using Entry = AclStatusAllSm::ZelStatusDpEntry;
   using TypeDp = AclStatusAllSm::ZelStatusDpEntry::ZelTypeStatusDp;
   using Base = AclStatusAllSm::ZelStatusBase;
+  using TypeConfig = AclStatusAllSm::ZelAclTypeConfig;
+  using TypeStatus = AclStatusAllSm::ZelStatusBase::ZelAclTypeStatus;
   const char* entry = "Vantor::AclStatusAllSm::ZelStatusDpEntry";
   const char* typeDp = "Vantor::AclStatusAllSm::ZelStatusDpEntry::ZelTypeStatusDp";
   const char* base = "Vantor::AclStatusAllSm::ZelStatusBase";
-  for (const char* name : {entry, typeDp, base}) add(Zel::registerTypeName(name));
+  const char* typeConfig = "Vantor::AclStatusAllSm::ZelAclTypeConfig";
+  const char* typeStatus = "Vantor::AclStatusAllSm::ZelStatusBase::ZelAclTypeStatus";
+  for (const char* name : {entry, typeDp, base, typeConfig, typeStatus}) {
+    add(Zel::registerTypeName(name));
+  }
   add(registerFunction(entry, "typeStatusDpIs",
                        [](Entry* w, const Zel::PtrConst<Acl::AclTypeStatus>& typeStatus) {
                          w->typeStatusDpIs(typeStatus);
@@ -110,6 +117,16 @@ void registerAclStatusAllSmFunctions(const std::function<void(Zel::LoadRegistrat
                        }));
   add(registerFunction(base, "aclTypeStatusDel",
                        [](Base* w, Acl::AclType t) { return w->aclTypeStatusDel(t); }));
+  add(registerFunction(
+      typeConfig, "aclConfigIs",
+      [](TypeConfig* w, const Zel::PtrConst<Acl::AclConfig>& acl) { w->aclConfigIs(acl); }));
+  add(registerFunction(typeConfig, "aclConfigDel",
+                       [](TypeConfig* w, const Zel::Name& name) { return w->aclConfigDel(name); }));
+  add(registerFunction(
+      typeStatus, "aclStatusIs",
+      [](TypeStatus* w, const Zel::PtrConst<Acl::AclStatus>& acl) { w->aclStatusIs(acl); }));
+  add(registerFunction(typeStatus, "aclStatusDel",
+                       [](TypeStatus* w, const Zel::Name& name) { return w->aclStatusDel(name); }));
 }
 
 }  // namespace Vantor

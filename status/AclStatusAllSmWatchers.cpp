@@ -55,6 +55,11 @@ void AclStatusAllSm::ZelAclTypeConfig::aclConfigIs(const Zel::PtrConst<Acl::AclC
   aclConfig_.is(acl->name(), acl, zombie(), [&] { return Zel::make<ZelAclConfig>(acl, this); });
 }
 
+Zel::PtrConst<Acl::AclConfig> AclStatusAllSm::ZelAclTypeConfig::aclConfigDel(
+    const Zel::Name& name) {
+  return aclConfig_.del(name);
+}
+
 void AclStatusAllSm::ZelAclTypeConfig::onAcl(const Zel::Name& name) {
   if (!zombie() && owner()) owner()->handleStatusChange(type(), name);
   Zel::PtrConst<Acl::AclConfig> acl = notifier() ? notifier()->acl(name) : nullptr;
@@ -313,6 +318,11 @@ void AclStatusAllSm::ZelStatusBase::ZelAclTypeStatus::aclStatusIs(
                            "Vantor::AclStatusAllSm::ZelStatusBase::ZelAclTypeStatus::aclStatus");
   }
   aclStatus_.is(acl->name(), acl, zombie(), [&] { return Zel::make<ZelAclStatus>(acl, this); });
+}
+
+Zel::PtrConst<Acl::AclStatus> AclStatusAllSm::ZelStatusBase::ZelAclTypeStatus::aclStatusDel(
+    const Zel::Name& name) {
+  return aclStatus_.del(name);
 }
 
 void AclStatusAllSm::ZelStatusBase::ZelAclTypeStatus::onAcl(const Zel::Name& name) {

@@ -62,12 +62,14 @@ class AclStatusAllSm::ZelAclTypeConfig
   void doSyncAcls();
   void childrenActiveIs(bool on);
   void childrenZombieIs(bool mark);
+  // The per-ACL watchers, filed under the ACL's name; a null ACL is refused.
+  void aclConfigIs(const Zel::PtrConst<Acl::AclConfig>& acl);
+  Zel::PtrConst<Acl::AclConfig> aclConfigDel(const Zel::Name& name);
 
  protected:
   void onNotifierIs() override { doSyncAcls(); }
 
  private:
-  void aclConfigIs(const Zel::PtrConst<Acl::AclConfig>& acl);
   ChildWatchers<Zel::Name, ZelAclConfig, Acl::AclConfig> aclConfig_;
 };
 
@@ -177,6 +179,7 @@ class AclStatusAllSm::ZelStatusBase
   void aclTypeStatusIs(const Zel::PtrConst<Acl::AclTypeStatus>& typeStatus);
   Zel::PtrConst<Acl::AclTypeStatus> aclTypeStatusDel(Acl::AclType type);
   size_t aclTypeStatusSize() const { return aclTypeStatus_.size(); }
+  ZelAclTypeStatus* zelAclTypeStatus(Acl::AclType type) const { return aclTypeStatus_.find(type); }
 
  protected:
   void onNotifierIs() override { doSyncTypes(); }
@@ -203,12 +206,14 @@ class AclStatusAllSm::ZelStatusBase::ZelAclTypeStatus
   void childrenZombieIs(bool mark);
   // The presence step of one of its ACLs, run by that ACL's watcher.
   void zel_handleAclStatus(const Zel::Name& name);
+  // The per-ACL watchers, filed under the ACL's name; a null ACL is refused.
+  void aclStatusIs(const Zel::PtrConst<Acl::AclStatus>& acl);
+  Zel::PtrConst<Acl::AclStatus> aclStatusDel(const Zel::Name& name);
 
  protected:
   void onNotifierIs() override { doSyncAcls(); }
 
  private:
-  void aclStatusIs(const Zel::PtrConst<Acl::AclStatus>& acl);
   ChildWatchers<Zel::Name, ZelAclStatus, Acl::AclStatus> aclStatus_;
 };
 

@@ -52,7 +52,9 @@
 //
 // The class gets a NotifieeConst (deriving from its base's) with a virtual
 // onX per notification, attribute ids, fwkType(), and the generic access by
-// name of its scalar attributes (zelAttrStrep / zelAttrStrepIs).
+// name of its scalar attributes (zelAttrStrep / zelAttrStrepIs), followed by
+// those a static zelMoreAttrs(Class*, std::vector<AttrAccess>&) of the class
+// appends (see zelMoreModelAttrs).
 //
 // State machines, the members OWNEDSM and KEYEDSM create, get their creators,
 // input comparison, flags and attribute table from the same glue
@@ -60,6 +62,7 @@
 
 #include <functional>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "zel/Exception.h"
@@ -135,6 +138,39 @@ struct AttrAccess {
   ValueFields (*fields)(const Notifier*) = nullptr;
 };
 
+// What a model class appends to its generated attribute table: the
+// attributes it keeps outside the X-macro list (constructor values held in
+// members of its own), through a static zelMoreAttrs(C*, table). The class
+// pointer (always null) keeps a derived class from appending its base's
+// again: the base's are already in the table it starts from.
+template <class C>
+void zelMoreModelAttrs(std::vector<AttrAccess>& attrs, C* self) {
+  if constexpr (requires { C::zelMoreAttrs(self, attrs); }) {
+    if constexpr (std::is_same_v<decltype(&C::zelMoreAttrs),
+                                 void (*)(C*, std::vector<AttrAccess>&)>) {
+      C::zelMoreAttrs(self, attrs);
+    }
+  }
+}
+
+// A scalar attribute of class C read through its accessor Get in its text
+// form; with Set (a mutator taking the value) also written, read-only
+// without. For the attributes a class appends to its generated table.
+template <class C, auto Get, auto Set = nullptr>
+AttrAccess scalarAttr(const char* name) {
+  using T = std::remove_cvref_t<decltype((std::declval<const C&>().*Get)())>;
+  auto get = [](const Notifier* o) -> String8 {
+    return valueToStrep((static_cast<const C*>(o)->*Get)());
+  };
+  if constexpr (std::is_same_v<decltype(Set), std::nullptr_t>) {
+    return {name, get, nullptr};
+  } else {
+    return {name, get, [](Notifier* o, const String8& text) {
+              (static_cast<C*>(o)->*Set)(strepToValue<T>(text));
+            }};
+  }
+}
+
 template <class P>
 const Notifier* asNotifier(const P& p) {
   if constexpr (std::is_base_of_v<Notifier, typename P::element_type>) {
@@ -175,6 +211,7 @@ const Notifier* asNotifier(const P& p) {
     static const std::vector<::Zel::AttrAccess> table = [] {                                  \
       std::vector<::Zel::AttrAccess> t = Base::zelAttrAccess();                               \
       ATTRS(ZEL_X_ACCESS)                                                                     \
+      ::Zel::zelMoreModelAttrs(t, static_cast<ZelSelf*>(nullptr));                            \
       return t;                                                                               \
     }();                                                                                      \
     return table;                                                                             \

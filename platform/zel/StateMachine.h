@@ -135,6 +135,18 @@ const Notifier* rawAsNotifier(T* p) {
   }
 }
 
+// A collection attribute of the machine C over a map of the watchers it
+// keeps (its member Map, a map of counted watchers): each member is what its
+// watcher watches, under the watcher's key. For zelMoreAttrs.
+template <class C, auto Map>
+AttrAccess watcherMapAttr(const char* name) {
+  return {name, nullptr, nullptr, [](const Notifier* o, const AttrVisitor& visit) {
+            for (const auto& [key, w] : static_cast<const C*>(o)->*Map) {
+              visit({keyText(key), w->notifier().ptr(), nullptr});
+            }
+          }};
+}
+
 }  // namespace Zel
 
 // ---- dispatch --------------------------------------------------------------

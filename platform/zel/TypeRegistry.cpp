@@ -23,7 +23,30 @@ void TypeRegistry::typeIs(const Name& name, const std::vector<AttrAccess>* attrs
   order_.push_back(name);
 }
 
+void TypeRegistry::watcherTypeIs(const Name& name, std::type_index watcherClass,
+                                 const std::vector<WatcherAttrAccess>* attrs) {
+  if (const Entry* cur = entries_.lookup(name); cur && cur->registered) {
+    if (cur->watcherAttrs == attrs && cur->watcherClass == watcherClass) return;
+    throwNameInUseException("type " + name + " is already registered with other attributes");
+  }
+  if (const Name* other = watcherTypes_.lookup(watcherClass)) {
+    throwNameInUseException("watcher class of " + name + " is already registered as " + *other);
+  }
+  Entry& e = entries_[name];
+  e.registered = true;
+  e.watcherAttrs = attrs;
+  e.watcherClass = watcherClass;
+  if (attrs) {
+    for (size_t i = 0; i < attrs->size(); ++i) e.attrIndex.insert_or_assign((*attrs)[i].name, i);
+  }
+  watcherTypes_.insert_or_assign(watcherClass, name);
+  order_.push_back(name);
+}
+
 void TypeRegistry::typeDel(const Name& name) {
+  if (const Entry* e = entries_.lookup(name); e && e->watcherClass) {
+    watcherTypes_.erase(*e->watcherClass);
+  }
   if (!entries_.erase(name)) return;
   // Types are removed only when a library unloads: a linear pass is fine.
   order_.erase(std::remove(order_.begin(), order_.end(), name), order_.end());
@@ -37,8 +60,12 @@ bool TypeRegistry::hasType(const Name& name) const {
 std::vector<Name> TypeRegistry::attrNames(const Name& type) const {
   const Entry& e = needType(type);
   std::vector<Name> out;
-  if (!e.attrs) return out;
-  for (const AttrAccess& a : *e.attrs) out.push_back(Name(a.name));
+  if (e.attrs) {
+    for (const AttrAccess& a : *e.attrs) out.push_back(Name(a.name));
+  }
+  if (e.watcherAttrs) {
+    for (const WatcherAttrAccess& a : *e.watcherAttrs) out.push_back(Name(a.name));
+  }
   return out;
 }
 
@@ -104,9 +131,21 @@ const TypeRegistry::Entry& TypeRegistry::needType(const Name& type) const {
 const AttrAccess& TypeRegistry::needAttr(const Notifier& obj, const Name& attr) const {
   const Name type(obj.fwkType());
   const Entry& e = needType(type);
-  const size_t* index = e.attrIndex.lookup(attr);
+  const size_t* index = e.attrs ? e.attrIndex.lookup(attr) : nullptr;
   if (!index) throwRangeException("type " + type + " has no attribute " + attr);
   return (*e.attrs)[*index];
+}
+
+const WatcherAttrAccess& TypeRegistry::needAttr(const NotifieeBase& watcher,
+                                                const Name& attr) const {
+  const Name* type = watcherTypes_.lookup(std::type_index(typeid(watcher)));
+  if (!type) {
+    throwRangeException(std::string("unknown watcher class ") + typeid(watcher).name());
+  }
+  const Entry& e = needType(*type);
+  const size_t* index = e.attrIndex.lookup(attr);
+  if (!index) throwRangeException("type " + *type + " has no attribute " + attr);
+  return (*e.watcherAttrs)[*index];
 }
 
 namespace {
@@ -137,6 +176,28 @@ void TypeRegistry::attrMembers(const Notifier& obj, const Name& attr,
   const AttrAccess& a = needAttr(obj, attr);
   if (!a.members) throwWrongKind(obj, attr, "a handle or collection");
   a.members(&obj, visit);
+}
+
+String8 TypeRegistry::attrStrep(const NotifieeBase& watcher, const Name& attr) const {
+  const WatcherAttrAccess& a = needAttr(watcher, attr);
+  if (!a.get) throwRangeException("attribute " + attr + " of a watcher is not a scalar");
+  return a.get(&watcher);
+}
+
+void TypeRegistry::attrStrepIs(NotifieeBase& watcher, const Name& attr, const String8& text) const {
+  const WatcherAttrAccess& a = needAttr(watcher, attr);
+  if (!a.get) throwRangeException("attribute " + attr + " of a watcher is not a scalar");
+  if (!a.set) throwRangeException("attribute " + attr + " of a watcher is read-only");
+  a.set(&watcher, text);
+}
+
+void TypeRegistry::attrMembers(const NotifieeBase& watcher, const Name& attr,
+                               const AttrVisitor& visit) const {
+  const WatcherAttrAccess& a = needAttr(watcher, attr);
+  if (!a.members) {
+    throwRangeException("attribute " + attr + " of a watcher is not a handle or collection");
+  }
+  a.members(&watcher, visit);
 }
 
 }  // namespace Zel

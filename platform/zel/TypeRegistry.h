@@ -7,6 +7,7 @@
 //   ZEL_REGISTER_FACTORY(Vantor::Agent, agentFactory); // creation by name
 //   ZEL_REGISTER_FUNCTION(Vantor::Agent, "pollCounters", [](Vantor::Agent& a, ...) {...});
 //   ZEL_REGISTER_TYPE_NAME("Vantor::DataSourceType");  // a type without attributes
+//   ZEL_REGISTER_WATCHER_TYPE(Vantor::DpAclLoggingPamSm::ZelIntfPam); // a watcher's
 // Each registration is undone when its library unloads.
 //
 // What the registry promises:
@@ -22,10 +23,15 @@
 //    or collection attribute. An unregistered type, an unknown attribute, one
 //    of the other kind or a read-only one raises RangeException; a text that
 //    does not parse raises DeserializeException.
+//  - a watcher class (a NotifieeBase, which is no Notifier) registered with
+//    watcherTypeIs / ZEL_REGISTER_WATCHER_TYPE carries attributes too: the
+//    same attrStrep / attrStrepIs / attrMembers, given the watcher, find its
+//    table by the watcher's own class.
 // Lookups by type, attribute and function name are hash lookups.
 
 #include <any>
 #include <functional>
+#include <optional>
 #include <type_traits>
 #include <typeindex>
 #include <typeinfo>
@@ -37,6 +43,15 @@
 #include "zel/String8.h"
 
 namespace Zel {
+
+// The generic attribute interface of a watcher class: scalars have get (and
+// set unless read-only); handles and collections have members.
+struct WatcherAttrAccess {
+  const char* name;
+  String8 (*get)(const NotifieeBase*);
+  void (*set)(NotifieeBase*, const String8&);  // null when read-only
+  void (*members)(const NotifieeBase*, const AttrVisitor&) = nullptr;
+};
 
 class TypeRegistry {
  public:
@@ -50,6 +65,16 @@ class TypeRegistry {
   template <class C>
   void typeIs() {
     typeIs(Name(C::zelTypeName), &C::zelAttrAccess());
+  }
+  // Registers the watcher class W under the name with its attributes; the
+  // same rules as typeIs.
+  template <class W>
+  void watcherTypeIs(const Name& name, const std::vector<WatcherAttrAccess>* attrs) {
+    watcherTypeIs(name, std::type_index(typeid(W)), attrs);
+  }
+  template <class W>
+  void watcherTypeIs() {
+    watcherTypeIs<W>(Name(W::zelTypeName), &W::zelAttrAccess());
   }
   // Removes the type with its factories and functions (silent when absent).
   void typeDel(const Name& name);
@@ -97,6 +122,10 @@ class TypeRegistry {
   String8 attrStrep(const Notifier& obj, const Name& attr) const;
   void attrStrepIs(Notifier& obj, const Name& attr, const String8& text) const;
   void attrMembers(const Notifier& obj, const Name& attr, const AttrVisitor& visit) const;
+  // The same for a watcher of a registered watcher class.
+  String8 attrStrep(const NotifieeBase& watcher, const Name& attr) const;
+  void attrStrepIs(NotifieeBase& watcher, const Name& attr, const String8& text) const;
+  void attrMembers(const NotifieeBase& watcher, const Name& attr, const AttrVisitor& visit) const;
 
  private:
   // A factory (empty name) or a function, with its exact signature.
@@ -107,11 +136,17 @@ class TypeRegistry {
   struct Entry {
     bool registered = false;
     const std::vector<AttrAccess>* attrs = nullptr;
+    // A watcher class's table (attrs is then null), and the class.
+    const std::vector<WatcherAttrAccess>* watcherAttrs = nullptr;
+    std::optional<std::type_index> watcherClass;
     HashMap<Name, size_t> attrIndex;
     HashMap<std::type_index, std::any> factories;
     HashMap<Name, Callable> functions;
   };
 
+  void watcherTypeIs(const Name& name, std::type_index watcherClass,
+                     const std::vector<WatcherAttrAccess>* attrs);
+  const WatcherAttrAccess& needAttr(const NotifieeBase& watcher, const Name& attr) const;
   void callableIs(const Name& type, const Name& fnName, std::type_index sig, std::any fn);
   const std::any* findCallable(const Name& type, const Name& fnName, std::type_index sig) const;
   const std::any& needCallable(const Name& type, const Name& fnName, std::type_index sig) const;
@@ -120,6 +155,7 @@ class TypeRegistry {
 
   HashMap<Name, Entry> entries_;
   std::vector<Name> order_;
+  HashMap<std::type_index, Name> watcherTypes_;
 };
 
 TypeRegistry& typeRegistry();
@@ -150,6 +186,11 @@ template <class C>
 LoadRegistration registerType() {
   return registerTypeName(C::zelTypeName, &C::zelAttrAccess());
 }
+template <class W>
+LoadRegistration registerWatcherType() {
+  typeRegistry().watcherTypeIs<W>();
+  return LoadRegistration([n = Name(W::zelTypeName)] { typeRegistry().typeDel(n); });
+}
 template <class Fn>
 LoadRegistration registerFactory(const char* type, Fn fn) {
   typeRegistry().factoryIs(Name(type), std::function(fn));
@@ -174,6 +215,7 @@ LoadRegistration registerFunction(const char* type, const char* fnName, Fn fn) {
 
 #define ZEL_REGISTER_TYPE(Class) ZEL_LOAD_REGISTRATION_(::Zel::registerType<Class>())
 #define ZEL_REGISTER_TYPE_NAME(name) ZEL_LOAD_REGISTRATION_(::Zel::registerTypeName(name))
+#define ZEL_REGISTER_WATCHER_TYPE(Class) ZEL_LOAD_REGISTRATION_(::Zel::registerWatcherType<Class>())
 #define ZEL_REGISTER_FACTORY(Class, fn) \
   ZEL_LOAD_REGISTRATION_(::Zel::registerFactory(Class::zelTypeName, fn))
 #define ZEL_REGISTER_FUNCTION(Class, fnName, ...) \

@@ -102,22 +102,25 @@ TEST(LibraryLoad, StateMachinesOfferTheirInputsByName) {
         "sockfd", "vrfName", "interval", "initialized"}},
       {"Vantor::AclStatusAllSm",
        {"config", "status", "statusDpDir", "statusCp", "aclTypeConfig", "statusDp", "statusDpEntry",
-        "combinedStatus", "statusBase", "statusDpSm"}},
+        "combinedStatus", "statusBase", "statusDpSm", "initialized"}},
       {"Vantor::AclStatusDpSm", {"statusDp", "statusAllSm", "name"}},
-      // The logger's own settings follow its inputs.
+      // The logger's watchers and own settings follow its inputs.
       {"Vantor::DpAclLoggingPamSm",
-       {"pamCollection", "config", "intfConfig", "rxRateLimitMax", "rxRateLimitPeriod",
-        "netlinkSocketPtr", "netlinkFdEnabled", "initialized"}},
+       {"pamCollection", "config", "intfConfig", "rateLimitClock", "intfPam", "netlinkFd",
+        "rxRateLimitMax", "rxRateLimitPeriod", "netlinkSocketPtr", "netlinkFdEnabled",
+        "initialized"}},
       {"Vantor::DpAclLoggingDesiredSm",
-       {"intfConfig", "desiredIngressIntfDir", "desiredEgressIntfDir"}},
+       {"intfConfig", "desiredIngressIntfDir", "desiredEgressIntfDir", "intfTypeConfig"}},
       {"Vantor::AclConfigSm",
        {"config", "ipConfig", "intfConfig", "cpConfig", "aclTypeStatus", "cpStatus",
-        "deviceIntfStatusDir", "aclType", "agent", "usedCpAclMark", "freeCpAclMark"}},
+        "deviceIntfStatusDir", "aclType", "agent", "aclConfig", "serviceAclVrfConfig",
+        "aclIntfConfig", "usedCpAclMark", "freeCpAclMark", "initialized"}},
       {"Vantor::LoggingSm", {"logFacilityConfig", "logConfig", "agent"}},
       {"Vantor::SsoSm", {"redundancyStatus", "agent"}},
       {"Vantor::VrfStatusLocalSm",
-       {"allVrfStatusLocal", "ipStatus", "agent", "vrfStatusLocal", "ipIntfStatus"}},
-      {"Vantor::AclPluginFilterTableSm", {"aclKey", "apftRules", "aclTypeIptables", "agent"}},
+       {"allVrfStatusLocal", "ipStatus", "agent", "vrfStatusLocal", "ipIntfStatus", "initialized"}},
+      {"Vantor::AclPluginFilterTableSm",
+       {"aclKey", "apftRules", "aclTypeIptables", "agent", "apftChain", "initialized"}},
   };
   for (const auto& [type, attrs] : cases) {
     EXPECT_EQ(Zel::typeRegistry().attrNames(Zel::Name(type)), attrs) << type;

@@ -2,6 +2,7 @@
 // into rule statuses, falls re-basing only, positions from baseLoc in key
 // order, update times and failures.
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -198,6 +199,37 @@ TEST_F(CounterPollerTest, NamedItemsThroughTheTypeRegistry) {
   EXPECT_EQ(loads, 1);
   EXPECT_EQ(packets(20), 6u);
   EXPECT_EQ(sm->nextPollTime(), time.time() + 10);
+}
+
+// A descriptor written by name is the poller's from then on: the one it
+// replaces is closed, the one held written again stays open, one not open is
+// refused and 0 leaves the poller without a socket.
+TEST_F(CounterPollerTest, SockfdWrittenByNameTakesTheDescriptorOver) {
+  auto sm = poller();
+  const Zel::TypeRegistry& reg = Zel::typeRegistry();
+  const auto write = [&](int fd) {
+    reg.attrStrepIs(*sm, Zel::Name("sockfd"), Zel::String8(std::to_string(fd)));
+  };
+  const auto open = [](int fd) { return ::fcntl(fd, F_GETFD) >= 0; };
+  const int first = ::socket(AF_INET, SOCK_DGRAM, 0);
+  const int second = ::socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_GT(first, 0);
+  ASSERT_GT(second, 0);
+  write(first);
+  EXPECT_EQ(sm->sockfd(), first);
+  write(second);
+  EXPECT_EQ(sm->sockfd(), second);
+  EXPECT_FALSE(open(first));
+  write(second);
+  EXPECT_EQ(sm->sockfd(), second);
+  EXPECT_TRUE(open(second));
+  EXPECT_THROW(write(first), Zel::RangeException);
+  EXPECT_THROW(reg.attrStrepIs(*sm, Zel::Name("sockfd"), "-1"), Zel::DeserializeException);
+  EXPECT_EQ(sm->sockfd(), second);
+  EXPECT_TRUE(open(second));
+  write(0);
+  EXPECT_EQ(sm->sockfd(), -1);
+  EXPECT_FALSE(open(second));
 }
 
 TEST_F(CounterPollerTest, PositionsFollowKeyOrderFromBaseLoc) {

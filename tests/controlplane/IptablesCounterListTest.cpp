@@ -18,6 +18,7 @@ TEST(IptablesCounterList, ExportedUnderTheirCNames) {
       {"aipt_free_counters", reinterpret_cast<void*>(&aipt_free_counters)},
       {"aip6t_init", reinterpret_cast<void*>(&aip6t_init)},
       {"aip6t_read_counters", reinterpret_cast<void*>(&aip6t_read_counters)},
+      {"aip6t_free", reinterpret_cast<void*>(&aip6t_free)},
       {"aip6t_free_counters", reinterpret_cast<void*>(&aip6t_free_counters)},
   };
   for (const auto& s : symbols) {
@@ -33,6 +34,9 @@ TEST(IptablesCounterList, FreeingNothingIsAllowed) {
   aipt_free(&handle);
   EXPECT_EQ(handle.entries, nullptr);
   aipt_free(nullptr);
+  aip6t_free(&handle);
+  EXPECT_EQ(handle.entries, nullptr);
+  aip6t_free(nullptr);
 }
 
 }  // namespace

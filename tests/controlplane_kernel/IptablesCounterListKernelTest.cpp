@@ -139,7 +139,7 @@ TEST(IptablesCounterListKernel, InitReadsTheTableAndFreeReleasesIt) {
     const auto* answer = static_cast<const ipt_get_entries*>(handle.entries);
     EXPECT_STREQ(answer->name, "filter");
     EXPECT_EQ(answer->size, handle.info.size);
-    aipt_free(&handle);
+    v4 ? aipt_free(&handle) : aip6t_free(&handle);
     EXPECT_EQ(handle.entries, nullptr);
 
     Mivo::UniqueFd other(::open("/dev/null", O_RDONLY | O_CLOEXEC));

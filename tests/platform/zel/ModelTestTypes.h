@@ -35,6 +35,14 @@ class Leaf : public Zel::Entity {
 class Root : public Zel::Entity {
   ZEL_MODEL_CLASS(Root, Zel::Entity, "ZelTest::Root", ZELTEST_ROOT_ATTRS)
   explicit Root(const Zel::Name& name) : Zel::Entity(name) {}
+  // An attribute kept outside the list: twice the count, read only.
+  static void zelMoreAttrs(Root*, std::vector<Zel::AttrAccess>& attrs) {
+    attrs.push_back({"doubled",
+                     [](const Zel::Notifier* o) -> Zel::String8 {
+                       return Zel::valueToStrep(2 * static_cast<const Root*>(o)->count());
+                     },
+                     nullptr});
+  }
 };
 
 #define ZELTEST_DERIVED_ATTRS(X) X(SCALAR, extra, Extra, bool)

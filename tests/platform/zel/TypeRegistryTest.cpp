@@ -9,6 +9,7 @@
 #include "zel/LogConfig.h"
 #include "zel/LogHandle.h"
 #include "zel/TypeRegistry.h"
+#include "zel/Watcher.h"
 
 namespace {
 
@@ -17,6 +18,36 @@ using ZelTest::Leaf;
 using ZelTest::Root;
 
 Zel::Ptr<Root> rootFactory(const Zel::Name& name) { return Zel::make<Root>(name); }
+
+// A watcher class with attributes of its own, and one without a table.
+struct LeafOwner {};
+class LeafWatcher : public Zel::Watcher<Leaf, LeafOwner> {
+ public:
+  static constexpr const char* zelTypeName = "ZelTest::LeafWatcher";
+  using Watcher::Watcher;
+  static const std::vector<Zel::WatcherAttrAccess>& zelAttrAccess() {
+    static const std::vector<Zel::WatcherAttrAccess> table = {
+        {"hits",
+         [](const Zel::NotifieeBase* w) {
+           return Zel::valueToStrep(static_cast<const LeafWatcher*>(w)->hits);
+         },
+         [](Zel::NotifieeBase* w, const Zel::String8& text) {
+           static_cast<LeafWatcher*>(w)->hits = Zel::strepToValue<uint32_t>(text);
+         }},
+        {"key", [](const Zel::NotifieeBase* w) { return w->fwkKey(); }, nullptr},
+        {"leaf", nullptr, nullptr,
+         [](const Zel::NotifieeBase* w, const Zel::AttrVisitor& visit) {
+           visit({"leaf", w->notifierBase(), nullptr});
+         }},
+    };
+    return table;
+  }
+  uint32_t hits = 0;
+};
+class PlainWatcher : public Zel::Watcher<Leaf, LeafOwner> {
+ public:
+  using Watcher::Watcher;
+};
 
 }  // namespace
 
@@ -30,10 +61,30 @@ ZEL_REGISTER_FUNCTION(ZelTest::Root, "countAdd", [](Root& r, int32_t n) {
 ZEL_REGISTER_TYPE(ZelTest::Derived);
 ZEL_REGISTER_TYPE(ZelTest::Leaf);
 ZEL_REGISTER_TYPE_NAME("ZelTest::Plain");
+ZEL_REGISTER_WATCHER_TYPE(LeafWatcher);
 
 namespace {
 
 Zel::TypeRegistry& reg() { return Zel::typeRegistry(); }
+
+// Calls that each raise a range exception with the text given.
+struct ErrorCase {
+  const char* what;
+  std::function<void()> call;
+  const char* error;
+};
+template <size_t N>
+void expectRangeErrors(const ErrorCase (&cases)[N]) {
+  for (const ErrorCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      c.call();
+      ADD_FAILURE() << "expected a range exception";
+    } catch (const Zel::RangeException& e) {
+      EXPECT_STREQ(e.what(), c.error);
+    }
+  }
+}
 
 TEST(TypeRegistryTest, TypesRegisteredAtLoadAreListedInRegistrationOrder) {
   const std::vector<Zel::Name>& names = reg().typeNames();
@@ -42,7 +93,7 @@ TEST(TypeRegistryTest, TypesRegisteredAtLoadAreListedInRegistrationOrder) {
     if (n.rfind("ZelTest::", 0) == 0) ours.push_back(n);
   }
   EXPECT_EQ(ours, (std::vector<Zel::Name>{"ZelTest::Root", "ZelTest::Derived", "ZelTest::Leaf",
-                                          "ZelTest::Plain"}));
+                                          "ZelTest::Plain", "ZelTest::LeafWatcher"}));
   // The framework's own configuration types are there for the host.
   EXPECT_TRUE(reg().hasType("Zel::LogConfig"));
   EXPECT_TRUE(reg().hasType("Zel::LogFacilityConfig"));
@@ -53,6 +104,11 @@ TEST(TypeRegistryTest, TypesRegisteredAtLoadAreListedInRegistrationOrder) {
   EXPECT_EQ(attrs[0], "count");
   EXPECT_EQ(attrs[1], "label");
   EXPECT_EQ(attrs.back(), "extra");
+  // The class's own further attribute follows its list, once in a derived class.
+  EXPECT_EQ(std::count(attrs.begin(), attrs.end(), Zel::Name("doubled")), 1);
+  EXPECT_EQ(attrs[attrs.size() - 2], "doubled");
+  EXPECT_EQ(reg().attrNames("ZelTest::LeafWatcher"),
+            (std::vector<Zel::Name>{"hits", "key", "leaf"}));
 }
 
 TEST(TypeRegistryTest, RegisteringATypeAgainNeedsTheSameAttributes) {
@@ -68,12 +124,7 @@ TEST(TypeRegistryTest, CreateByNameNeedsTheRegisteredSignature) {
   EXPECT_TRUE((reg().hasFactory<Zel::Ptr<Root>, const Zel::Name&>("ZelTest::Root")));
   EXPECT_FALSE((reg().hasFactory<Zel::Ptr<Root>, Zel::Name>("ZelTest::Root")));
 
-  struct Case {
-    const char* what;
-    std::function<void()> call;
-    const char* error;
-  };
-  const Case cases[] = {
+  const ErrorCase cases[] = {
       {"argument by value", [] { reg().create<Zel::Ptr<Root>, Zel::Name>("ZelTest::Root", "r"); },
        "no factory of type ZelTest::Root takes these arguments"},
       {"other result",
@@ -87,15 +138,7 @@ TEST(TypeRegistryTest, CreateByNameNeedsTheRegisteredSignature) {
       {"unknown type", [] { reg().create<Zel::Ptr<Root>, const Zel::Name&>("ZelTest::Nope", "r"); },
        "unknown type ZelTest::Nope"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    try {
-      c.call();
-      ADD_FAILURE() << "expected a range exception";
-    } catch (const Zel::RangeException& e) {
-      EXPECT_STREQ(e.what(), c.error);
-    }
-  }
+  expectRangeErrors(cases);
 }
 
 TEST(TypeRegistryTest, FunctionsAreInvokedByNameWithTheirSignature) {
@@ -129,12 +172,7 @@ TEST(TypeRegistryTest, ScalarAttributesByNameFollowTheObjectsType) {
   auto leaf = Zel::make<Leaf>(9u, 3u);
   EXPECT_EQ(reg().attrStrep(*leaf, "id"), "9");
   auto dir = Zel::make<Zel::Dir>("dir");  // a type nobody registered here
-  struct Case {
-    const char* what;
-    std::function<void()> call;
-    const char* error;
-  };
-  const Case cases[] = {
+  const ErrorCase cases[] = {
       {"unknown attribute", [&] { reg().attrStrep(*d, "nope"); },
        "type ZelTest::Derived has no attribute nope"},
       {"read-only attribute", [&] { reg().attrStrepIs(*leaf, "id", "4"); },
@@ -146,18 +184,52 @@ TEST(TypeRegistryTest, ScalarAttributesByNameFollowTheObjectsType) {
       {"type without that attribute", [&] { reg().attrStrep(*dir, "name"); },
        "type Zel::Dir has no attribute name"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    try {
-      c.call();
-      ADD_FAILURE() << "expected a range exception";
-    } catch (const Zel::RangeException& e) {
-      EXPECT_STREQ(e.what(), c.error);
-    }
-  }
+  expectRangeErrors(cases);
   EXPECT_EQ(leaf->id(), 9u);
   EXPECT_THROW(reg().attrStrepIs(*d, "count", "many"), Zel::DeserializeException);
   EXPECT_EQ(d->count(), 42);
+}
+
+// A watcher is no Notifier: its class's attributes are found by its own class.
+TEST(TypeRegistryTest, WatcherAttributesByNameFollowTheWatchersClass) {
+  auto leaf = Zel::make<Leaf>(4u, 1u);
+  LeafOwner owner;
+  auto watcher = Zel::make<LeafWatcher>(leaf, &owner);
+  reg().attrStrepIs(*watcher, "hits", "7");
+  EXPECT_EQ(watcher->hits, 7u);
+  EXPECT_EQ(reg().attrStrep(*watcher, "hits"), "7");
+  std::vector<const Zel::Notifier*> walked;
+  reg().attrMembers(*watcher, "leaf",
+                    [&](const Zel::AttrMember& m) { walked.push_back(m.object); });
+  EXPECT_EQ(walked, std::vector<const Zel::Notifier*>{leaf.ptr()});
+  EXPECT_EQ(reg().attrStrep(*Zel::make<Derived>("d"), "doubled"), "0");
+
+  auto plain = Zel::make<PlainWatcher>(leaf, &owner);
+  const ErrorCase cases[] = {
+      {"unknown attribute", [&] { reg().attrStrep(*watcher, "nope"); },
+       "type ZelTest::LeafWatcher has no attribute nope"},
+      {"read-only attribute", [&] { reg().attrStrepIs(*watcher, "key", "x"); },
+       "attribute key of a watcher is read-only"},
+      {"handle read as a scalar", [&] { reg().attrStrep(*watcher, "leaf"); },
+       "attribute leaf of a watcher is not a scalar"},
+      {"scalar walked", [&] { reg().attrMembers(*watcher, "hits", {}); },
+       "attribute hits of a watcher is not a handle or collection"},
+  };
+  expectRangeErrors(cases);
+  EXPECT_THROW(reg().attrStrep(*plain, "hits"), Zel::RangeException);
+  EXPECT_THROW(reg().attrStrepIs(*watcher, "hits", "-1"), Zel::DeserializeException);
+  EXPECT_EQ(watcher->hits, 7u);
+
+  // The same class again under its name changes nothing; under another name
+  // it is refused. Removed, its attributes are gone with it.
+  EXPECT_NO_THROW(reg().watcherTypeIs<LeafWatcher>());
+  EXPECT_THROW(reg().watcherTypeIs<LeafWatcher>("ZelTest::Again", &LeafWatcher::zelAttrAccess()),
+               Zel::NameInUseException);
+  EXPECT_FALSE(reg().hasType("ZelTest::Again"));
+  reg().typeDel("ZelTest::LeafWatcher");
+  EXPECT_THROW(reg().attrStrep(*watcher, "hits"), Zel::RangeException);
+  reg().watcherTypeIs<LeafWatcher>();
+  EXPECT_EQ(reg().attrStrep(*watcher, "hits"), "7");
 }
 
 // The host makes the log configuration by name and sets it through the generic

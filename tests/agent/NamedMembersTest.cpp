@@ -1,0 +1,590 @@
+// The members the library's classes name, each reached through the type
+// registry by its type and member name, in one table: attributes read (and
+// written where writable, refused where read-only) and walked, functions
+// invoked on a small switch and checked by what they give or leave behind.
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "acl/AclStatus.h"
+#include "acl/AclTypeStatus.h"
+#include "acl/IntfConfig.h"
+#include "agent/LoggingSm.h"
+#include "agent/SsoSm.h"
+#include "config/AclConfigSm.h"
+#include "controlplane/AclCpCounterPollingSm.h"
+#include "controlplane/ScriptedReader.h"
+#include "controlplane/VrfStatusLocalSm.h"
+#include "interface/EthDevPamCollection.h"
+#include "iptables/AclPluginFilterTableSm.h"
+#include "iptables/Iptables.h"
+#include "logging/DpAclLoggingDesiredSm.h"
+#include "logging/DpAclLoggingPamSm.h"
+#include "model/IpAclCpStatus.h"
+#include "pamdevice/FakePam.h"
+#include "status/AclStatusAllSm.h"
+#include "status/AclStatusAllSmWatchers.h"
+#include "support/AgentFixture.h"
+#include "zel/ActivityFacility.h"
+#include "zel/ActivityManager.h"
+#include "zel/TypeRegistry.h"
+
+namespace VantorTest {
+namespace {
+
+using Zel::Name;
+using Zel::String8;
+
+const Zel::TypeRegistry& reg() { return Zel::typeRegistry(); }
+
+enum class Kind { function, readOnly, writable, walked };
+
+struct Row {
+  const char* type;
+  const char* member;
+  Kind kind;
+  // Reaches the member by name and checks what it gives or leaves behind.
+  std::function<bool()> check;
+};
+
+bool listed(const std::vector<Name>& names, const char* member) {
+  return std::find(names.begin(), names.end(), Name(member)) != names.end();
+}
+
+// A read-only scalar: its text, and a write refused.
+template <class Obj>
+bool readsAs(Obj& obj, const char* attr, const std::string& text) {
+  const std::string read(reg().attrStrep(obj, Name(attr)));
+  EXPECT_EQ(read, text) << attr;
+  EXPECT_THROW(reg().attrStrepIs(obj, Name(attr), String8(read)), Zel::RangeException) << attr;
+  return read == text;
+}
+
+// A writable scalar: the text written is read back, and `stored` sees it.
+template <class Obj>
+bool writesAs(Obj& obj, const char* attr, const char* text, const std::function<bool()>& stored) {
+  reg().attrStrepIs(obj, Name(attr), String8(text));
+  return std::string(reg().attrStrep(obj, Name(attr))) == text && stored();
+}
+
+// A handle or collection: the objects walked, in key order.
+template <class Obj>
+std::vector<std::pair<std::string, const Zel::Notifier*>> walk(const Obj& obj, const char* attr) {
+  std::vector<std::pair<std::string, const Zel::Notifier*>> out;
+  reg().attrMembers(obj, Name(attr), [&](const Zel::AttrMember& m) {
+    out.emplace_back(std::string(m.key), m.object);
+  });
+  std::sort(out.begin(), out.end());
+  return out;
+}
+template <class Obj>
+bool walksTo(const Obj& obj, const char* attr, const Zel::Notifier* object) {
+  const auto seen = walk(obj, attr);
+  return seen.size() == 1 && seen[0].first == attr && seen[0].second == object && object;
+}
+
+class NamedMembers : public AgentFixture {
+ protected:
+  void SetUp() override {
+    logConfig->facilityConfigIs(Name("ACL"));
+    agent = newAgent();
+    start(agent);
+  }
+  void TearDown() override {
+    logger = nullptr;
+    agent = nullptr;
+  }
+
+  // The texts the programmer's own manager was handed.
+  static const std::vector<AclUtils::RecordingIptablesManager::Write>& written(
+      const Vantor::Iptables& p) {
+    return static_cast<const AclUtils::RecordingIptablesManager&>(*p.iptablesManager()).writes();
+  }
+
+  Zel::Ptr<Vantor::Agent> agent;
+  Zel::Ptr<Vantor::DpAclLoggingPamSm> logger;
+};
+
+TEST_F(NamedMembers, EveryNamedMemberIsReachedByItsName) {
+  const L3::VrfName vrf("default");
+  Zel::Ptr<Vantor::Iptables> programmer = agent->aclTypeIptables(Acl::AclType::ip)->iptables(vrf);
+  Zel::Ptr<Vantor::AclPluginFilterTableSm> apft =
+      agent->aclPluginFilterTableSm(Acl::FilterTableAclKey(Acl::AclType::ip, vrf));
+  Zel::Ptr<Vantor::SsoSm> sso = agent->ssoSm();
+  Zel::Ptr<Vantor::LoggingSm> logging = agent->loggingSm();
+  Zel::Ptr<Vantor::AclStatusAllSm> statusSm = agent->aclStatusAllSm();
+  ASSERT_TRUE(programmer && apft && sso && logging && statusSm);
+  Vantor::Iptables* p = programmer.ptr();
+  auto* typeConfigWatcher = statusSm->zelAclTypeConfig(Acl::AclType::ip);
+  auto* cpBase =
+      statusSm->zelStatusBase(Vantor::StatusKey(Vantor::DataSourceType::controlPlane, "cp"));
+  ASSERT_TRUE(typeConfigWatcher && cpBase && cpBase->zelAclTypeStatus(Acl::AclType::ip));
+  auto* typeStatusWatcher = cpBase->zelAclTypeStatus(Acl::AclType::ip);
+
+  // An ACL of one permit rule, for the rule compiler.
+  Zel::Ptr<Acl::AclConfig> acl = config->config(Acl::AclType::ip)->aclIs(Name("t1"), Acl::ip());
+  acl->currCfgIs(acl->subConfigIs(Acl::UniqueId(1)));
+  acl->currCfg()->ruleBySequenceIs(10, Acl::UniqueId(10));
+  Acl::IpRuleConfig permit;
+  permit.actionIs(Acl::permit());
+  acl->currCfg()->ipRuleByIdIs(Acl::UniqueId(10), permit);
+
+  // A poller of VRF "red" over counts set here: rule 10 of "acl1" at
+  // position 2 of chain "c1".
+  auto record = Vantor::ipAclCpStatusFactory(L3::VrfName("red"));
+  record->baseLocIs(2);
+  Vantor::IpAclCpData data{Acl::UniqueId(10)};
+  record->chainStatusIs(Name("c1"), Name("acl1"))->dataIs(10, data);
+  auto typeStatus = Zel::make<Acl::AclTypeStatus>(Acl::AclType::ip);
+  Zel::Ptr<Acl::AclStatus> acl1 = typeStatus->aclIs(Name("acl1"));
+  auto poller = Vantor::AclCpCounterPollingSm::AclCpCounterPollingSmIs(
+      record, typeStatus, nullptr, nullptr, nullptr, Acl::AclType::ip, nullptr);
+  Vantor::IptablesReader::CounterMap counts{{"c1", {0, 0, 7}}};
+  int loads = 0;
+  poller->iptablesReaderIs(std::make_unique<ScriptedReader>(&counts, &loads));
+  const int socketFd = ::socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_GT(socketFd, 0);
+
+  // A logger with one device on Ethernet1 (an ingress kind), whose ip ACL
+  // "ips" is bound inbound.
+  auto collection = Zel::make<Interface::EthDevPamCollection>("pamIngressCollection");
+  auto logConfigRoot = Zel::make<Acl::Config>("config");
+  auto bindings = Zel::make<Acl::IntfConfig>("all");
+  Zel::Ptr<Acl::AclConfig> ips = logConfigRoot->configIs(Acl::ip())->aclIs(Name("ips"), Acl::ip());
+  bindings->configIs(Acl::ip())->intfIs(Acl::in())->intfIs(Mivo::IntfId("Ethernet1"), Name("ips"));
+  logger = Vantor::DpAclLoggingPamSm::DpAclLoggingPamSmIs(collection, logConfigRoot, bindings);
+  auto device = Mivo::FakePam::FakePamIs(Mivo::IntfId("Ethernet1"), "et1", 46);
+  collection->intfPamIs(Mivo::IntfId("Ethernet1"), device);
+  Zel::Ptr<Vantor::DpAclLoggingPamSm::ZelIntfPam> watcher =
+      logger->zelIntfPam(Mivo::IntfId("Ethernet1"));
+  ASSERT_TRUE(watcher);
+  auto* w = watcher.ptr();
+
+  const char* ipt = "Vantor::Iptables";
+  const char* apftType = "Vantor::AclPluginFilterTableSm";
+  const char* pollerType = "Vantor::AclCpCounterPollingSm";
+  const char* intfPam = "Vantor::DpAclLoggingPamSm::ZelIntfPam";
+  const char* loggingType = "Vantor::LoggingSm";
+  const char* statusType = "Vantor::AclStatusAllSm";
+  const char* typeConfigType = "Vantor::AclStatusAllSm::ZelAclTypeConfig";
+  const char* typeStatusType = "Vantor::AclStatusAllSm::ZelStatusBase::ZelAclTypeStatus";
+  using Ipt = Vantor::Iptables;
+  size_t before = 0;
+  String8 text;
+  const Acl::IptablesAclKey key(Acl::ip(), Acl::in(), vrf, Name("t1"));
+  const auto probe = Zel::make<Acl::AclConfig>(Name("probe"), Acl::ip());
+  const auto probeStatus = Zel::make<Acl::AclStatus>(Name("probe"));
+
+  // A binding table, a service VRF and a counter record for the collections
+  // and values below.
+  Zel::Ptr<Acl::AclIntf> egress = intfConfig->config(Acl::ip())->intfIs(Acl::out());
+  Zel::Ptr<Acl::ServiceAclVrfConfig> blue =
+      config->cpConfig(Acl::ip())->serviceAclIs(L3::VrfName("blue"));
+  Zel::Ptr<Vantor::AclConfigSm> configSm = agent->aclConfigSm(Acl::AclType::ip);
+  Zel::Ptr<Vantor::VrfStatusLocalSm> vrfSm = agent->vrfStatusLocalSm();
+  Zel::Ptr<Vantor::DpAclLoggingDesiredSm> desired = agent->dpAclLoggingDesiredSm();
+  ASSERT_TRUE(configSm && vrfSm && desired);
+  egress->intfIs(Mivo::IntfId("Ethernet5"), Name("t1"));
+  using TypeWatcher = Vantor::DpAclLoggingDesiredSm::ZelIntfTypeConfig;
+  const char* typeWatcherType = "Vantor::DpAclLoggingDesiredSm::ZelIntfTypeConfig";
+  Zel::Ptr<TypeWatcher> typeWatcher = desired->intfTypeConfig(Acl::ip());
+  ASSERT_TRUE(typeWatcher);
+  Vantor::IpAclCpData counted{Acl::UniqueId(30)};
+  counted.pktsIs(L3::VrfName("red"), 5);
+  const char* dataType = "Vantor::IpAclCpData";
+  const char* loggerType = "Vantor::DpAclLoggingPamSm";
+  using Members = std::vector<std::pair<std::string, const Zel::Notifier*>>;
+
+  // A log-configuration handler by name: both programmers re-check their switch.
+  const auto reChecksBoth = [&](const char* fn) {
+    trace->clear();
+    reg().invoke<void, Vantor::LoggingSm*>(loggingType, Name(fn), logging.ptr());
+    return trace->count("handleLogConfigChanged") == 2;
+  };
+
+  const std::vector<Row> rows = {
+      // The packet-filter programmer.
+      {ipt, "isDefaultCpAcl", Kind::function,
+       [&] {
+         return reg().invoke<bool, Ipt*, const Name&>(ipt, Name("isDefaultCpAcl"), p,
+                                                      Name("default-eth-port-cp-acl")) &&
+                !reg().invoke<bool, Ipt*, const Name&>(ipt, Name("isDefaultCpAcl"), p, Name("t1"));
+       }},
+      {ipt, "initializeServiceAcls", Kind::function,
+       [&] {
+         before = written(*p).size();
+         reg().invoke<void, Ipt*>(ipt, Name("initializeServiceAcls"), p);
+         const std::string t = written(*p).back().text;
+         return written(*p).size() == before + 1 && t.starts_with("*filter\n") &&
+                t.ends_with("COMMIT\n");
+       }},
+      {ipt, "doAddRuleToInputChain", Kind::function,
+       [&] {
+         // The jump into the chain installed for the ACL; none without one.
+         const Acl::IptablesAclKey cpKey(Acl::ip(), Acl::in(), vrf, Name("cp1"));
+         p->cpAclChainIs(cpKey, String8("CP1"));
+         text = reg().invoke<String8, Ipt*, const Name&, uint32_t>(
+             ipt, Name("doAddRuleToInputChain"), p, Name("cp1"), 1);
+         p->cpAclChainDel(cpKey);
+         return text == "-I INPUT -j CP1\n" &&
+                reg()
+                    .invoke<String8, Ipt*, const Name&, uint32_t>(
+                        ipt, Name("doAddRuleToInputChain"), p, Name("cp1"), 1)
+                    .empty();
+       }},
+      {ipt, "doCompileRules", Kind::function,
+       [&] {
+         text = reg()
+                    .invoke<String8, Ipt*, const Zel::Ptr<Acl::AclConfig>&, const String8&,
+                            Acl::AclDirection, Acl::AclTarget, const String8&, const String8&>(
+                        ipt, Name("doCompileRules"), p, acl, String8(""), Acl::in(), Acl::service(),
+                        String8("SVC"), String8(""));
+         return std::string(text).starts_with("-A SVC ") &&
+                std::count(text.begin(), text.end(), '\n') == 1;
+       }},
+      {ipt, "doApplyRules", Kind::function,
+       [&] {
+         before = written(*p).size();
+         reg().invoke<void, Ipt*, const String8&>(ipt, Name("doApplyRules"), p,
+                                                  String8("*filter\nCOMMIT\n"));
+         return written(*p).size() == before + 1 &&
+                written(*p).back().text == "*filter\nCOMMIT\n" &&
+                written(*p).back().vrfName == "default";
+       }},
+      {ipt, "generateAclChainName", Kind::function,
+       [&] {
+         const auto full = reg().invoke<String8, Ipt*, const Acl::IptablesAclKey&, bool>(
+             ipt, Name("generateAclChainName"), p, key, false);
+         const auto concise = reg().invoke<String8, Ipt*, const Acl::IptablesAclKey&, bool>(
+             ipt, Name("generateAclChainName"), p, key, true);
+         return std::string(full).ends_with("ipindefault_t1") &&
+                std::string(concise).ends_with("t1") && full != concise;
+       }},
+      {ipt, "handleInitialized", Kind::function,
+       [&] {
+         before = written(*p).size();
+         trace->clear();
+         reg().invoke<void, Ipt*>(ipt, Name("handleInitialized"), p);
+         return trace->contains("Iptables::handleInitialized( )") && written(*p).size() > before &&
+                p->inputInitRuleSize() == 4 && p->ipAclCpStatus()->baseLoc() == 4 &&
+                p->initialized();
+       }},
+      {ipt, "config", Kind::walked,
+       [&] { return walksTo(*p, "config", config->config(Acl::ip()).ptr()); }},
+      {ipt, "intfConfig", Kind::walked,
+       [&] { return walksTo(*p, "intfConfig", intfConfig->config(Acl::ip()).ptr()); }},
+      {ipt, "vrfStatusLocal", Kind::walked,
+       [&] {
+         // The default VRF has no local status of its own.
+         const auto seen = walk(*p, "vrfStatusLocal");
+         return seen.size() == 1 && seen[0].first == "vrfStatusLocal" && !seen[0].second;
+       }},
+      {ipt, "ipAclCpStatus", Kind::walked,
+       [&] { return walksTo(*p, "ipAclCpStatus", p->ipAclCpStatus().ptr()); }},
+      {ipt, "ipStatus", Kind::walked, [&] { return walksTo(*p, "ipStatus", ipStatus.ptr()); }},
+      {ipt, "cpConfig", Kind::walked,
+       [&] { return walksTo(*p, "cpConfig", config->cpConfig(Acl::ip()).ptr()); }},
+      {ipt, "cpStatus", Kind::walked,
+       [&] {
+         return walksTo(*p, "cpStatus", p->cpStatus().ptr()) && p->cpStatus()->type() == Acl::ip();
+       }},
+      {ipt, "vrfName", Kind::readOnly, [&] { return readsAs(*p, "vrfName", "default"); }},
+      {ipt, "aclType", Kind::readOnly, [&] { return readsAs(*p, "aclType", "ip"); }},
+      {ipt, "apftRules", Kind::walked,
+       [&] { return walksTo(*p, "apftRules", apft->apftRules().ptr()); }},
+      {ipt, "agent", Kind::readOnly,
+       [&] {
+         return readsAs(*p, "agent",
+                        std::string(Zel::valueToStrepOfRawPtr(
+                            static_cast<Vantor::AgentServices*>(agent.ptr()))));
+       }},
+      {ipt, "iptablesManager", Kind::readOnly,
+       [&] {
+         return p->iptablesManager() &&
+                readsAs(*p, "iptablesManager",
+                        std::string(Zel::valueToStrepOfRawPtr(p->iptablesManager().ptr())));
+       }},
+
+      // The plug-in filter-table machine of (ip, "default").
+      {apftType, "apftChain", Kind::walked,
+       [&] {
+         const auto seen = walk(*apft, "apftChain");
+         const auto chain = [&](int type) {
+           return apft->apftRules()->chain(Acl::IptablesChainType(type)).ptr();
+         };
+         return seen.size() == 3 && seen[0].first == "FORWARD" && seen[0].second == chain(1) &&
+                seen[1].first == "INPUT" && seen[1].second == chain(0) &&
+                seen[2].first == "OUTPUT" && seen[2].second == chain(2);
+       }},
+      {apftType, "initialized", Kind::writable,
+       [&] {
+         return writesAs(*apft, "initialized", "False", [&] { return !apft->initialized(); });
+       }},
+      {apftType, "handleInitialized", Kind::function,
+       [&] {
+         reg().invoke<void, Vantor::AclPluginFilterTableSm*>(apftType, Name("handleInitialized"),
+                                                             apft.ptr());
+         return apft->initialized() && apft->apftChainSize() == 3;
+       }},
+
+      // The log-configuration watcher: each re-check reaches both programmers.
+      {loggingType, "handleLogLevel", Kind::function,
+       [&] { return reChecksBoth("handleLogLevel"); }},
+      {loggingType, "handleLoggingOn", Kind::function,
+       [&] { return reChecksBoth("handleLoggingOn"); }},
+      {loggingType, "handleSeverityThreshold", Kind::function,
+       [&] { return reChecksBoth("handleSeverityThreshold"); }},
+      {loggingType, "handleLogConfig", Kind::function,
+       [&] { return reChecksBoth("handleLogConfig"); }},
+
+      // The counter poller.
+      {pollerType, "readVrfCounters", Kind::function,
+       [&] {
+         poller->iptablesReader()->updateCounters(0);
+         reg()
+             .invoke<void, Vantor::AclCpCounterPollingSm*, const Name&, Acl::AclStatus&,
+                     Zel::Seconds>(pollerType, Name("readVrfCounters"), poller.ptr(), Name("c1"),
+                                   *acl1, 1234.0);
+         const Acl::RuleStatus s = acl1->ruleStatus(Acl::UniqueId(10));
+         return s.packetCount() == 7 && s.lastChangeTime() == 1234.0;
+       }},
+      {pollerType, "handleInitialized", Kind::function,
+       [&] {
+         reg().invoke<void, Vantor::AclCpCounterPollingSm*>(pollerType, Name("handleInitialized"),
+                                                            poller.ptr());
+         auto* reader = poller->iptablesReader();
+         return reader && !dynamic_cast<ScriptedReader*>(reader);
+       }},
+      {pollerType, "sockfd", Kind::writable,
+       [&] {
+         return writesAs(*poller, "sockfd", std::to_string(socketFd).c_str(),
+                         [&] { return poller->sockfd() == socketFd; });
+       }},
+
+      // The device watcher of Ethernet1.
+      {intfPam, "rxPkts", Kind::writable,
+       [&] { return writesAs(*w, "rxPkts", "3", [&] { return w->rxPkts() == 3; }); }},
+      {intfPam, "rxPktsRateLimited", Kind::writable,
+       [&] {
+         return writesAs(*w, "rxPktsRateLimited", "4294967296",
+                         [&] { return w->rxPktsRateLimited() == 4294967296ull; });
+       }},
+      {intfPam, "direction", Kind::writable,
+       [&] {
+         return writesAs(*w, "direction", "out", [&] { return w->direction() == Acl::out(); });
+       }},
+      {intfPam, "initialized", Kind::writable,
+       [&] { return writesAs(*w, "initialized", "False", [&] { return !w->initialized(); }); }},
+      {intfPam, "portAcl", Kind::function,
+       [&] {
+         using Fn = Zel::PtrConst<Acl::AclConfig>;
+         using W = const Vantor::DpAclLoggingPamSm::ZelIntfPam*;
+         return reg().invoke<Fn, W, Acl::AclType, Acl::AclDirection>(intfPam, Name("portAcl"), w,
+                                                                     Acl::ip(), Acl::in()) == ips &&
+                !reg().invoke<Fn, W, Acl::AclType, Acl::AclDirection>(intfPam, Name("portAcl"), w,
+                                                                      Acl::ip(), Acl::out());
+       }},
+      {intfPam, "handleReadableCount", Kind::function,
+       [&] {
+         w->rxPktsIs(0);
+         device->rxFrameAdd(std::string(60, '\0'));
+         reg().invoke<void, Vantor::DpAclLoggingPamSm::ZelIntfPam*>(intfPam,
+                                                                    Name("handleReadableCount"), w);
+         return w->rxPkts() == 1 && device->rxFrames() == 1;
+       }},
+      {intfPam, "handleInitialized", Kind::function,
+       [&] {
+         reg().invoke<void, Vantor::DpAclLoggingPamSm::ZelIntfPam*>(intfPam,
+                                                                    Name("handleInitialized"), w);
+         return w->direction() == Acl::in() && w->initialized();
+       }},
+
+      // The combined-status machine and its per-type watchers.
+      {statusType, "initialized", Kind::writable,
+       [&] {
+         const bool wasSet = statusSm->initialized();
+         const bool cleared =
+             writesAs(*statusSm, "initialized", "False", [&] { return !statusSm->initialized(); });
+         statusSm->initializedIs(true);
+         return wasSet && cleared;
+       }},
+      {typeConfigType, "aclConfigIs", Kind::function,
+       [&] {
+         using W = Vantor::AclStatusAllSm::ZelAclTypeConfig;
+         reg().invoke<void, W*, const Zel::PtrConst<Acl::AclConfig>&>(
+             typeConfigType, Name("aclConfigIs"), typeConfigWatcher, probe);
+         trace->clear();
+         probe->counterUpdateRequestTimeIs(5.0);
+         return trace->contains("handleCounterUpdateTime");
+       }},
+      {typeConfigType, "aclConfigDel", Kind::function,
+       [&] {
+         using W = Vantor::AclStatusAllSm::ZelAclTypeConfig;
+         const auto del = [&] {
+           return reg().invoke<Zel::PtrConst<Acl::AclConfig>, W*, const Name&>(
+               typeConfigType, Name("aclConfigDel"), typeConfigWatcher, Name("probe"));
+         };
+         const bool removed = del() == probe && !del();
+         trace->clear();
+         probe->counterUpdateRequestTimeIs(6.0);
+         return removed && !trace->contains("handleCounterUpdateTime");
+       }},
+      {typeStatusType, "aclStatusIs", Kind::function,
+       [&] {
+         using W = Vantor::AclStatusAllSm::ZelStatusBase::ZelAclTypeStatus;
+         reg().invoke<void, W*, const Zel::PtrConst<Acl::AclStatus>&>(
+             typeStatusType, Name("aclStatusIs"), typeStatusWatcher, probeStatus);
+         trace->clear();
+         probeStatus->countersIncompleteIs(true);
+         return trace->contains("handleCountersIncomplete");
+       }},
+      {typeStatusType, "aclStatusDel", Kind::function,
+       [&] {
+         using W = Vantor::AclStatusAllSm::ZelStatusBase::ZelAclTypeStatus;
+         const auto del = [&] {
+           return reg().invoke<Zel::PtrConst<Acl::AclStatus>, W*, const Name&>(
+               typeStatusType, Name("aclStatusDel"), typeStatusWatcher, Name("probe"));
+         };
+         const bool removed = del() == probeStatus && !del();
+         trace->clear();
+         probeStatus->countersIncompleteIs(false);
+         return removed && !trace->contains("handleCountersIncomplete");
+       }},
+
+      // The configuration machine of ip: its watcher collections and flag.
+      {"Vantor::AclConfigSm", "aclConfig", Kind::walked,
+       [&] {
+         const auto seen = walk(*configSm, "aclConfig");
+         return std::find(seen.begin(), seen.end(), Members::value_type("t1", acl.ptr())) !=
+                seen.end();
+       }},
+      {"Vantor::AclConfigSm", "serviceAclVrfConfig", Kind::walked,
+       [&] {
+         return walk(*configSm, "serviceAclVrfConfig") == Members{{"blue", blue.ptr()}};
+       }},
+      {"Vantor::AclConfigSm", "aclIntfConfig", Kind::walked,
+       [&] {
+         return walk(*configSm, "aclIntfConfig") == Members{{"out", egress.ptr()}};
+       }},
+      {"Vantor::AclConfigSm", "initialized", Kind::writable,
+       [&] {
+         const bool cleared =
+             writesAs(*configSm, "initialized", "False", [&] { return !configSm->initialized(); });
+         configSm->initializedIs(true);
+         return cleared;
+       }},
+      {"Vantor::VrfStatusLocalSm", "initialized", Kind::readOnly,
+       [&] { return readsAs(*vrfSm, "initialized", "True"); }},
+      {"Vantor::DpAclLoggingDesiredSm", "intfTypeConfig", Kind::walked,
+       [&] {
+         return walk(*desired, "intfTypeConfig") ==
+                Members{{"ip", intfConfig->config(Acl::ip()).ptr()},
+                        {"ipv6", intfConfig->config(Acl::ipv6()).ptr()}};
+       }},
+      {"Vantor::DpAclLoggingPamSm", "rateLimitClock", Kind::walked,
+       [&] { return walksTo(*logger, "rateLimitClock", Zel::ActivityFacility::clock().ptr()); }},
+      {"Vantor::DpAclLoggingPamSm", "intfPam", Kind::walked,
+       [&] {
+         return walk(*logger, "intfPam") == Members{{"Ethernet1", device.ptr()}};
+       }},
+      {"Vantor::DpAclLoggingPamSm", "netlinkFd", Kind::walked,
+       [&] { return walksTo(*logger, "netlinkFd", logger->netlinkFd().ptr()); }},
+      {typeWatcherType, "dpAclLoggingDesiredSm", Kind::walked,
+       [&] { return walksTo(*typeWatcher, "dpAclLoggingDesiredSm", desired.ptr()); }},
+      {typeWatcherType, "aclIntf", Kind::walked,
+       [&] {
+         return walk(*typeWatcher, "aclIntf") == Members{{"out", egress.ptr()}};
+       }},
+      {typeWatcherType, "initialized", Kind::writable,
+       [&] {
+         return writesAs(*typeWatcher, "initialized", "False",
+                         [&] { return !typeWatcher->initialized(); });
+       }},
+      {typeWatcherType, "handleInitialized", Kind::function,
+       [&] {
+         reg().invoke<void, TypeWatcher*>(typeWatcherType, Name("handleInitialized"),
+                                          typeWatcher.ptr());
+         return typeWatcher->initialized();
+       }},
+      {typeWatcherType, "doClose", Kind::function,
+       [&] {
+         // Every interface of the type's tables is checked again.
+         trace->clear();
+         reg().invoke<void, TypeWatcher*>(typeWatcherType, Name("doClose"), typeWatcher.ptr());
+         return trace->contains(
+             "doCheckAclLoggingDesired(Acl::AclDirection, Mivo::IntfId)( "
+             "Ethernet5 )");
+       }},
+      {loggerType, "zelIntfPam", Kind::function,
+       [&] {
+         using Found = Zel::Ptr<Vantor::DpAclLoggingPamSm::ZelIntfPam>;
+         using Logger = const Vantor::DpAclLoggingPamSm*;
+         return reg().invoke<Found, Logger, const Mivo::IntfId&>(
+                    loggerType, Name("zelIntfPam"), logger.ptr(), Mivo::IntfId("Ethernet1")) ==
+                    watcher &&
+                !reg().invoke<Found, Logger, const Mivo::IntfId&>(
+                    loggerType, Name("zelIntfPam"), logger.ptr(), Mivo::IntfId("Ethernet2"));
+       }},
+      {loggerType, "handleRateLimitClock", Kind::function,
+       [&] {
+         // A new period: every count starts again, the clock one period on.
+         w->rxPktsIs(5);
+         reg().invoke<void, Vantor::DpAclLoggingPamSm*>(loggerType, Name("handleRateLimitClock"),
+                                                        logger.ptr());
+         return w->rxPkts() == 0 && logger->rateLimitTime() == time->time() + 1.0;
+       }},
+      {loggerType, "handleInitialized", Kind::function,
+       [&] {
+         logger->initializedIs(false);
+         reg().invoke<void, Vantor::DpAclLoggingPamSm*>(loggerType, Name("handleInitialized"),
+                                                        logger.ptr());
+         return logger->initialized() && logger->zelIntfPam(Mivo::IntfId("Ethernet1")) == watcher;
+       }},
+      {dataType, "id", Kind::function,
+       [&] {
+         return reg().invoke<Acl::UniqueId, const Vantor::IpAclCpData&>(
+                    dataType, Name("id"), counted) == Acl::UniqueId(30);
+       }},
+      {dataType, "pkts", Kind::function,
+       [&] {
+         using Fn = uint64_t;
+         return reg().invoke<Fn, const Vantor::IpAclCpData&, const L3::VrfName&>(
+                    dataType, Name("pkts"), counted, L3::VrfName("red")) == 5 &&
+                reg().invoke<Fn, const Vantor::IpAclCpData&, const L3::VrfName&>(
+                    dataType, Name("pkts"), counted, L3::VrfName("blue")) == 0;
+       }},
+
+      // The redundancy watcher, last: it makes the agent the standby and back.
+      {"Vantor::SsoSm", "handleRedundancyMode", Kind::function,
+       [&] {
+         redundancy->protocolIs(3);
+         trace->clear();
+         reg().invoke<void, Vantor::SsoSm*>("Vantor::SsoSm", Name("handleRedundancyMode"),
+                                            sso.ptr());
+         const bool standby = agent->slave() && trace->contains("slave mode is 1");
+         redundancy->protocolIs(0);
+         sso->handleRedundancyMode();
+         return standby && !agent->slave();
+       }},
+  };
+
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.type) + " " + row.member);
+    const Name type(row.type);
+    if (row.kind == Kind::function) {
+      EXPECT_TRUE(listed(reg().functionNames(type), row.member));
+    } else {
+      EXPECT_TRUE(listed(reg().attrNames(type), row.member));
+    }
+    EXPECT_TRUE(row.check());
+  }
+}
+
+}  // namespace
+}  // namespace VantorTest
