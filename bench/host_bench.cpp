@@ -59,6 +59,7 @@
 #include <vector>
 
 #include "KernelFloor.h"
+#include "RunningHost.h"
 #include "netns/NetnsPath.h"
 #include "support/HostProcess.h"
 #include "support/NetnsHarness.h"
@@ -237,53 +238,6 @@ BENCHMARK(BM_HostEndToEnd)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// A host running in the first namespace of `namespaces`; killed when it goes.
-class RunningHost {
- public:
-  RunningHost(const std::string& ns, const std::string& statePath, const VantorTest::TempDir& dir)
-      : statusPath_(dir.file("status.json")) {
-    pid_ = VantorTest::startProgram(
-        VantorTest::systemTool("ip"),
-        {"netns", "exec", ns, VANTOR_HOST_PATH, "--state", statePath, "--status-out", statusPath_},
-        dir.file("host-out"), dir.file("host-err"));
-  }
-  ~RunningHost() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    VantorTest::exitStatusOf(pid_);
-  }
-  // Has the host blocked its signals (until then, one would end it)?
-  bool ready() const {
-    for (int i = 0; i < 10000; ++i) {
-      const std::string status = VantorTest::slurp("/proc/" + std::to_string(pid_) + "/status");
-      const size_t at = status.find("SigBlk:\t");
-      if (at == std::string::npos) return false;
-      const unsigned long long blocked = std::stoull(status.substr(at + 8, 16), nullptr, 16);
-      if (blocked & (1ull << (SIGUSR1 - 1))) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-  }
-  // Sends the signals in that order and waits for the status file; the
-  // milliseconds from the signals to the file, or -1 after 30 s.
-  double statusAfter(std::initializer_list<int> signals) const {
-    ::unlink(statusPath_.c_str());
-    const auto start = VantorBench::Clock::now();
-    for (const int signo : signals) ::kill(pid_, signo);
-    while (VantorBench::msSince(start) < 30000) {
-      if (::access(statusPath_.c_str(), F_OK) == 0 && !VantorTest::slurp(statusPath_).empty()) {
-        return VantorBench::msSince(start);
-      }
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return -1;
-  }
-
- private:
-  std::string statusPath_;
-  pid_t pid_ = -1;
-};
-
 void BM_HostVrfDown(benchmark::State& state) {
   if (const std::string why = VantorBench::kernelUnavailable(); !why.empty()) {
     state.SkipWithError(why.c_str());
@@ -300,7 +254,7 @@ void BM_HostVrfDown(benchmark::State& state) {
   const std::string up = switchOf(kVrfs, namespaces).dump();
   const std::string down = switchOf(kVrfs, namespaces, "down").dump();
   VantorTest::writeFile(statePath, up);
-  const RunningHost host(namespaces[0]->name(), statePath, dir);
+  const VantorBench::RunningHost host(namespaces[0]->name(), statePath, dir);
   // Started once its first status comes.
   if (!host.ready() || host.statusAfter({SIGUSR1}) < 0) {
     state.SkipWithError("vantor-host wrote no status");
