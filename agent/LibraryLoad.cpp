@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "agent/Agent.h"
+#include "agent/MemberMutators.h"
 #include "config/AclConfigSm.h"
 #include "config/AclConfigSmFunctions.h"
 #include "controlplane/AclCpCounterPollingSm.h"
@@ -320,6 +321,8 @@ void defineTypesAndSchema() {
     Vantor::registerAclStatusAllSmFunctions(
         [](Zel::LoadRegistration&& fn) { registrations.add(std::move(fn)); });
     Vantor::registerAclCpCounterPollingSmFunctions(
+        [](Zel::LoadRegistration&& fn) { registrations.add(std::move(fn)); });
+    Vantor::registerMemberMutators(
         [](Zel::LoadRegistration&& fn) { registrations.add(std::move(fn)); });
     return true;
   }();

@@ -110,6 +110,10 @@ class AclConfigSm : public Zel::StateMachine {
   void serviceAclVrfConfigIs(const Zel::Ptr<Acl::ServiceAclVrfConfig>& vrfConfig);
   Zel::Ptr<Acl::ServiceAclVrfConfig> serviceAclVrfConfigDel(const L3::VrfName& vrf);
   void serviceAclVrfConfigDelAll();
+  // The member watchers themselves, or null, for access by name.
+  Zel::Ptr<ZelAclConfig> zelAclConfig(const Zel::Name& name) const;
+  Zel::Ptr<ZelAclIntfConfig> zelAclIntfConfig(Acl::AclDirection direction) const;
+  Zel::Ptr<ZelServiceAclVrfConfig> zelServiceAclVrfConfig(const L3::VrfName& vrf) const;
   // The watcher factories of the collections: a new watcher on the member
   // (its start-up run), switched on and filed under the member's key.
   Zel::Ptr<ZelAclConfig> newAclConfig(const Zel::Ptr<Acl::AclConfig>& acl);

@@ -1,6 +1,8 @@
 #include "config/AclConfigSmFunctions.h"
 
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include "config/AclConfigSm.h"
 #include "config/AclConfigSmWatchers.h"
@@ -25,6 +27,62 @@ Zel::Ptr<Acl::CpAclTypeConfig::NotifieeConst> AclConfigSm::newCpConfig(
 Zel::Ptr<Interface::DeviceIntfStatusDir::NotifieeConst> AclConfigSm::newDeviceIntfStatusDir(
     const Zel::Ptr<Interface::DeviceIntfStatusDir>& dir) {
   return newActiveWatcher<ZelDeviceIntfStatusDir>(dir, this);
+}
+
+namespace {
+// The watcher filed under the key, or null.
+template <class Map, class Key>
+auto filedWatcher(const Map& watchers, const Key& key)
+    -> std::remove_cvref_t<decltype(*watchers.lookup(key))> {
+  const auto* w = watchers.lookup(key);
+  return w ? *w : nullptr;
+}
+
+// The watcher's own callers always pass a programmer; one from outside may not.
+void needProgrammer(const Zel::Ptr<Iptables>& iptables, const char* fn) {
+  if (!iptables) {
+    Zel::throwNullArgument("iptables",
+                           (std::string("Vantor::AclConfigSm::ZelAclConfig::") + fn).c_str());
+  }
+}
+}  // namespace
+
+Zel::Ptr<AclConfigSm::ZelAclConfig> AclConfigSm::zelAclConfig(const Zel::Name& name) const {
+  return filedWatcher(aclConfig_, name);
+}
+
+Zel::Ptr<AclConfigSm::ZelAclIntfConfig> AclConfigSm::zelAclIntfConfig(
+    Acl::AclDirection direction) const {
+  return filedWatcher(aclIntfConfig_, direction);
+}
+
+Zel::Ptr<AclConfigSm::ZelServiceAclVrfConfig> AclConfigSm::zelServiceAclVrfConfig(
+    const L3::VrfName& vrf) const {
+  return filedWatcher(serviceAclVrfConfig_, vrf);
+}
+
+Zel::Ptr<AclConfigSm::ZelServiceAclVrfConfig::ZelServiceAclConfig>
+AclConfigSm::ZelServiceAclVrfConfig::zelServiceAclConfig(const Zel::Name& name) const {
+  return filedWatcher(serviceAclConfig_, name);
+}
+
+// The owner, and each service's watcher as the service it watches, under its
+// name.
+const std::vector<Zel::WatcherAttrAccess>& AclConfigSm::ZelServiceAclVrfConfig::zelAttrAccess() {
+  using Self = ZelServiceAclVrfConfig;
+  static const std::vector<Zel::WatcherAttrAccess> table = {
+      {"aclConfigSm", nullptr, nullptr,
+       [](const Zel::NotifieeBase* w, const Zel::AttrVisitor& visit) {
+         visit({"aclConfigSm", static_cast<const Self*>(w)->owner(), nullptr});
+       }},
+      {"serviceAclConfig", nullptr, nullptr,
+       [](const Zel::NotifieeBase* w, const Zel::AttrVisitor& visit) {
+         for (const auto& [name, service] : static_cast<const Self*>(w)->serviceAclConfig_) {
+           visit({name, service->notifier().ptr(), nullptr});
+         }
+       }},
+  };
+  return table;
 }
 
 // The watcher collections and `initialized` by name; the pool: the used
@@ -116,10 +174,77 @@ void registerAclConfigSmFunctions(const std::function<void(Zel::LoadRegistration
                        }));
   using VrfWatcher = AclConfigSm::ZelServiceAclVrfConfig;
   const char* vrfWatcher = "Vantor::AclConfigSm::ZelServiceAclVrfConfig";
-  add(Zel::registerTypeName(vrfWatcher));
+  add(Zel::registerWatcherType<VrfWatcher>());
   add(registerFunction(vrfWatcher, "newServiceAclConfig",
                        [](VrfWatcher* w, const Zel::Ptr<Acl::ServiceAclConfig>& service) {
                          return w->newServiceAclConfig(service);
+                       }));
+  add(registerFunction(type, "serviceAclVrfConfigIs",
+                       [](AclConfigSm* sm, const Zel::Ptr<Acl::ServiceAclVrfConfig>& vrfConfig) {
+                         sm->serviceAclVrfConfigIs(vrfConfig);
+                       }));
+  add(registerFunction(type, "serviceAclVrfConfigDel", [](AclConfigSm* sm, const L3::VrfName& vrf) {
+    return sm->serviceAclVrfConfigDel(vrf);
+  }));
+  add(registerFunction(type, "serviceAclVrfConfigDelAll",
+                       [](AclConfigSm* sm) { sm->serviceAclVrfConfigDelAll(); }));
+
+  // The per-service watcher: its handlers and its close.
+  using ServiceWatcher = VrfWatcher::ZelServiceAclConfig;
+  const char* serviceWatcher = "Vantor::AclConfigSm::ZelServiceAclVrfConfig::ZelServiceAclConfig";
+  add(Zel::registerTypeName(serviceWatcher));
+  add(registerFunction(serviceWatcher, "handlePort", [](ServiceWatcher* w) { w->handlePort(); }));
+  add(registerFunction(serviceWatcher, "doClose", [](ServiceWatcher* w) { w->doClose(); }));
+  add(registerFunction(serviceWatcher, "applyServiceAcl",
+                       [](ServiceWatcher* w) { w->applyServiceAcl(); }));
+
+  // The per-ACL watcher: its status writer and re-applications.
+  using AclWatcher = AclConfigSm::ZelAclConfig;
+  const char* aclWatcher = "Vantor::AclConfigSm::ZelAclConfig";
+  add(Zel::registerTypeName(aclWatcher));
+  add(registerFunction(aclWatcher, "handleCurrCfg", [](AclWatcher* w) { w->handleCurrCfg(); }));
+  add(registerFunction(
+      aclWatcher, "doCreateStatus", [](AclWatcher* w, const Zel::PtrConst<Acl::AclConfig>& acl) {
+        // Its own caller only passes an ACL with a current configuration.
+        if (!acl || !acl->currCfg()) {
+          Zel::throwNullArgument("acl", "Vantor::AclConfigSm::ZelAclConfig::doCreateStatus");
+        }
+        w->doCreateStatus(acl);
+      }));
+  add(registerFunction(aclWatcher, "handleCounterVersion",
+                       [](AclWatcher* w) { w->handleCounterVersion(); }));
+  add(registerFunction(
+      aclWatcher, "handleAclUpdate",
+      [](AclWatcher* w, const Zel::Ptr<Iptables>& iptables, const Zel::Name& aclName) {
+        needProgrammer(iptables, "handleAclUpdate");
+        w->handleAclUpdate(iptables, aclName);
+      }));
+  add(registerFunction(
+      aclWatcher, "handleGlobalAclUpdate",
+      [](AclWatcher* w, const Zel::Ptr<Iptables>& iptables, const Zel::Name& aclName) {
+        needProgrammer(iptables, "handleGlobalAclUpdate");
+        w->handleGlobalAclUpdate(iptables, aclName);
+      }));
+  add(registerFunction(aclWatcher, "handleAclDelete",
+                       [](AclWatcher* w, const Zel::Ptr<Iptables>& iptables,
+                          const Zel::Name& aclName, bool wasCpAcl) {
+                         needProgrammer(iptables, "handleAclDelete");
+                         w->handleAclDelete(iptables, aclName, wasCpAcl);
+                       }));
+  add(registerFunction(
+      aclWatcher, "handleGlobalAclDelete",
+      [](AclWatcher* w, const Zel::Ptr<Iptables>& iptables, const Zel::Name& aclName) {
+        needProgrammer(iptables, "handleGlobalAclDelete");
+        w->handleGlobalAclDelete(iptables, aclName);
+      }));
+  add(registerFunction(aclWatcher, "doClose", [](AclWatcher* w) { w->doClose(); }));
+
+  // The per-direction watcher's re-application of one interface's VRF.
+  using IntfWatcher = AclConfigSm::ZelAclIntfConfig;
+  add(Zel::registerTypeName("Vantor::AclConfigSm::ZelAclIntfConfig"));
+  add(registerFunction("Vantor::AclConfigSm::ZelAclIntfConfig", "handleIntf",
+                       [](IntfWatcher* w, const Mivo::IntfId& intfId, Acl::AclDirection direction) {
+                         w->handleIntf(intfId, direction);
                        }));
 
   // The pool's generated operations.

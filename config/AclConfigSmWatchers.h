@@ -19,7 +19,10 @@
 // port, ACL name or default action, a re-pointing (four times) and a close
 // each have the VRF's programmer rebuild that one service.
 
+#include <vector>
+
 #include "config/AclConfigSm.h"
+#include "zel/TypeRegistry.h"
 
 namespace Vantor {
 
@@ -98,6 +101,9 @@ class AclConfigSm::ZelServiceAclVrfConfig
     : public Zel::Watcher<Acl::ServiceAclVrfConfig, AclConfigSm> {
  public:
   class ZelServiceAclConfig;
+  static constexpr const char* zelTypeName = "Vantor::AclConfigSm::ZelServiceAclVrfConfig";
+  // The owner and the per-service watchers, walked by name.
+  static const std::vector<Zel::WatcherAttrAccess>& zelAttrAccess();
 
   ZelServiceAclVrfConfig(const Zel::Ptr<Acl::ServiceAclVrfConfig>& vrfConfig, AclConfigSm* sm);
   ~ZelServiceAclVrfConfig() override;
@@ -105,6 +111,8 @@ class AclConfigSm::ZelServiceAclVrfConfig
   // The VRF of the watched configuration; empty when it watches none.
   L3::VrfName vrfName() const;
   size_t serviceAclConfigSize() const { return serviceAclConfig_.size(); }
+  // The service's watcher, or null.
+  Zel::Ptr<ZelServiceAclConfig> zelServiceAclConfig(const Zel::Name& name) const;
   void serviceAclConfigIs(const Zel::Ptr<Acl::ServiceAclConfig>& service);
   // A new per-service watcher, switched on and filed under the service's name.
   Zel::Ptr<ZelServiceAclConfig> newServiceAclConfig(const Zel::Ptr<Acl::ServiceAclConfig>& service);

@@ -235,6 +235,10 @@ void registerAclCpCounterPollingSmFunctions(
          Zel::Seconds time) { sm->readVrfCounters(chainName, aclStatus, time); }));
   add(Zel::registerFunction(AclCpCounterPollingSm::zelTypeName, "handleInitialized",
                             [](AclCpCounterPollingSm* sm) { sm->handleInitialized(); }));
+  add(Zel::registerFunction(AclCpCounterPollingSm::zelTypeName, "iptablesReaderIs",
+                            [](AclCpCounterPollingSm* sm, std::unique_ptr<IptablesReader> reader) {
+                              sm->iptablesReaderIs(std::move(reader));
+                            }));
 }
 
 void AclCpCounterPollingSm::ZelClock::onTime() {

@@ -39,6 +39,12 @@ Zel::Ptr<Acl::AclPluginFilterTableRules> AclPluginFilterTableSm::apftRulesDel() 
   return old;
 }
 
+Zel::Ptr<AclPluginFilterTableSm::ZelApftChain> AclPluginFilterTableSm::zelApftChain(
+    Acl::IptablesChainType type) const {
+  const Zel::Ptr<ZelApftChain>* w = apftChain_.lookup(type);
+  return w ? *w : nullptr;
+}
+
 void AclPluginFilterTableSm::apftChainIs(const Zel::Ptr<Acl::IptablesChain>& chain) {
   if (!chain) Zel::throwNullArgument("apftChain", "Vantor::AclPluginFilterTableSm::apftChain");
   const Acl::IptablesChainType type = chain->chainType();

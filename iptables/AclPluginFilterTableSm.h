@@ -33,9 +33,20 @@ class AclPluginFilterTableSm : public Zel::StateMachine {
                           VANTOR_ACLPLUGINFILTERTABLESM_INPUTS)
   ~AclPluginFilterTableSm() override;
 
+  // The watcher of one chain of the table.
+  class ZelApftChain : public Zel::Watcher<Acl::IptablesChain, AclPluginFilterTableSm> {
+   public:
+    static constexpr const char* zelTypeName = "Vantor::AclPluginFilterTableSm::ZelApftChain";
+    using Watcher::Watcher;
+    void onIptablesRule(const Acl::IptablesRuleKey& key) override;
+    void handleInputChainRule(const Acl::IptablesRuleKey& key);
+  };
+
   bool initialized() const { return initialized_; }
   size_t apftChainSize() const { return apftChain_.size(); }
   bool apftChainHas(Acl::IptablesChainType type) const { return apftChain_.contains(type); }
+  // The chain's watcher, or null.
+  Zel::Ptr<ZelApftChain> zelApftChain(Acl::IptablesChainType type) const;
 
   void apftRulesIs(const Zel::Ptr<Acl::AclPluginFilterTableRules>& rules);
   Zel::Ptr<Acl::AclPluginFilterTableRules> apftRulesDel();
@@ -68,13 +79,6 @@ class AclPluginFilterTableSm : public Zel::StateMachine {
    protected:
     void onNotifierIs() override;
   };
-  class ZelApftChain : public Zel::Watcher<Acl::IptablesChain, AclPluginFilterTableSm> {
-   public:
-    using Watcher::Watcher;
-    void onIptablesRule(const Acl::IptablesRuleKey& key) override;
-    void handleInputChainRule(const Acl::IptablesRuleKey& key);
-  };
-
   AclPluginFilterTableSm() = default;
   void doSyncChains();
 

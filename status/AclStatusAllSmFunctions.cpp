@@ -45,6 +45,58 @@ void AclStatusAllSm::zelMoreAttrs(std::vector<Zel::AttrAccess>& attrs) {
   attrs.push_back(Zel::scalarAttr<Sm, &Sm::initialized, &Sm::initializedIs>("initialized"));
 }
 
+namespace {
+
+// The machine's own collection mutators.
+void registerCollectionMutators(const std::function<void(Zel::LoadRegistration&&)>& add) {
+  const char* type = AclStatusAllSm::zelTypeName;
+  using Sm = AclStatusAllSm;
+  using Zel::registerFunction;
+  using Dp = Zel::PtrConst<Acl::StatusDp>;
+  using Base = Zel::PtrConst<Acl::StatusBase>;
+  add(registerFunction(type, "aclTypeConfigIs",
+                       [](Sm* sm, const Zel::PtrConst<Acl::AclTypeConfig>& typeConfig) {
+                         sm->aclTypeConfigIs(typeConfig);
+                       }));
+  add(registerFunction(type, "aclTypeConfigDel",
+                       [](Sm* sm, Acl::AclType t) { return sm->aclTypeConfigDel(t); }));
+  add(registerFunction(type, "aclTypeConfigDelAll", [](Sm* sm) { sm->aclTypeConfigDelAll(); }));
+  add(registerFunction(type, "statusDpIs", [](Sm* sm, const Zel::String8& name, const Dp& dp) {
+    sm->statusDpIs(name, dp);
+  }));
+  add(registerFunction(type, "statusDpDel",
+                       [](Sm* sm, const Zel::String8& name) { return sm->statusDpDel(name); }));
+  add(registerFunction(type, "statusDpDelAll", [](Sm* sm) { sm->statusDpDelAll(); }));
+  add(registerFunction(type, "statusDpEntryIs", [](Sm* sm, const Zel::String8& name, const Dp& dp) {
+    sm->statusDpEntryIs(name, dp);
+  }));
+  add(registerFunction(type, "statusDpEntryDel", [](Sm* sm, const Zel::String8& name) {
+    return sm->statusDpEntryDel(name);
+  }));
+  add(registerFunction(type, "statusDpEntryDelAll", [](Sm* sm) { sm->statusDpEntryDelAll(); }));
+  add(registerFunction(
+      type, "combinedStatusIs",
+      [](Sm* sm, const StatusKey& key, const Base& status) { sm->combinedStatusIs(key, status); }));
+  add(registerFunction(type, "combinedStatusDel",
+                       [](Sm* sm, const StatusKey& key) { return sm->combinedStatusDel(key); }));
+  add(registerFunction(type, "combinedStatusDelAll", [](Sm* sm) { sm->combinedStatusDelAll(); }));
+  add(registerFunction(type, "statusBaseIs", [](Sm* sm, const StatusKey& key, const Base& status) {
+    sm->statusBaseIs(key, status);
+  }));
+  add(registerFunction(type, "statusBaseDel",
+                       [](Sm* sm, const StatusKey& key) { return sm->statusBaseDel(key); }));
+  add(registerFunction(type, "statusBaseDelAll", [](Sm* sm) { sm->statusBaseDelAll(); }));
+  add(registerFunction(type, "statusDpSmIs",
+                       [](Sm* sm, const Zel::Ptr<Acl::StatusDp>& statusDp, Sm* statusAllSm) {
+                         return sm->statusDpSmIs(statusDp, statusAllSm);
+                       }));
+  add(registerFunction(type, "statusDpSmDel",
+                       [](Sm* sm, const Zel::Name& name) { return sm->statusDpSmDel(name); }));
+  add(registerFunction(type, "statusDpSmDelAll", [](Sm* sm) { sm->statusDpSmDelAll(); }));
+}
+
+}  // namespace
+
 void registerAclStatusAllSmFunctions(const std::function<void(Zel::LoadRegistration&&)>& add) {
   const char* type = AclStatusAllSm::zelTypeName;
   using Zel::registerFunction;
@@ -127,6 +179,7 @@ void registerAclStatusAllSmFunctions(const std::function<void(Zel::LoadRegistrat
       [](TypeStatus* w, const Zel::PtrConst<Acl::AclStatus>& acl) { w->aclStatusIs(acl); }));
   add(registerFunction(typeStatus, "aclStatusDel",
                        [](TypeStatus* w, const Zel::Name& name) { return w->aclStatusDel(name); }));
+  registerCollectionMutators(add);
 }
 
 }  // namespace Vantor
