@@ -18,6 +18,7 @@
 #include "agent/LoggingSm.h"
 #include "agent/SsoSm.h"
 #include "config/AclConfigSm.h"
+#include "config/AclConfigSmWatchers.h"
 #include "controlplane/AclCpCounterPollingSm.h"
 #include "controlplane/ScriptedReader.h"
 #include "controlplane/VrfStatusLocalSm.h"
@@ -200,6 +201,42 @@ TEST_F(NamedMembers, EveryNamedMemberIsReachedByItsName) {
   const char* dataType = "Vantor::IpAclCpData";
   const char* loggerType = "Vantor::DpAclLoggingPamSm";
   using Members = std::vector<std::pair<std::string, const Zel::Notifier*>>;
+
+  // The per-member watchers of the configuration machine, a service of the
+  // service VRF "blue", and a plug-in record of the programmer.
+  Zel::Ptr<Acl::ServiceAclConfig> ssh = blue->serviceIs(Name("ssh"));
+  using AclWatcher = Vantor::AclConfigSm::ZelAclConfig;
+  using IntfWatcher = Vantor::AclConfigSm::ZelAclIntfConfig;
+  using VrfWatcher = Vantor::AclConfigSm::ZelServiceAclVrfConfig;
+  using ServiceWatcher = VrfWatcher::ZelServiceAclConfig;
+  using Chain = Vantor::AclPluginFilterTableSm::ZelApftChain;
+  const char* aclWatcherType = "Vantor::AclConfigSm::ZelAclConfig";
+  const char* vrfWatcherType = "Vantor::AclConfigSm::ZelServiceAclVrfConfig";
+  const char* serviceWatcherType =
+      "Vantor::AclConfigSm::ZelServiceAclVrfConfig::ZelServiceAclConfig";
+  Zel::Ptr<AclWatcher> aclWatcher = configSm->zelAclConfig(Name("t1"));
+  Zel::Ptr<IntfWatcher> intfWatcher = configSm->zelAclIntfConfig(Acl::out());
+  Zel::Ptr<VrfWatcher> vrfWatcher = configSm->zelServiceAclVrfConfig(L3::VrfName("blue"));
+  ASSERT_TRUE(aclWatcher && intfWatcher && vrfWatcher);
+  Zel::Ptr<ServiceWatcher> serviceWatcher = vrfWatcher->zelServiceAclConfig(Name("ssh"));
+  Zel::Ptr<Chain> forward = apft->zelApftChain(Acl::IptablesChainType(1));
+  ASSERT_TRUE(serviceWatcher && forward);
+  Zel::Ptr<Vantor::CpAclPluginRules> plugin;
+  const Acl::IptablesAclKey chainKey(Acl::ip(), Acl::in(), vrf, Name("k1"));
+  const Zel::Ptr<Ipt> programmerPtr = programmer;
+  // A handler by name on a watcher: its entry trace.
+  const auto tracesOn = [&](const char* type, auto* w, const char* fn, const char* text) {
+    trace->clear();
+    reg().invoke<void, std::remove_reference_t<decltype(*w)>*>(type, Name(fn), w);
+    return trace->contains(text);
+  };
+  // A re-application by name: its entry trace, with the ACL and the VRF.
+  const auto reapplies = [&](const char* fn, const char* text) {
+    trace->clear();
+    reg().invoke<void, AclWatcher*, const Zel::Ptr<Ipt>&, const Name&>(
+        aclWatcherType, Name(fn), aclWatcher.ptr(), programmerPtr, Name("t1"));
+    return trace->contains(text) && trace->contains("vrfName default");
+  };
 
   // A log-configuration handler by name: both programmers re-check their switch.
   const auto reChecksBoth = [&](const char* fn) {
@@ -560,6 +597,231 @@ TEST_F(NamedMembers, EveryNamedMemberIsReachedByItsName) {
                     dataType, Name("pkts"), counted, L3::VrfName("blue")) == 0;
        }},
 
+      // The configuration machine's per-ACL watcher of "t1".
+      {aclWatcherType, "handleCurrCfg", Kind::function,
+       [&] {
+         return tracesOn(aclWatcherType, aclWatcher.ptr(), "handleCurrCfg",
+                         "void Vantor::AclConfigSm::ZelAclConfig::handleCurrCfg()ip ACL t1");
+       }},
+      {aclWatcherType, "doCreateStatus", Kind::function,
+       [&] {
+         // The status is already that of the current configuration.
+         trace->clear();
+         reg().invoke<void, AclWatcher*, const Zel::PtrConst<Acl::AclConfig>&>(
+             aclWatcherType, Name("doCreateStatus"), aclWatcher.ptr(), acl);
+         return trace->contains("doCreateStatus(const PtrConst&) type ip") &&
+                trace->contains("up to date");
+       }},
+      {aclWatcherType, "handleCounterVersion", Kind::function,
+       [&] {
+         return tracesOn(aclWatcherType, aclWatcher.ptr(), "handleCounterVersion",
+                         "void Vantor::AclConfigSm::ZelAclConfig::handleCounterVersion()ip ACL t1");
+       }},
+      {aclWatcherType, "handleAclUpdate", Kind::function,
+       [&] {
+         return reapplies("handleAclUpdate", "handleAclUpdate(const Ptr&, Zel::Name) ACL t1");
+       }},
+      {aclWatcherType, "handleGlobalAclUpdate", Kind::function,
+       [&] {
+         return reapplies("handleGlobalAclUpdate",
+                          "handleGlobalAclUpdate(const Ptr&, Zel::Name)ip ACL t1");
+       }},
+      {aclWatcherType, "handleAclDelete", Kind::function,
+       [&] {
+         trace->clear();
+         before = written(*p).size();
+         reg().invoke<void, AclWatcher*, const Zel::Ptr<Ipt>&, const Name&, bool>(
+             aclWatcherType, Name("handleAclDelete"), aclWatcher.ptr(), programmerPtr, Name("t1"),
+             true);
+         // A control-plane ACL gone: the VRF's ACLs are applied again.
+         return trace->contains("handleAclDelete(const Ptr&, Zel::Name, bool) ACL t1") &&
+                written(*p).size() > before;
+       }},
+      {aclWatcherType, "handleGlobalAclDelete", Kind::function,
+       [&] {
+         return reapplies("handleGlobalAclDelete",
+                          "handleGlobalAclDelete(const Ptr&, Zel::Name)ip ACL t1");
+       }},
+      {aclWatcherType, "doClose", Kind::function,
+       [&] {
+         return tracesOn(aclWatcherType, aclWatcher.ptr(), "doClose",
+                         "void Vantor::AclConfigSm::ZelAclConfig::doClose()");
+       }},
+      {"Vantor::AclConfigSm::ZelAclIntfConfig", "handleIntf", Kind::function,
+       [&] {
+         trace->clear();
+         reg().invoke<void, IntfWatcher*, const Mivo::IntfId&, Acl::AclDirection>(
+             "Vantor::AclConfigSm::ZelAclIntfConfig", Name("handleIntf"), intfWatcher.ptr(),
+             Mivo::IntfId("Ethernet5"), Acl::out());
+         return trace->contains(
+             "void Vantor::AclConfigSm::ZelAclIntfConfig::handleIntf(Mivo::IntfId, "
+             "Acl::AclDirection)");
+       }},
+
+      // The service watcher of "ssh" in "blue", and its VRF's watcher.
+      {serviceWatcherType, "handlePort", Kind::function,
+       [&] {
+         return tracesOn(serviceWatcherType, serviceWatcher.ptr(), "handlePort",
+                         "ZelServiceAclConfig::handlePort()") &&
+                trace->contains(", vrf blue, name ssh");
+       }},
+      {serviceWatcherType, "applyServiceAcl", Kind::function,
+       [&] {
+         return tracesOn(serviceWatcherType, serviceWatcher.ptr(), "applyServiceAcl",
+                         "ZelServiceAclConfig::applyServiceAcl(), vrf blue, name ssh");
+       }},
+      {serviceWatcherType, "doClose", Kind::function,
+       [&] {
+         return tracesOn(serviceWatcherType, serviceWatcher.ptr(), "doClose",
+                         "ZelServiceAclConfig::doClose()") &&
+                trace->contains(", vrf blue, name ssh");
+       }},
+      {vrfWatcherType, "aclConfigSm", Kind::walked,
+       [&] { return walksTo(*vrfWatcher, "aclConfigSm", configSm.ptr()); }},
+      {vrfWatcherType, "serviceAclConfig", Kind::walked,
+       [&] {
+         return walk(*vrfWatcher, "serviceAclConfig") == Members{{"ssh", ssh.ptr()}};
+       }},
+
+      // The plug-in chain watcher of FORWARD: plug-in rules are INPUT's only.
+      {Chain::zelTypeName, "handleInputChainRule", Kind::function,
+       [&] {
+         trace->clear();
+         reg().invoke<void, Chain*, const Acl::IptablesRuleKey&>(
+             Chain::zelTypeName, Name("handleInputChainRule"), forward.ptr(),
+             Acl::IptablesRuleKey(Name("plug"), 1));
+         return trace->contains(
+             "handleInputChainRule Acl plugin rules are supported only for INPUT chain");
+       }},
+
+      // The programmer's generated collection mutators.
+      {ipt, "inputInitRuleIs", Kind::function,
+       [&] {
+         reg().invoke<void, Ipt*, uint32_t, const String8&>(ipt, Name("inputInitRuleIs"), p, 99,
+                                                            String8("-A INPUT -j X"));
+         return p->inputInitRule(99) == "-A INPUT -j X";
+       }},
+      {ipt, "inputInitRuleDel", Kind::function,
+       [&] {
+         return reg().invoke<String8, Ipt*, uint32_t>(ipt, Name("inputInitRuleDel"), p, 99) ==
+                    "-A INPUT -j X" &&
+                !p->inputInitRuleHas(99);
+       }},
+      {ipt, "inputInitRuleDelAll", Kind::function,
+       [&] {
+         reg().invoke<void, Ipt*>(ipt, Name("inputInitRuleDelAll"), p);
+         return p->inputInitRuleSize() == 0;
+       }},
+      {ipt, "cpAclChainIs", Kind::function,
+       [&] {
+         reg().invoke<void, Ipt*, const Acl::IptablesAclKey&, const String8&>(
+             ipt, Name("cpAclChainIs"), p, chainKey, String8("K1"));
+         return p->cpAclChain(chainKey) == "K1";
+       }},
+      {ipt, "cpAclChainDel", Kind::function,
+       [&] {
+         return reg().invoke<String8, Ipt*, const Acl::IptablesAclKey&>(ipt, Name("cpAclChainDel"),
+                                                                        p, chainKey) == "K1" &&
+                !p->cpAclChainHas(chainKey);
+       }},
+      {ipt, "dpAclChainIs", Kind::function,
+       [&] {
+         reg().invoke<void, Ipt*, const Acl::IptablesAclKey&, const String8&>(
+             ipt, Name("dpAclChainIs"), p, chainKey, String8("D1"));
+         return p->dpAclChain(chainKey) == "D1";
+       }},
+      {ipt, "dpAclChainDel", Kind::function,
+       [&] {
+         return reg().invoke<String8, Ipt*, const Acl::IptablesAclKey&>(ipt, Name("dpAclChainDel"),
+                                                                        p, chainKey) == "D1" &&
+                !p->dpAclChainHas(chainKey);
+       }},
+      {ipt, "cpAclPluginChainIs", Kind::function,
+       [&] {
+         using Rules = Zel::Ptr<Vantor::CpAclPluginRules>;
+         plugin = reg().invoke<Rules, Ipt*, const Name&>(ipt, Name("cpAclPluginChainIs"), p,
+                                                         Name("plug"));
+         return plugin && plugin->pluginName() == Name("plug") &&
+                reg().invoke<Rules, Ipt*, const Name&>(ipt, Name("cpAclPluginChainIs"), p,
+                                                       Name("plug")) == plugin;
+       }},
+
+      // The plug-in record's rules.
+      {"Vantor::CpAclPluginRules", "pluginRuleIs", Kind::function,
+       [&] {
+         reg().invoke<void, Vantor::CpAclPluginRules*, uint32_t, const String8&>(
+             "Vantor::CpAclPluginRules", Name("pluginRuleIs"), plugin.ptr(), 7, String8("-j R"));
+         return plugin->pluginRule(7) == "-j R";
+       }},
+      {"Vantor::CpAclPluginRules", "pluginRuleNotify", Kind::function,
+       [&] {
+         reg().invoke<void, Vantor::CpAclPluginRules*, uint32_t>(
+             "Vantor::CpAclPluginRules", Name("pluginRuleNotify"), plugin.ptr(), 7);
+         return plugin->pluginRule(7) == "-j R";
+       }},
+      {"Vantor::CpAclPluginRules", "pluginRuleDel", Kind::function,
+       [&] {
+         return reg().invoke<String8, Vantor::CpAclPluginRules*, uint32_t>(
+                    "Vantor::CpAclPluginRules", Name("pluginRuleDel"), plugin.ptr(), 7) == "-j R" &&
+                plugin->pluginRuleSize() == 0;
+       }},
+      {"Vantor::CpAclPluginRules", "pluginRuleDelAll", Kind::function,
+       [&] {
+         plugin->pluginRuleIs(8, String8("-j S"));
+         reg().invoke<void, Vantor::CpAclPluginRules*>("Vantor::CpAclPluginRules",
+                                                       Name("pluginRuleDelAll"), plugin.ptr());
+         return plugin->pluginRuleSize() == 0;
+       }},
+      {ipt, "cpAclPluginChainDel", Kind::function,
+       [&] {
+         return reg().invoke<Zel::Ptr<Vantor::CpAclPluginRules>, Ipt*, const Name&>(
+                    ipt, Name("cpAclPluginChainDel"), p, Name("plug")) == plugin &&
+                !p->cpAclPluginChainHas(Name("plug"));
+       }},
+      {ipt, "cpAclPluginChainDelAll", Kind::function,
+       [&] {
+         p->cpAclPluginChainIs(Name("plug2"));
+         reg().invoke<void, Ipt*>(ipt, Name("cpAclPluginChainDelAll"), p);
+         return p->cpAclPluginChainSize() == 0;
+       }},
+
+      // The counter records.
+      {"Vantor::IpAclTypeCpStatus", "ipAclCpStatusIs", Kind::function,
+       [&] {
+         using Fn = Zel::Ptr<Vantor::IpAclCpStatus>;
+         auto* types = agent->ipAclTypeCpStatus(Acl::AclType::ip).ptr();
+         const Fn green = reg().invoke<Fn, Vantor::IpAclTypeCpStatus*, const L3::VrfName&>(
+             "Vantor::IpAclTypeCpStatus", Name("ipAclCpStatusIs"), types, L3::VrfName("green"));
+         return green && green->vrfName() == L3::VrfName("green") &&
+                types->ipAclCpStatus(L3::VrfName("green")) == green;
+       }},
+      {"Vantor::IpAclCpStatus", "chainStatusIs", Kind::function,
+       [&] {
+         const auto made =
+             reg()
+                 .invoke<Zel::Ptr<Vantor::IpAclCpChainStatus>, Vantor::IpAclCpStatus*, const Name&,
+                         const Name&>("Vantor::IpAclCpStatus", Name("chainStatusIs"), record.ptr(),
+                                      Name("c2"), Name("acl2"));
+         return made && made->aclName() == Name("acl2") && record->chainStatus(Name("c2")) == made;
+       }},
+      {"Vantor::IpAclCpStatus", "chainStatusDel", Kind::function,
+       [&] {
+         const auto held = record->chainStatus(Name("c2"));
+         return reg().invoke<Zel::Ptr<Vantor::IpAclCpChainStatus>, Vantor::IpAclCpStatus*,
+                             const Name&>("Vantor::IpAclCpStatus", Name("chainStatusDel"),
+                                          record.ptr(), Name("c2")) == held &&
+                held && !record->chainStatusHas(Name("c2"));
+       }},
+
+      // The poller's reader.
+      {pollerType, "iptablesReaderIs", Kind::function,
+       [&] {
+         reg()
+             .invoke<void, Vantor::AclCpCounterPollingSm*, std::unique_ptr<Vantor::IptablesReader>>(
+                 pollerType, Name("iptablesReaderIs"), poller.ptr(),
+                 std::make_unique<ScriptedReader>(&counts, &loads));
+         return dynamic_cast<ScriptedReader*>(poller->iptablesReader()) != nullptr;
+       }},
       // The redundancy watcher, last: it makes the agent the standby and back.
       {"Vantor::SsoSm", "handleRedundancyMode", Kind::function,
        [&] {
