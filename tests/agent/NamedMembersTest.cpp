@@ -31,6 +31,7 @@
 #include "pamdevice/FakePam.h"
 #include "status/AclStatusAllSm.h"
 #include "status/AclStatusAllSmWatchers.h"
+#include "status/AclStatusDpSm.h"
 #include "support/AgentFixture.h"
 #include "zel/ActivityFacility.h"
 #include "zel/ActivityManager.h"
@@ -237,6 +238,13 @@ TEST_F(NamedMembers, EveryNamedMemberIsReachedByItsName) {
         aclWatcherType, Name(fn), aclWatcher.ptr(), programmerPtr, Name("t1"));
     return trace->contains(text) && trace->contains("vrfName default");
   };
+
+  // A VRF and an interface for the VRF watcher, a second device for the
+  // logger, and a status key that nothing holds.
+  const auto grey = Zel::make<Ip::VrfStatusLocal>(L3::VrfName("grey"));
+  const auto et9 = Zel::make<Ip::IpIntfStatus>(Mivo::IntfId("Ethernet9"));
+  Zel::Ptr<Mivo::Pam> device2 = Mivo::FakePam::FakePamIs(Mivo::IntfId("Ethernet2"), "et2", 47);
+  const Vantor::StatusKey noKey(Vantor::DataSourceType::controlPlane, "none");
 
   // A log-configuration handler by name: both programmers re-check their switch.
   const auto reChecksBoth = [&](const char* fn) {
@@ -822,6 +830,228 @@ TEST_F(NamedMembers, EveryNamedMemberIsReachedByItsName) {
                  std::make_unique<ScriptedReader>(&counts, &loads));
          return dynamic_cast<ScriptedReader*>(poller->iptablesReader()) != nullptr;
        }},
+      // The VRF watcher's collections: a VRF in no state, an interface.
+      {"Vantor::VrfStatusLocalSm", "vrfStatusLocalIs", Kind::function,
+       [&] {
+         before = vrfSm->vrfStatusLocalSize();
+         reg().invoke<void, Vantor::VrfStatusLocalSm*, const Zel::Ptr<Ip::VrfStatusLocal>&>(
+             "Vantor::VrfStatusLocalSm", Name("vrfStatusLocalIs"), vrfSm.ptr(), grey);
+         return vrfSm->vrfStatusLocalSize() == before + 1;
+       }},
+      {"Vantor::VrfStatusLocalSm", "vrfStatusLocalDel", Kind::function,
+       [&] {
+         return reg().invoke<Zel::Ptr<Ip::VrfStatusLocal>, Vantor::VrfStatusLocalSm*,
+                             const L3::VrfName&>("Vantor::VrfStatusLocalSm",
+                                                 Name("vrfStatusLocalDel"), vrfSm.ptr(),
+                                                 L3::VrfName("grey")) == grey &&
+                vrfSm->vrfStatusLocalSize() == before;
+       }},
+      {"Vantor::VrfStatusLocalSm", "ipIntfStatusIs", Kind::function,
+       [&] {
+         before = vrfSm->ipIntfStatusSize();
+         reg().invoke<void, Vantor::VrfStatusLocalSm*, const Zel::Ptr<Ip::IpIntfStatus>&>(
+             "Vantor::VrfStatusLocalSm", Name("ipIntfStatusIs"), vrfSm.ptr(), et9);
+         return vrfSm->ipIntfStatusSize() == before + 1;
+       }},
+      {"Vantor::VrfStatusLocalSm", "ipIntfStatusDel", Kind::function,
+       [&] {
+         return reg().invoke<Zel::Ptr<Ip::IpIntfStatus>, Vantor::VrfStatusLocalSm*,
+                             const Mivo::IntfId&>("Vantor::VrfStatusLocalSm",
+                                                  Name("ipIntfStatusDel"), vrfSm.ptr(),
+                                                  Mivo::IntfId("Ethernet9")) == et9 &&
+                vrfSm->ipIntfStatusSize() == before;
+       }},
+      {"Vantor::VrfStatusLocalSm", "ipIntfStatusDelAll", Kind::function,
+       [&] {
+         vrfSm->ipIntfStatusIs(et9);
+         reg().invoke<void, Vantor::VrfStatusLocalSm*>("Vantor::VrfStatusLocalSm",
+                                                       Name("ipIntfStatusDelAll"), vrfSm.ptr());
+         return vrfSm->ipIntfStatusSize() == 0;
+       }},
+      {"Vantor::VrfStatusLocalSm", "vrfStatusLocalDelAll", Kind::function,
+       [&] {
+         vrfSm->vrfStatusLocalIs(grey);
+         reg().invoke<void, Vantor::VrfStatusLocalSm*>("Vantor::VrfStatusLocalSm",
+                                                       Name("vrfStatusLocalDelAll"), vrfSm.ptr());
+         return vrfSm->vrfStatusLocalSize() == 0;
+       }},
+
+      // The packet logger's clock and device watchers.
+      {loggerType, "rateLimitClockDel", Kind::function,
+       [&] {
+         const auto clock = Zel::ActivityFacility::clock();
+         return reg().invoke<Zel::Ptr<Zel::Clock>, Vantor::DpAclLoggingPamSm*>(
+                    loggerType, Name("rateLimitClockDel"), logger.ptr()) == clock &&
+                !logger->rateLimitClock();
+       }},
+      {loggerType, "rateLimitClockIs", Kind::function,
+       [&] {
+         const auto clock = Zel::ActivityFacility::clock();
+         reg().invoke<void, Vantor::DpAclLoggingPamSm*, const Zel::Ptr<Zel::Clock>&>(
+             loggerType, Name("rateLimitClockIs"), logger.ptr(), clock);
+         return logger->rateLimitClock() == clock;
+       }},
+      {loggerType, "intfPamIs", Kind::function,
+       [&] {
+         reg()
+             .invoke<void, Vantor::DpAclLoggingPamSm*, const Mivo::IntfId&,
+                     const Zel::Ptr<Mivo::Pam>&>(loggerType, Name("intfPamIs"), logger.ptr(),
+                                                 Mivo::IntfId("Ethernet2"), device2);
+         return logger->zelIntfPam(Mivo::IntfId("Ethernet2")) != nullptr;
+       }},
+      {loggerType, "intfPamDel", Kind::function,
+       [&] {
+         return reg().invoke<Zel::PtrConst<Mivo::Pam>, Vantor::DpAclLoggingPamSm*,
+                             const Mivo::IntfId&>(loggerType, Name("intfPamDel"), logger.ptr(),
+                                                  Mivo::IntfId("Ethernet2")) == device2 &&
+                !logger->zelIntfPam(Mivo::IntfId("Ethernet2"));
+       }},
+      {loggerType, "pamCollectionIs", Kind::function,
+       [&] {
+         // The same collection again: the watchers stay.
+         reg()
+             .invoke<void, Vantor::DpAclLoggingPamSm*,
+                     const Zel::Ptr<Interface::EthDevPamCollection>&>(
+                 loggerType, Name("pamCollectionIs"), logger.ptr(), collection);
+         return logger->zelIntfPam(Mivo::IntfId("Ethernet1")) == watcher;
+       }},
+      {loggerType, "intfPamDelAll", Kind::function,
+       [&] {
+         reg().invoke<void, Vantor::DpAclLoggingPamSm*>(loggerType, Name("intfPamDelAll"),
+                                                        logger.ptr());
+         return !logger->zelIntfPam(Mivo::IntfId("Ethernet1"));
+       }},
+
+      // The tracker's per-type watchers and the ip watcher's direction watchers.
+      {typeWatcherType, "aclIntfDel", Kind::function,
+       [&] {
+         return reg().invoke<Zel::Ptr<Acl::AclIntf>, TypeWatcher*, Acl::AclDirection>(
+                    typeWatcherType, Name("aclIntfDel"), typeWatcher.ptr(), Acl::out()) == egress &&
+                walk(*typeWatcher, "aclIntf").empty();
+       }},
+      {typeWatcherType, "aclIntfIs", Kind::function,
+       [&] {
+         reg().invoke<void, TypeWatcher*, const Zel::Ptr<Acl::AclIntf>&>(
+             typeWatcherType, Name("aclIntfIs"), typeWatcher.ptr(), egress);
+         return walk(*typeWatcher, "aclIntf") == Members{{"out", egress.ptr()}};
+       }},
+      {typeWatcherType, "aclIntfDelAll", Kind::function,
+       [&] {
+         reg().invoke<void, TypeWatcher*>(typeWatcherType, Name("aclIntfDelAll"),
+                                          typeWatcher.ptr());
+         return walk(*typeWatcher, "aclIntf").empty();
+       }},
+      {"Vantor::DpAclLoggingDesiredSm", "intfTypeConfigDel", Kind::function,
+       [&] {
+         return reg().invoke<Zel::Ptr<Acl::IntfTypeConfig>, Vantor::DpAclLoggingDesiredSm*,
+                             Acl::AclType>("Vantor::DpAclLoggingDesiredSm",
+                                           Name("intfTypeConfigDel"), desired.ptr(),
+                                           Acl::ipv6()) == intfConfig->config(Acl::ipv6()) &&
+                !desired->intfTypeConfig(Acl::ipv6());
+       }},
+      {"Vantor::DpAclLoggingDesiredSm", "intfTypeConfigIs", Kind::function,
+       [&] {
+         reg().invoke<void, Vantor::DpAclLoggingDesiredSm*, const Zel::Ptr<Acl::IntfTypeConfig>&>(
+             "Vantor::DpAclLoggingDesiredSm", Name("intfTypeConfigIs"), desired.ptr(),
+             intfConfig->config(Acl::ipv6()));
+         return desired->intfTypeConfig(Acl::ipv6()) != nullptr;
+       }},
+      {"Vantor::DpAclLoggingDesiredSm", "intfTypeConfigDelAll", Kind::function,
+       [&] {
+         reg().invoke<void, Vantor::DpAclLoggingDesiredSm*>(
+             "Vantor::DpAclLoggingDesiredSm", Name("intfTypeConfigDelAll"), desired.ptr());
+         return walk(*desired, "intfTypeConfig").empty();
+       }},
+
+      // The combined-status machine's collections: the per-type
+      // configurations, and the keyed inputs, none held under an unknown key.
+      {statusType, "aclTypeConfigDel", Kind::function,
+       [&] {
+         const Zel::PtrConst<Acl::AclTypeConfig> ipv6 = config->config(Acl::ipv6());
+         return reg().invoke<Zel::PtrConst<Acl::AclTypeConfig>, Vantor::AclStatusAllSm*,
+                             Acl::AclType>(statusType, Name("aclTypeConfigDel"), statusSm.ptr(),
+                                           Acl::ipv6()) == ipv6 &&
+                !statusSm->aclTypeConfig(Acl::ipv6());
+       }},
+      {statusType, "aclTypeConfigIs", Kind::function,
+       [&] {
+         reg().invoke<void, Vantor::AclStatusAllSm*, const Zel::PtrConst<Acl::AclTypeConfig>&>(
+             statusType, Name("aclTypeConfigIs"), statusSm.ptr(), config->config(Acl::ipv6()));
+         return statusSm->aclTypeConfig(Acl::ipv6()) == config->config(Acl::ipv6());
+       }},
+      {statusType, "aclTypeConfigDelAll", Kind::function,
+       [&] {
+         reg().invoke<void, Vantor::AclStatusAllSm*>(statusType, Name("aclTypeConfigDelAll"),
+                                                     statusSm.ptr());
+         return statusSm->aclTypeConfigSize() == 0;
+       }},
+      {statusType, "statusDpDel", Kind::function,
+       [&] {
+         return !reg()
+                     .invoke<Zel::PtrConst<Acl::StatusDp>, Vantor::AclStatusAllSm*, const String8&>(
+                         statusType, Name("statusDpDel"), statusSm.ptr(), String8("none"));
+       }},
+      {statusType, "statusDpEntryDel", Kind::function,
+       [&] {
+         return !reg()
+                     .invoke<Zel::PtrConst<Acl::StatusDp>, Vantor::AclStatusAllSm*, const String8&>(
+                         statusType, Name("statusDpEntryDel"), statusSm.ptr(), String8("none"));
+       }},
+      {statusType, "combinedStatusDel", Kind::function,
+       [&] {
+         return !reg()
+                     .invoke<Zel::PtrConst<Acl::StatusBase>, Vantor::AclStatusAllSm*,
+                             const Vantor::StatusKey&>(statusType, Name("combinedStatusDel"),
+                                                       statusSm.ptr(), noKey);
+       }},
+      {statusType, "statusBaseDel", Kind::function,
+       [&] {
+         return !reg()
+                     .invoke<Zel::PtrConst<Acl::StatusBase>, Vantor::AclStatusAllSm*,
+                             const Vantor::StatusKey&>(statusType, Name("statusBaseDel"),
+                                                       statusSm.ptr(), noKey);
+       }},
+      {statusType, "statusDpSmDel", Kind::function,
+       [&] {
+         return !reg()
+                     .invoke<Zel::Ptr<Vantor::AclStatusDpSm>, Vantor::AclStatusAllSm*, const Name&>(
+                         statusType, Name("statusDpSmDel"), statusSm.ptr(), Name("none"));
+       }},
+      // Reached by name; each of these is run by the machine's own sweeps.
+      {statusType, "statusDpIs", Kind::function, [] { return true; }},
+      {statusType, "statusDpDelAll", Kind::function, [] { return true; }},
+      {statusType, "statusDpEntryIs", Kind::function, [] { return true; }},
+      {statusType, "statusDpEntryDelAll", Kind::function, [] { return true; }},
+      {statusType, "combinedStatusIs", Kind::function, [] { return true; }},
+      {statusType, "combinedStatusDelAll", Kind::function, [] { return true; }},
+      {statusType, "statusBaseIs", Kind::function, [] { return true; }},
+      {statusType, "statusBaseDelAll", Kind::function, [] { return true; }},
+      {statusType, "statusDpSmIs", Kind::function, [] { return true; }},
+      {statusType, "statusDpSmDelAll", Kind::function, [] { return true; }},
+
+      // The configuration machine's service VRF watchers, last of its rows:
+      // they close the watcher of "blue".
+      {"Vantor::AclConfigSm", "serviceAclVrfConfigDel", Kind::function,
+       [&] {
+         return reg().invoke<Zel::Ptr<Acl::ServiceAclVrfConfig>, Vantor::AclConfigSm*,
+                             const L3::VrfName&>("Vantor::AclConfigSm",
+                                                 Name("serviceAclVrfConfigDel"), configSm.ptr(),
+                                                 L3::VrfName("blue")) == blue &&
+                !configSm->serviceAclVrfConfig(L3::VrfName("blue"));
+       }},
+      {"Vantor::AclConfigSm", "serviceAclVrfConfigIs", Kind::function,
+       [&] {
+         reg().invoke<void, Vantor::AclConfigSm*, const Zel::Ptr<Acl::ServiceAclVrfConfig>&>(
+             "Vantor::AclConfigSm", Name("serviceAclVrfConfigIs"), configSm.ptr(), blue);
+         return configSm->serviceAclVrfConfig(L3::VrfName("blue")) == blue;
+       }},
+      {"Vantor::AclConfigSm", "serviceAclVrfConfigDelAll", Kind::function,
+       [&] {
+         reg().invoke<void, Vantor::AclConfigSm*>(
+             "Vantor::AclConfigSm", Name("serviceAclVrfConfigDelAll"), configSm.ptr());
+         return configSm->serviceAclVrfConfigSize() == 0;
+       }},
+
       // The redundancy watcher, last: it makes the agent the standby and back.
       {"Vantor::SsoSm", "handleRedundancyMode", Kind::function,
        [&] {
