@@ -38,6 +38,8 @@ void registerProgrammerMutators(const Add& add) {
       [](Iptables* p, const Key& key, const Zel::String8& chain) { p->dpAclChainIs(key, chain); }));
   add(registerFunction(type, "dpAclChainDel",
                        [](Iptables* p, const Key& key) { return p->dpAclChainDel(key); }));
+  add(registerFunction(type, "cpAclChainDelAll", [](Iptables* p) { p->cpAclChainDelAll(); }));
+  add(registerFunction(type, "dpAclChainDelAll", [](Iptables* p) { p->dpAclChainDelAll(); }));
   add(registerFunction(type, "cpAclPluginChainIs", [](Iptables* p, const Zel::Name& plugin) {
     return p->cpAclPluginChainIs(plugin);
   }));
@@ -65,6 +67,9 @@ void registerRecordMutators(const Add& add) {
   add(registerFunction(
       IpAclTypeCpStatus::zelTypeName, "ipAclCpStatusIs",
       [](IpAclTypeCpStatus* s, const L3::VrfName& vrf) { return s->ipAclCpStatusIs(vrf); }));
+  add(registerFunction(
+      IpAclTypeCpStatus::zelTypeName, "ipAclCpStatusDel",
+      [](IpAclTypeCpStatus* s, const L3::VrfName& vrf) { return s->ipAclCpStatusDel(vrf); }));
   const char* record = IpAclCpStatus::zelTypeName;
   add(registerFunction(record, "chainStatusIs",
                        [](IpAclCpStatus* s, const Zel::Name& chain, const Zel::Name& aclName) {
@@ -73,6 +78,8 @@ void registerRecordMutators(const Add& add) {
   add(registerFunction(record, "chainStatusDel", [](IpAclCpStatus* s, const Zel::Name& chain) {
     return s->chainStatusDel(chain);
   }));
+  add(registerFunction(record, "chainStatusDelAll",
+                       [](IpAclCpStatus* s) { s->chainStatusDelAll(); }));
 }
 
 void registerWatcherMutators(const Add& add) {

@@ -793,6 +793,19 @@ TEST_F(NamedMembers, EveryNamedMemberIsReachedByItsName) {
          return p->cpAclPluginChainSize() == 0;
        }},
 
+      {ipt, "cpAclChainDelAll", Kind::function,
+       [&] {
+         p->cpAclChainIs(chainKey, String8("K2"));
+         reg().invoke<void, Ipt*>(ipt, Name("cpAclChainDelAll"), p);
+         return p->cpAclChainSize() == 0;
+       }},
+      {ipt, "dpAclChainDelAll", Kind::function,
+       [&] {
+         p->dpAclChainIs(chainKey, String8("D2"));
+         reg().invoke<void, Ipt*>(ipt, Name("dpAclChainDelAll"), p);
+         return p->dpAclChainSize() == 0;
+       }},
+
       // The counter records.
       {"Vantor::IpAclTypeCpStatus", "ipAclCpStatusIs", Kind::function,
        [&] {
@@ -802,6 +815,17 @@ TEST_F(NamedMembers, EveryNamedMemberIsReachedByItsName) {
              "Vantor::IpAclTypeCpStatus", Name("ipAclCpStatusIs"), types, L3::VrfName("green"));
          return green && green->vrfName() == L3::VrfName("green") &&
                 types->ipAclCpStatus(L3::VrfName("green")) == green;
+       }},
+      {"Vantor::IpAclTypeCpStatus", "ipAclCpStatusDel", Kind::function,
+       [&] {
+         using Fn = Zel::Ptr<Vantor::IpAclCpStatus>;
+         auto* types = agent->ipAclTypeCpStatus(Acl::AclType::ip).ptr();
+         const Fn green = types->ipAclCpStatus(L3::VrfName("green"));
+         const auto del = [&] {
+           return reg().invoke<Fn, Vantor::IpAclTypeCpStatus*, const L3::VrfName&>(
+               "Vantor::IpAclTypeCpStatus", Name("ipAclCpStatusDel"), types, L3::VrfName("green"));
+         };
+         return green && del() == green && !del();
        }},
       {"Vantor::IpAclCpStatus", "chainStatusIs", Kind::function,
        [&] {
@@ -819,6 +843,15 @@ TEST_F(NamedMembers, EveryNamedMemberIsReachedByItsName) {
                              const Name&>("Vantor::IpAclCpStatus", Name("chainStatusDel"),
                                           record.ptr(), Name("c2")) == held &&
                 held && !record->chainStatusHas(Name("c2"));
+       }},
+
+      {"Vantor::IpAclCpStatus", "chainStatusDelAll", Kind::function,
+       [&] {
+         const auto spare = Vantor::ipAclCpStatusFactory(L3::VrfName("spare"));
+         spare->chainStatusIs(Name("c3"), Name("acl3"));
+         reg().invoke<void, Vantor::IpAclCpStatus*>("Vantor::IpAclCpStatus",
+                                                    Name("chainStatusDelAll"), spare.ptr());
+         return spare->chainStatusSize() == 0;
        }},
 
       // The poller's reader.
