@@ -149,6 +149,20 @@ void registerWatcherMutators(const Add& add) {
   }));
   add(registerFunction(typeWatcher, "aclIntfDelAll", [](TypeWatcher* w) { w->aclIntfDelAll(); }));
 
+  using Apft = AclPluginFilterTableSm;
+  const char* apft = Apft::zelTypeName;
+  add(registerFunction(apft, "apftRulesIs",
+                       [](Apft* sm, const Zel::Ptr<Acl::AclPluginFilterTableRules>& rules) {
+                         sm->apftRulesIs(rules);
+                       }));
+  add(registerFunction(apft, "apftRulesDel", [](Apft* sm) { return sm->apftRulesDel(); }));
+  add(registerFunction(
+      apft, "apftChainIs",
+      [](Apft* sm, const Zel::Ptr<Acl::IptablesChain>& chain) { sm->apftChainIs(chain); }));
+  add(registerFunction(apft, "apftChainDel", [](Apft* sm, Acl::IptablesChainType type) {
+    return sm->apftChainDel(type);
+  }));
+  add(registerFunction(apft, "apftChainDelAll", [](Apft* sm) { sm->apftChainDelAll(); }));
   using Chain = AclPluginFilterTableSm::ZelApftChain;
   add(Zel::registerTypeName(Chain::zelTypeName));
   add(registerFunction(

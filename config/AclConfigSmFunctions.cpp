@@ -188,6 +188,33 @@ void registerAclConfigSmFunctions(const std::function<void(Zel::LoadRegistration
   }));
   add(registerFunction(type, "serviceAclVrfConfigDelAll",
                        [](AclConfigSm* sm) { sm->serviceAclVrfConfigDelAll(); }));
+  add(registerFunction(
+      type, "aclConfigIs",
+      [](AclConfigSm* sm, const Zel::Ptr<Acl::AclConfig>& acl) { sm->aclConfigIs(acl); }));
+  add(registerFunction(type, "aclConfigDel", [](AclConfigSm* sm, const Zel::Name& name) {
+    return sm->aclConfigDel(name);
+  }));
+  add(registerFunction(type, "aclConfigDelAll", [](AclConfigSm* sm) { sm->aclConfigDelAll(); }));
+  add(registerFunction(type, "aclIntfConfigIs",
+                       [](AclConfigSm* sm, const Zel::Ptr<Acl::AclIntf>& aclIntf) {
+                         sm->aclIntfConfigIs(aclIntf);
+                       }));
+  add(registerFunction(type, "aclIntfConfigDel", [](AclConfigSm* sm, Acl::AclDirection direction) {
+    return sm->aclIntfConfigDel(direction);
+  }));
+  add(registerFunction(type, "aclIntfConfigDelAll",
+                       [](AclConfigSm* sm) { sm->aclIntfConfigDelAll(); }));
+  add(registerFunction(vrfWatcher, "serviceAclConfigIs",
+                       [](VrfWatcher* w, const Zel::Ptr<Acl::ServiceAclConfig>& service) {
+                         w->serviceAclConfigIs(service);
+                       }));
+  add(registerFunction(vrfWatcher, "serviceAclConfigDel", [](VrfWatcher* w, const Zel::Name& name) {
+    return w->serviceAclConfigDel(name);
+  }));
+  add(registerFunction(vrfWatcher, "serviceAclConfigDelAll",
+                       [](VrfWatcher* w) { w->serviceAclConfigDelAll(); }));
+  add(registerFunction(vrfWatcher, "aclConfigSmIs",
+                       [](VrfWatcher* w, AclConfigSm* sm) { w->ownerIs(sm); }));
 
   // The per-service watcher: its handlers and its close.
   using ServiceWatcher = VrfWatcher::ZelServiceAclConfig;
@@ -238,6 +265,8 @@ void registerAclConfigSmFunctions(const std::function<void(Zel::LoadRegistration
         w->handleGlobalAclDelete(iptables, aclName);
       }));
   add(registerFunction(aclWatcher, "doClose", [](AclWatcher* w) { w->doClose(); }));
+  add(registerFunction(aclWatcher, "aclConfigSmIs",
+                       [](AclWatcher* w, AclConfigSm* sm) { w->ownerIs(sm); }));
 
   // The per-direction watcher's re-application of one interface's VRF.
   using IntfWatcher = AclConfigSm::ZelAclIntfConfig;
@@ -246,6 +275,8 @@ void registerAclConfigSmFunctions(const std::function<void(Zel::LoadRegistration
                        [](IntfWatcher* w, const Mivo::IntfId& intfId, Acl::AclDirection direction) {
                          w->handleIntf(intfId, direction);
                        }));
+  add(registerFunction("Vantor::AclConfigSm::ZelAclIntfConfig", "aclConfigSmIs",
+                       [](IntfWatcher* w, AclConfigSm* sm) { w->ownerIs(sm); }));
 
   // The pool's generated operations.
   add(registerFunction(type, "freeCpAclMarkEnq",

@@ -244,6 +244,7 @@ TEST_F(NamedMembers, EveryNamedMemberIsReachedByItsName) {
   const auto grey = Zel::make<Ip::VrfStatusLocal>(L3::VrfName("grey"));
   const auto et9 = Zel::make<Ip::IpIntfStatus>(Mivo::IntfId("Ethernet9"));
   Zel::Ptr<Mivo::Pam> device2 = Mivo::FakePam::FakePamIs(Mivo::IntfId("Ethernet2"), "et2", 47);
+  Zel::Ptr<Acl::AclPluginFilterTableRules> apftRulesHeld;
   const Vantor::StatusKey noKey(Vantor::DataSourceType::controlPlane, "none");
 
   // A log-configuration handler by name: both programmers re-check their switch.
@@ -1083,6 +1084,127 @@ TEST_F(NamedMembers, EveryNamedMemberIsReachedByItsName) {
          reg().invoke<void, Vantor::AclConfigSm*>(
              "Vantor::AclConfigSm", Name("serviceAclVrfConfigDelAll"), configSm.ptr());
          return configSm->serviceAclVrfConfigSize() == 0;
+       }},
+
+      // The watchers' back-pointers: the closed watcher of "blue" gets one again.
+      {vrfWatcherType, "aclConfigSmIs", Kind::function,
+       [&] {
+         reg().invoke<void, VrfWatcher*, Vantor::AclConfigSm*>(
+             vrfWatcherType, Name("aclConfigSmIs"), vrfWatcher.ptr(), configSm.ptr());
+         return walksTo(*vrfWatcher, "aclConfigSm", configSm.ptr());
+       }},
+      {aclWatcherType, "aclConfigSmIs", Kind::function,
+       [&] {
+         reg().invoke<void, AclWatcher*, Vantor::AclConfigSm*>(
+             aclWatcherType, Name("aclConfigSmIs"), aclWatcher.ptr(), configSm.ptr());
+         return aclWatcher->owner() == configSm.ptr();
+       }},
+      {"Vantor::AclConfigSm::ZelAclIntfConfig", "aclConfigSmIs", Kind::function,
+       [&] {
+         reg().invoke<void, IntfWatcher*, Vantor::AclConfigSm*>(
+             "Vantor::AclConfigSm::ZelAclIntfConfig", Name("aclConfigSmIs"), intfWatcher.ptr(),
+             configSm.ptr());
+         return intfWatcher->owner() == configSm.ptr();
+       }},
+      // The per-service watchers of the watcher of "blue".
+      {vrfWatcherType, "serviceAclConfigDel", Kind::function,
+       [&] {
+         return reg().invoke<Zel::Ptr<Acl::ServiceAclConfig>, VrfWatcher*, const Name&>(
+                    vrfWatcherType, Name("serviceAclConfigDel"), vrfWatcher.ptr(),
+                    Name("ssh")) == ssh &&
+                vrfWatcher->serviceAclConfigSize() == 0;
+       }},
+      {vrfWatcherType, "serviceAclConfigIs", Kind::function,
+       [&] {
+         reg().invoke<void, VrfWatcher*, const Zel::Ptr<Acl::ServiceAclConfig>&>(
+             vrfWatcherType, Name("serviceAclConfigIs"), vrfWatcher.ptr(), ssh);
+         return walk(*vrfWatcher, "serviceAclConfig") == Members{{"ssh", ssh.ptr()}};
+       }},
+      {vrfWatcherType, "serviceAclConfigDelAll", Kind::function,
+       [&] {
+         reg().invoke<void, VrfWatcher*>(vrfWatcherType, Name("serviceAclConfigDelAll"),
+                                         vrfWatcher.ptr());
+         return vrfWatcher->serviceAclConfigSize() == 0;
+       }},
+      // The configuration machine's per-direction and per-ACL watchers.
+      {"Vantor::AclConfigSm", "aclIntfConfigDel", Kind::function,
+       [&] {
+         return reg().invoke<Zel::Ptr<Acl::AclIntf>, Vantor::AclConfigSm*, Acl::AclDirection>(
+                    "Vantor::AclConfigSm", Name("aclIntfConfigDel"), configSm.ptr(),
+                    Acl::out()) == egress &&
+                !configSm->aclIntfConfig(Acl::out());
+       }},
+      {"Vantor::AclConfigSm", "aclIntfConfigIs", Kind::function,
+       [&] {
+         reg().invoke<void, Vantor::AclConfigSm*, const Zel::Ptr<Acl::AclIntf>&>(
+             "Vantor::AclConfigSm", Name("aclIntfConfigIs"), configSm.ptr(), egress);
+         return configSm->aclIntfConfig(Acl::out()) == egress;
+       }},
+      {"Vantor::AclConfigSm", "aclIntfConfigDelAll", Kind::function,
+       [&] {
+         reg().invoke<void, Vantor::AclConfigSm*>("Vantor::AclConfigSm",
+                                                  Name("aclIntfConfigDelAll"), configSm.ptr());
+         return !configSm->aclIntfConfig(Acl::out());
+       }},
+      {"Vantor::AclConfigSm", "aclConfigDel", Kind::function,
+       [&] {
+         // The watcher's close runs.
+         trace->clear();
+         const bool removed =
+             reg().invoke<Zel::Ptr<Acl::AclConfig>, Vantor::AclConfigSm*, const Name&>(
+                 "Vantor::AclConfigSm", Name("aclConfigDel"), configSm.ptr(), Name("t1")) == acl;
+         return removed && !configSm->aclConfig(Name("t1")) &&
+                trace->contains("void Vantor::AclConfigSm::ZelAclConfig::doClose()");
+       }},
+      {"Vantor::AclConfigSm", "aclConfigIs", Kind::function,
+       [&] {
+         reg().invoke<void, Vantor::AclConfigSm*, const Zel::Ptr<Acl::AclConfig>&>(
+             "Vantor::AclConfigSm", Name("aclConfigIs"), configSm.ptr(), acl);
+         return configSm->aclConfig(Name("t1")) == acl;
+       }},
+      {"Vantor::AclConfigSm", "aclConfigDelAll", Kind::function,
+       [&] {
+         reg().invoke<void, Vantor::AclConfigSm*>("Vantor::AclConfigSm", Name("aclConfigDelAll"),
+                                                  configSm.ptr());
+         return configSm->aclConfigSize() == 0;
+       }},
+
+      // The plug-in filter-table machine's table and chain watchers.
+      {apftType, "apftChainDel", Kind::function,
+       [&] {
+         const auto chain = apft->apftRules()->chain(Acl::IptablesChainType(1));
+         return reg().invoke<Zel::Ptr<Acl::IptablesChain>, Vantor::AclPluginFilterTableSm*,
+                             Acl::IptablesChainType>(apftType, Name("apftChainDel"), apft.ptr(),
+                                                     Acl::IptablesChainType(1)) == chain &&
+                !apft->apftChainHas(Acl::IptablesChainType(1));
+       }},
+      {apftType, "apftChainIs", Kind::function,
+       [&] {
+         reg().invoke<void, Vantor::AclPluginFilterTableSm*, const Zel::Ptr<Acl::IptablesChain>&>(
+             apftType, Name("apftChainIs"), apft.ptr(),
+             apft->apftRules()->chain(Acl::IptablesChainType(1)));
+         return apft->apftChainHas(Acl::IptablesChainType(1));
+       }},
+      {apftType, "apftChainDelAll", Kind::function,
+       [&] {
+         reg().invoke<void, Vantor::AclPluginFilterTableSm*>(apftType, Name("apftChainDelAll"),
+                                                             apft.ptr());
+         return apft->apftChainSize() == 0;
+       }},
+      {apftType, "apftRulesDel", Kind::function,
+       [&] {
+         apftRulesHeld = apft->apftRules();
+         return reg().invoke<Zel::Ptr<Acl::AclPluginFilterTableRules>,
+                             Vantor::AclPluginFilterTableSm*>(apftType, Name("apftRulesDel"),
+                                                              apft.ptr()) == apftRulesHeld &&
+                apftRulesHeld && !apft->apftRules();
+       }},
+      {apftType, "apftRulesIs", Kind::function,
+       [&] {
+         reg().invoke<void, Vantor::AclPluginFilterTableSm*,
+                      const Zel::Ptr<Acl::AclPluginFilterTableRules>&>(
+             apftType, Name("apftRulesIs"), apft.ptr(), apftRulesHeld);
+         return apft->apftRules() == apftRulesHeld;
        }},
 
       // The redundancy watcher, last: it makes the agent the standby and back.
