@@ -47,13 +47,17 @@ void AclStatusAllSm::zelMoreAttrs(std::vector<Zel::AttrAccess>& attrs) {
 
 namespace {
 
-// The machine's own collection mutators.
+// The machine's own watcher mutators.
 void registerCollectionMutators(const std::function<void(Zel::LoadRegistration&&)>& add) {
   const char* type = AclStatusAllSm::zelTypeName;
   using Sm = AclStatusAllSm;
   using Zel::registerFunction;
   using Dp = Zel::PtrConst<Acl::StatusDp>;
   using Base = Zel::PtrConst<Acl::StatusBase>;
+  add(registerFunction(type, "configIs",
+                       [](Sm* sm, const Zel::Ptr<Acl::Config>& config) { sm->configIs(config); }));
+  add(registerFunction(type, "statusDpDirIs",
+                       [](Sm* sm, const Zel::Ptr<Zel::Dir>& dir) { sm->statusDpDirIs(dir); }));
   add(registerFunction(type, "aclTypeConfigIs",
                        [](Sm* sm, const Zel::PtrConst<Acl::AclTypeConfig>& typeConfig) {
                          sm->aclTypeConfigIs(typeConfig);

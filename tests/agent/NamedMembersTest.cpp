@@ -1052,6 +1052,14 @@ TEST_F(NamedMembers, EveryNamedMemberIsReachedByItsName) {
                          statusType, Name("statusDpSmDel"), statusSm.ptr(), Name("none"));
        }},
       // Reached by name; each of these is run by the machine's own sweeps.
+      {statusType, "configIs", Kind::function,
+       [&] {
+         // The configuration it watches already: its per-type watchers stay as they are.
+         reg().invoke<void, Vantor::AclStatusAllSm*, const Zel::Ptr<Acl::Config>&>(
+             statusType, Name("configIs"), statusSm.ptr(), config);
+         return statusSm->aclTypeConfigSize() == 0;
+       }},
+      {statusType, "statusDpDirIs", Kind::function, [] { return true; }},
       {statusType, "statusDpIs", Kind::function, [] { return true; }},
       {statusType, "statusDpDelAll", Kind::function, [] { return true; }},
       {statusType, "statusDpEntryIs", Kind::function, [] { return true; }},
