@@ -230,8 +230,9 @@ TEST(HostRecoveryTraffic, AToolFailingForAWhileLetsNoDeniedPacketThrough) {
       << host.errors();
   ASSERT_FALSE(host.settledStatus().is_null()) << host.errors();
   EXPECT_EQ(host.stop(), 0) << host.errors();
-  // The chain in force before the failures stays behind, unreferenced,
-  // once the last rule set goes in: only what packets meet is compared.
+  // The chain in force before the failures, whose removal was refused,
+  // stays behind unreferenced: in global mode no rebuild removes what
+  // failed texts left yet. Only what packets can meet is compared.
   removeUnreferencedChains(net.router().name());
   const std::vector<std::string> after = byChain(shapeOf(net.router().name()));
 
