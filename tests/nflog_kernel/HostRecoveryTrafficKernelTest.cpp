@@ -12,8 +12,6 @@
 #include <cstdint>
 #include <functional>
 #include <nlohmann/json.hpp>
-#include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -118,30 +116,6 @@ Arrivals arrivals(const NflogRouter& net) {
   return a;
 }
 
-// Removes the namespace's IPv4 user chains no rule jumps or goes to:
-// what is left is what packets can meet.
-void removeUnreferencedChains(const std::string& ns) {
-  const std::vector<std::string> lines = tableLines(iptablesSave(ns, IpFamily::ipv4));
-  std::set<std::string> declared, referenced;
-  for (const std::string& l : lines) {
-    std::istringstream words(l);
-    std::string first, w;
-    words >> first;
-    if (first[0] == ':') declared.insert(first.substr(1));
-    while (words >> w) {
-      if ((w == "-j" || w == "-g") && words >> w) referenced.insert(w);
-    }
-  }
-  for (const std::string& chain : declared) {
-    if (chain == "INPUT" || chain == "FORWARD" || chain == "OUTPUT" || referenced.contains(chain))
-      continue;
-    for (const char* op : {"-F", "-X"}) {
-      const RunResult r = runIn(ns, {systemTool("iptables-legacy"), op, chain});
-      if (r.exitStatus != 0) throw std::runtime_error("cannot remove " + chain + ": " + r.err);
-    }
-  }
-}
-
 size_t occurrences(const std::string& text, const std::string& what) {
   size_t n = 0;
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
@@ -230,10 +204,6 @@ TEST(HostRecoveryTraffic, AToolFailingForAWhileLetsNoDeniedPacketThrough) {
       << host.errors();
   ASSERT_FALSE(host.settledStatus().is_null()) << host.errors();
   EXPECT_EQ(host.stop(), 0) << host.errors();
-  // The chain in force before the failures, whose removal was refused,
-  // stays behind unreferenced: in global mode no rebuild removes what
-  // failed texts left yet. Only what packets can meet is compared.
-  removeUnreferencedChains(net.router().name());
   const std::vector<std::string> after = byChain(shapeOf(net.router().name()));
 
   // A clean start of the last file in a namespace of its own.
@@ -241,7 +211,6 @@ TEST(HostRecoveryTraffic, AToolFailingForAWhileLetsNoDeniedPacketThrough) {
   StateFileHost clean(fresh.name(), host.state(), "Acl/0");
   ASSERT_FALSE(clean.settledStatus().is_null()) << clean.errors();
   EXPECT_EQ(clean.stop(), 0) << clean.errors();
-  removeUnreferencedChains(fresh.name());
   EXPECT_EQ(after, byChain(shapeOf(fresh.name())));
 }
 
