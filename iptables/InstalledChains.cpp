@@ -136,6 +136,38 @@ void InstalledChains::releaseRetired() {
   retiring_.clear();
 }
 
+namespace {
+
+// A filter text that flushes and then deletes the chains; "" for none.
+// Chains left by several texts may jump to one another: all are emptied
+// before any is deleted.
+std::string removalText(const std::vector<std::string>& chains) {
+  if (chains.empty()) return std::string();
+  std::string text = "*filter\n";
+  for (const std::string& name : chains) text += "-F " + name + "\n";
+  for (const std::string& name : chains) text += "-X " + name + "\n";
+  text += "COMMIT\n";
+  return text;
+}
+
+}  // namespace
+
+void InstalledChains::releaseRemoved() {
+  std::erase_if(retiring_, [this](const std::string& name) {
+    if (present(name)) return false;
+    live_.erase(name);
+    return true;
+  });
+}
+
+std::string InstalledChains::retiredRemovalText() const {
+  std::vector<std::string> left;
+  for (const std::string& name : retiring_) {
+    if (present(name)) left.push_back(name);
+  }
+  return removalText(left);
+}
+
 }  // namespace Vantor
 
 namespace Vantor {
@@ -176,15 +208,8 @@ std::string InstalledChains::leftoverRemovalText() const {
   for (const std::string& name : present_) {
     if (!inUse(name)) left.push_back(name);
   }
-  if (left.empty()) return std::string();
-  // Leftovers of several texts may jump to one another: all are emptied
-  // before any is deleted.
   std::sort(left.begin(), left.end());
-  std::string text = "*filter\n";
-  for (const std::string& name : left) text += "-F " + name + "\n";
-  for (const std::string& name : left) text += "-X " + name + "\n";
-  text += "COMMIT\n";
-  return text;
+  return removalText(left);
 }
 
 }  // namespace Vantor

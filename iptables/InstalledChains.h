@@ -101,6 +101,12 @@ class InstalledChains {
 
   // The flush-and-delete texts have been applied: the retiring names are free.
   void releaseRetired();
+  // Frees the retiring names the kernel no longer holds; those it still
+  // holds (their removal did not apply) stay retiring, and taken.
+  void releaseRemoved();
+  // A filter text that flushes and then deletes every retiring chain the
+  // kernel still holds; "" when there is none.
+  std::string retiredRemovalText() const;
 
   bool inUse(const std::string& name) const { return live_.count(name) != 0; }
   size_t liveCount() const { return live_.size(); }

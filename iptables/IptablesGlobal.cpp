@@ -172,6 +172,10 @@ void Iptables::doApplyGlobalCpAcl() {
                                                          << kDefaultControlPlaneAcl << " exists");
   }
   hasLogRuleIs(false);
+  // Earlier generations whose removal was refused go with this rule set,
+  // which no longer jumps to them; those removed free their names.
+  installed_.releaseRemoved();
+  const std::string stale = installed_.retiredRemovalText();
   const Zel::String8 clearDp = clearDpAclChainRules();
   const Zel::Name aclName = acl ? acl->name() : Zel::Name();
   const RestoreFamily family = restoreFamily(aclType_);
@@ -191,6 +195,7 @@ void Iptables::doApplyGlobalCpAcl() {
   text += rulesEpilogue(family, ControlPlaneMode::global);
   doApplyRules(Zel::String8(std::move(text)));
   if (!clearDp.empty()) doApplyRules(clearDp);
+  if (!stale.empty()) doApplyRules(Zel::String8(stale));
   if (slave()) {
     ACL_TRACE(0, "slave, do nothing");
     return;

@@ -92,8 +92,10 @@ TEST(HostKernelProcess, AStopEndsAHangingRestoreToolAtOnceAndStartsNoFurtherText
     const auto took = std::chrono::steady_clock::now() - start;
     ASSERT_TRUE(status) << host.errors();
     EXPECT_EQ(*status, 0) << host.errors();
-    // Well within one tool's time limit (5 s): the host waited for none.
-    EXPECT_LT(took, std::chrono::milliseconds(2500))
+    // Within a second of the signal, far inside one tool's time limit
+    // (5 s): the host waited for none. It ends in some 50 ms; the wait sees
+    // the end at most one poll (50 ms) late.
+    EXPECT_LT(took, std::chrono::milliseconds(1000))
         << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
     EXPECT_TRUE(goneWithin(tool, 30));
     EXPECT_EQ(tools.calls(), calls) << "a tool started after the stop";

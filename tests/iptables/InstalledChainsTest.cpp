@@ -90,4 +90,24 @@ TEST(InstalledChains, KernelHoldsOnlyWhatAppliedTextsMade) {
   EXPECT_EQ(installed.presentCount(), 0u);
 }
 
+// A retired chain whose removal failed stays retiring, and taken, until a
+// removal applies; one whose removal applied, or that never was, is free.
+TEST(InstalledChains, RetiredChainsTheKernelStillHoldsAreRemovedLater) {
+  Vantor::InstalledChains installed;
+  for (const char* name : {"0out", "1out", "2out"}) ASSERT_TRUE(installed.claim(name));
+  installed.applied("*filter\n-N 0out\n-N 1out\nCOMMIT\n");
+  for (const char* name : {"0out", "1out", "2out"}) installed.retire(name);
+  installed.applied("*filter\n-F 1out\n-X 1out\nCOMMIT\n");
+  installed.releaseRemoved();
+  EXPECT_TRUE(installed.inUse("0out"));
+  EXPECT_FALSE(installed.inUse("1out"));
+  EXPECT_FALSE(installed.inUse("2out"));
+  EXPECT_EQ(installed.retiredRemovalText(), "*filter\n-F 0out\n-X 0out\nCOMMIT\n");
+  installed.applied(installed.retiredRemovalText());
+  EXPECT_EQ(installed.retiredRemovalText(), "");
+  installed.releaseRemoved();
+  EXPECT_FALSE(installed.inUse("0out"));
+  EXPECT_EQ(installed.liveCount(), 0u);
+}
+
 }  // namespace

@@ -29,6 +29,7 @@ class NflogRouter {
 
   const TestNetns& router() const { return router_; }
   const TestNetns& hostA() const { return hostA_; }
+  const TestNetns& hostB() const { return hostB_; }
   // The router's device towards hostB.
   const std::string& outDevice() const { return toB_->nameA(); }
   const std::string& inDevice() const { return toA_->nameB(); }
