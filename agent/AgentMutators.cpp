@@ -123,6 +123,32 @@ void registerKeyed(const Add& add) {
         &Agent::aclPluginFilterTableSmDelAll, &Agent::aclPluginFilterTableSmNotify>(
       add, "aclPluginFilterTableSmDel", "aclPluginFilterTableSmDelAll",
       "aclPluginFilterTableSmNotify");
+  // The two keyed machines' inputs as the agent's own start-up hands them;
+  // the machines take their type from the bindings and the agent's view for
+  // granted, so neither may be null from outside.
+  add(registerFunction(
+      kAgent, "aclConfigSmIs",
+      [](Agent* a, Type t, const Zel::Ptr<Acl::Config>& config,
+         const Zel::Ptr<Acl::AclTypeConfig>& ipConfig,
+         const Zel::Ptr<Acl::IntfTypeConfig>& intfConfig,
+         const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig,
+         const Zel::Ptr<Acl::AclTypeStatus>& aclTypeStatus,
+         const Zel::Ptr<Acl::CpAclTypeStatus>& cpStatus,
+         const Zel::Ptr<Interface::DeviceIntfStatusDir>& dir, AgentVrfObjects* agent) {
+        if (!intfConfig) Zel::throwNullArgument("intfConfig", "Vantor::Agent::aclConfigSm");
+        if (!agent) Zel::throwNullArgument("agent", "Vantor::Agent::aclConfigSm");
+        return a->aclConfigSmIs(t, config, ipConfig, intfConfig, cpConfig, aclTypeStatus, cpStatus,
+                                dir, agent);
+      }));
+  add(registerFunction(kAgent, "aclPluginFilterTableSmIs",
+                       [](Agent* a, const Acl::FilterTableAclKey& key,
+                          const Zel::Ptr<Acl::AclPluginFilterTableRules>& rules,
+                          const Zel::Ptr<AclTypeIptables>& typeIptables, AgentIptables* agent) {
+                         if (!agent) {
+                           Zel::throwNullArgument("agent", "Vantor::Agent::aclPluginFilterTableSm");
+                         }
+                         return a->aclPluginFilterTableSmIs(key, rules, typeIptables, agent);
+                       }));
   add(registerFunction(kAgent, "ipAclIntfToVrfStatusIs",
                        [](Agent* a, const Mivo::IntfId& intf, const L3::VrfName& vrf) {
                          a->ipAclIntfToVrfStatusIs(intf, vrf);
