@@ -128,13 +128,13 @@ void registerKeyed(const Add& add) {
   // granted, so neither may be null from outside.
   add(registerFunction(
       kAgent, "aclConfigSmIs",
-      [](Agent* a, Type t, const Zel::Ptr<Acl::Config>& config,
+      [](Agent* a, const Zel::Ptr<Acl::Config>& config,
          const Zel::Ptr<Acl::AclTypeConfig>& ipConfig,
          const Zel::Ptr<Acl::IntfTypeConfig>& intfConfig,
          const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig,
          const Zel::Ptr<Acl::AclTypeStatus>& aclTypeStatus,
          const Zel::Ptr<Acl::CpAclTypeStatus>& cpStatus,
-         const Zel::Ptr<Interface::DeviceIntfStatusDir>& dir, AgentVrfObjects* agent) {
+         const Zel::Ptr<Interface::DeviceIntfStatusDir>& dir, Type t, AgentVrfObjects* agent) {
         if (!intfConfig) Zel::throwNullArgument("intfConfig", "Vantor::Agent::aclConfigSm");
         if (!agent) Zel::throwNullArgument("agent", "Vantor::Agent::aclConfigSm");
         return a->aclConfigSmIs(t, config, ipConfig, intfConfig, cpConfig, aclTypeStatus, cpStatus,

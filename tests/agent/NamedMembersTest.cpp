@@ -1331,17 +1331,17 @@ TEST_F(NamedMembers, EveryNamedMemberIsReachedByItsName) {
        [&] {
          const auto typeStatusIp = Zel::make<Acl::AclTypeStatus>(Acl::AclType::ip);
          const auto is = [&](const Zel::Ptr<Acl::IntfTypeConfig>& bindings) {
-           return reg().invoke<Zel::Ptr<Vantor::AclConfigSm>, Vantor::Agent*, Acl::AclType,
+           return reg().invoke<Zel::Ptr<Vantor::AclConfigSm>, Vantor::Agent*,
                                const Zel::Ptr<Acl::Config>&, const Zel::Ptr<Acl::AclTypeConfig>&,
                                const Zel::Ptr<Acl::IntfTypeConfig>&,
                                const Zel::Ptr<Acl::CpAclTypeConfig>&,
                                const Zel::Ptr<Acl::AclTypeStatus>&,
                                const Zel::Ptr<Acl::CpAclTypeStatus>&,
-                               const Zel::Ptr<Interface::DeviceIntfStatusDir>&,
+                               const Zel::Ptr<Interface::DeviceIntfStatusDir>&, Acl::AclType,
                                Vantor::AgentVrfObjects*>(
-               agentType, Name("aclConfigSmIs"), spare.ptr(), Acl::AclType::ip, config,
-               config->config(Acl::ip()), bindings, config->cpConfig(Acl::ip()), typeStatusIp,
-               nullptr, nullptr, spare.ptr());
+               agentType, Name("aclConfigSmIs"), spare.ptr(), config, config->config(Acl::ip()),
+               bindings, config->cpConfig(Acl::ip()), typeStatusIp, nullptr, nullptr,
+               Acl::AclType::ip, spare.ptr());
          };
          EXPECT_THROW(is(nullptr), Zel::RangeException);
          const Zel::Ptr<Vantor::AclConfigSm> made = is(intfConfig->config(Acl::ip()));
