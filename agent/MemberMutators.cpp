@@ -176,6 +176,8 @@ void registerMemberMutators(const Add& add) {
   registerProgrammerMutators(add);
   registerRecordMutators(add);
   registerWatcherMutators(add);
+  registerAgentMutators(add);
+  registerInputMutators(add);
 }
 
 }  // namespace Vantor

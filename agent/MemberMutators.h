@@ -12,5 +12,9 @@
 namespace Vantor {
 
 void registerMemberMutators(const std::function<void(Zel::LoadRegistration&&)>& add);
+// The agent's own generated members (agent/AgentMutators.cpp).
+void registerAgentMutators(const std::function<void(Zel::LoadRegistration&&)>& add);
+// The machines' watched inputs and the holders' members (agent/InputMutators.cpp).
+void registerInputMutators(const std::function<void(Zel::LoadRegistration&&)>& add);
 
 }  // namespace Vantor

@@ -130,6 +130,16 @@ class AclConfigSm : public Zel::StateMachine {
       const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig);
   Zel::Ptr<Interface::DeviceIntfStatusDir::NotifieeConst> newDeviceIntfStatusDir(
       const Zel::Ptr<Interface::DeviceIntfStatusDir>& dir);
+  // The watched inputs re-pointed (null drops the watcher) and dropped, the
+  // object watched handed back.
+  void ipConfigIs(const Zel::Ptr<Acl::AclTypeConfig>& ipConfig);
+  Zel::Ptr<Acl::AclTypeConfig> ipConfigDel();
+  void intfConfigIs(const Zel::Ptr<Acl::IntfTypeConfig>& intfConfig);
+  Zel::Ptr<Acl::IntfTypeConfig> intfConfigDel();
+  void cpConfigIs(const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig);
+  Zel::Ptr<Acl::CpAclTypeConfig> cpConfigDel();
+  void deviceIntfStatusDirIs(const Zel::Ptr<Interface::DeviceIntfStatusDir>& dir);
+  Zel::Ptr<Interface::DeviceIntfStatusDir> deviceIntfStatusDirDel();
   // Brings each collection in step with its watched collection.
   void doSyncAclConfig();
   void doSyncAclIntfConfig();

@@ -144,6 +144,29 @@ void registerAclConfigSmFunctions(const std::function<void(Zel::LoadRegistration
   add(registerFunction(type, "handleInitialized",
                        [](AclConfigSm* sm) { sm->handleInitialized(); }));
 
+  // The single watched inputs.
+  add(registerFunction(type, "ipConfigIs",
+                       [](AclConfigSm* sm, const Zel::Ptr<Acl::AclTypeConfig>& ipConfig) {
+                         sm->ipConfigIs(ipConfig);
+                       }));
+  add(registerFunction(type, "ipConfigDel", [](AclConfigSm* sm) { return sm->ipConfigDel(); }));
+  add(registerFunction(type, "intfConfigIs",
+                       [](AclConfigSm* sm, const Zel::Ptr<Acl::IntfTypeConfig>& intfConfig) {
+                         sm->intfConfigIs(intfConfig);
+                       }));
+  add(registerFunction(type, "intfConfigDel", [](AclConfigSm* sm) { return sm->intfConfigDel(); }));
+  add(registerFunction(type, "cpConfigIs",
+                       [](AclConfigSm* sm, const Zel::Ptr<Acl::CpAclTypeConfig>& cpConfig) {
+                         sm->cpConfigIs(cpConfig);
+                       }));
+  add(registerFunction(type, "cpConfigDel", [](AclConfigSm* sm) { return sm->cpConfigDel(); }));
+  add(registerFunction(type, "deviceIntfStatusDirIs",
+                       [](AclConfigSm* sm, const Zel::Ptr<Interface::DeviceIntfStatusDir>& dir) {
+                         sm->deviceIntfStatusDirIs(dir);
+                       }));
+  add(registerFunction(type, "deviceIntfStatusDirDel",
+                       [](AclConfigSm* sm) { return sm->deviceIntfStatusDirDel(); }));
+
   // The watcher factories.
   add(registerFunction(type, "newIpConfig",
                        [](AclConfigSm* sm, const Zel::Ptr<Acl::AclTypeConfig>& ipConfig) {

@@ -40,16 +40,7 @@ void AclStatusAllSm::onZombieIs(bool mark) {
 template <class W, class T>
 static void singleWatcherIs(Zel::WatcherSlot<W>& slot, const Zel::Ptr<T>& object,
                             AclStatusAllSm* sm, bool zombie) {
-  if (slot && slot.watched() == object.ptr()) return;
-  if (slot && object) {
-    slot->notifierIs(object);
-  } else if (object) {
-    slot = Zel::make<W>(object, sm);
-  } else {
-    slot = nullptr;
-    return;
-  }
-  slot->zelDoZombieReactors(zombie);
+  Zel::watcherSlotIs(slot, object, zombie, [&] { return Zel::make<W>(object, sm); });
 }
 
 void AclStatusAllSm::configIs(const Zel::Ptr<Acl::Config>& config) {

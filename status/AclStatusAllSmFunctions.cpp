@@ -152,7 +152,9 @@ void registerAclStatusAllSmFunctions(const std::function<void(Zel::LoadRegistrat
   const char* base = "Vantor::AclStatusAllSm::ZelStatusBase";
   const char* typeConfig = "Vantor::AclStatusAllSm::ZelAclTypeConfig";
   const char* typeStatus = "Vantor::AclStatusAllSm::ZelStatusBase::ZelAclTypeStatus";
-  for (const char* name : {entry, typeDp, base, typeConfig, typeStatus}) {
+  using AclWatcher = TypeStatus::ZelAclStatus;
+  const char* aclWatcher = "Vantor::AclStatusAllSm::ZelStatusBase::ZelAclTypeStatus::ZelAclStatus";
+  for (const char* name : {entry, typeDp, base, typeConfig, typeStatus, aclWatcher}) {
     add(Zel::registerTypeName(name));
   }
   add(registerFunction(entry, "typeStatusDpIs",
@@ -183,6 +185,14 @@ void registerAclStatusAllSmFunctions(const std::function<void(Zel::LoadRegistrat
       [](TypeStatus* w, const Zel::PtrConst<Acl::AclStatus>& acl) { w->aclStatusIs(acl); }));
   add(registerFunction(typeStatus, "aclStatusDel",
                        [](TypeStatus* w, const Zel::Name& name) { return w->aclStatusDel(name); }));
+  add(registerFunction(aclWatcher, "lastReadStatusIs",
+                       [](AclWatcher* w, const Acl::UniqueId& ruleId,
+                          const Acl::RuleStatus& status) { w->lastReadStatusIs(ruleId, status); }));
+  add(registerFunction(
+      aclWatcher, "lastReadStatusDel",
+      [](AclWatcher* w, const Acl::UniqueId& ruleId) { return w->lastReadStatusDel(ruleId); }));
+  add(registerFunction(aclWatcher, "lastReadStatusDelAll",
+                       [](AclWatcher* w) { w->lastReadStatusDelAll(); }));
   registerCollectionMutators(add);
 }
 

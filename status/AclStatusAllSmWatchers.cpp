@@ -1,5 +1,7 @@
 #include "status/AclStatusAllSmWatchers.h"
 
+#include <optional>
+
 #include "model/Trace.h"
 
 namespace Vantor {
@@ -400,6 +402,12 @@ Acl::RuleStatus AclStatusAllSm::ZelStatusBase::ZelAclTypeStatus::ZelAclStatus::l
 void AclStatusAllSm::ZelStatusBase::ZelAclTypeStatus::ZelAclStatus::lastReadStatusIs(
     const Acl::UniqueId& ruleId, const Acl::RuleStatus& status) {
   lastReadStatus_.insert_or_assign(ruleId, status);
+}
+
+Acl::RuleStatus AclStatusAllSm::ZelStatusBase::ZelAclTypeStatus::ZelAclStatus::lastReadStatusDel(
+    const Acl::UniqueId& ruleId) {
+  std::optional<Acl::RuleStatus> old = lastReadStatus_.erase(ruleId);
+  return old ? *old : Acl::RuleStatus();
 }
 
 void AclStatusAllSm::ZelStatusBase::ZelAclTypeStatus::ZelAclStatus::onRuleStatus(

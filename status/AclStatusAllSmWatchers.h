@@ -209,6 +209,7 @@ class AclStatusAllSm::ZelStatusBase::ZelAclTypeStatus
   // The per-ACL watchers, filed under the ACL's name; a null ACL is refused.
   void aclStatusIs(const Zel::PtrConst<Acl::AclStatus>& acl);
   Zel::PtrConst<Acl::AclStatus> aclStatusDel(const Zel::Name& name);
+  ZelAclStatus* zelAclStatus(const Zel::Name& name) const { return aclStatus_.find(name); }
 
  protected:
   void onNotifierIs() override { doSyncAcls(); }
@@ -227,6 +228,10 @@ class AclStatusAllSm::ZelStatusBase::ZelAclTypeStatus::ZelAclStatus
   // The rule statuses last taken into account, per rule.
   Acl::RuleStatus lastReadStatus(const Acl::UniqueId& ruleId) const;
   void lastReadStatusIs(const Acl::UniqueId& ruleId, const Acl::RuleStatus& status);
+  // The entry taken out; count 0 and time 0 when there was none.
+  Acl::RuleStatus lastReadStatusDel(const Acl::UniqueId& ruleId);
+  void lastReadStatusDelAll() { lastReadStatus_.clear(); }
+  size_t lastReadStatusSize() const { return lastReadStatus_.size(); }
 
   void handleInitialized();
   void onRuleStatus(const Acl::UniqueId& ruleId) override;

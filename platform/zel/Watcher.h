@@ -105,4 +105,22 @@ class WatcherSlot {
   Ptr<W> w_;
 };
 
+// Points a machine's single watcher at object: nothing when it already
+// watches it, re-pointed (notifierIs) when it watches another, made by
+// `make` when there is none; a null object retires it. A watcher kept or
+// made takes the owner's doomed mark.
+template <class W, class T, class Make>
+void watcherSlotIs(WatcherSlot<W>& slot, const Ptr<T>& object, bool zombie, Make make) {
+  if (slot && slot.watched() == object.ptr()) return;
+  if (slot && object) {
+    slot->notifierIs(object);
+  } else if (object) {
+    slot = make();
+  } else {
+    slot = nullptr;
+    return;
+  }
+  slot->zelDoZombieReactors(zombie);
+}
+
 }  // namespace Zel

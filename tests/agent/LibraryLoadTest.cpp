@@ -166,7 +166,7 @@ TEST(LibraryLoad, EveryProgrammerFunctionIsInvocableByName) {
 
 TEST(LibraryLoad, TheCombinedStatusHandlersAreInvocableByName) {
   const auto names = Zel::typeRegistry().functionNames(Zel::Name("Vantor::AclStatusAllSm"));
-  EXPECT_EQ(names.size(), 80u);
+  EXPECT_EQ(names.size(), 82u);
   for (const char* fn :
        {"handleDpAclSupported", "handleIpLenFilter", "handleDpAclTcpFlagSupported",
         "handleDIMaxOffsets", "handleDpIntfStatus", "handleCounterChange", "handleStatusChange",

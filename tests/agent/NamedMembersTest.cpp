@@ -91,6 +91,36 @@ bool walksTo(const Obj& obj, const char* attr, const Zel::Notifier* object) {
   return seen.size() == 1 && seen[0].first == attr && seen[0].second == object && object;
 }
 
+// An agent's created entity made by name and removed again, both by name.
+template <class T>
+bool madeAndRemoved(Vantor::Agent* a, const char* is, const char* del) {
+  const Name type("Vantor::Agent");
+  const Zel::Ptr<T> made =
+      reg().invoke<Zel::Ptr<T>, Vantor::Agent*, const Name&>(type, Name(is), a, Name("made"));
+  const Zel::Ptr<T> removed = reg().invoke<Zel::Ptr<T>, Vantor::Agent*>(type, Name(del), a);
+  return made && made->name() == Name("made") && removed == made;
+}
+
+// An agent's keyed member made, announced, removed, made again and removed
+// with the rest, all by name.
+template <class T>
+bool keyedCycle(Vantor::Agent* a, const std::string& n, size_t (Vantor::Agent::*size)() const) {
+  const Name type("Vantor::Agent");
+  using Type = Acl::AclType;
+  const auto make = [&] {
+    return reg().invoke<Zel::Ptr<T>, Vantor::Agent*, Type>(type, Name((n + "Is").c_str()), a,
+                                                           Type::ip);
+  };
+  const Zel::Ptr<T> made = make();
+  reg().invoke<void, Vantor::Agent*, const Type&>(type, Name((n + "Notify").c_str()), a, Type::ip);
+  const bool removed = reg().invoke<Zel::Ptr<T>, Vantor::Agent*, const Type&>(
+                           type, Name((n + "Del").c_str()), a, Type::ip) == made &&
+                       (a->*size)() == 0;
+  const bool again = make() && (a->*size)() == 1;
+  reg().invoke<void, Vantor::Agent*>(type, Name((n + "DelAll").c_str()), a);
+  return made && removed && again && (a->*size)() == 0;
+}
+
 class NamedMembers : public AgentFixture {
  protected:
   void SetUp() override {
@@ -198,6 +228,9 @@ TEST_F(NamedMembers, EveryNamedMemberIsReachedByItsName) {
   Zel::Ptr<TypeWatcher> typeWatcher = desired->intfTypeConfig(Acl::ip());
   ASSERT_TRUE(typeWatcher);
   Vantor::IpAclCpData counted{Acl::UniqueId(30)};
+  // A second agent, not started, for the agent's own creators and removers.
+  const char* agentType = "Vantor::Agent";
+  Zel::Ptr<Vantor::Agent> spare = newAgent();
   counted.pktsIs(L3::VrfName("red"), 5);
   const char* dataType = "Vantor::IpAclCpData";
   const char* loggerType = "Vantor::DpAclLoggingPamSm";
@@ -1213,6 +1246,363 @@ TEST_F(NamedMembers, EveryNamedMemberIsReachedByItsName) {
                       const Zel::Ptr<Acl::AclPluginFilterTableRules>&>(
              apftType, Name("apftRulesIs"), apft.ptr(), apftRulesHeld);
          return apft->apftRules() == apftRulesHeld;
+       }},
+
+      // The agent's generated members, on a second agent that is not started.
+      {agentType, "ssoSmIs", Kind::function,
+       [&] {
+         reg().invoke<void, Vantor::Agent*, const Zel::Ptr<Vantor::SsoSm>&>(
+             agentType, Name("ssoSmIs"), spare.ptr(), sso);
+         return spare->ssoSm() == sso;
+       }},
+      {agentType, "configIs", Kind::function,
+       [&] {
+         reg().invoke<void, Vantor::Agent*, const Zel::Ptr<Acl::Config>&>(
+             agentType, Name("configIs"), spare.ptr(), config);
+         return spare->config() == config;
+       }},
+      {agentType, "statusCpIs", Kind::function,
+       [&] { return madeAndRemoved<Acl::Status>(spare.ptr(), "statusCpIs", "statusCpDel"); }},
+      {agentType, "aclPluginRulesIs", Kind::function,
+       [&] {
+         return madeAndRemoved<Acl::AclPluginRules>(spare.ptr(), "aclPluginRulesIs",
+                                                    "aclPluginRulesDel");
+       }},
+      {agentType, "deviceIntfStatusDirDel", Kind::function,
+       [&] {
+         return madeAndRemoved<Interface::DeviceIntfStatusDir>(
+             spare.ptr(), "deviceIntfStatusDirIs", "deviceIntfStatusDirDel");
+       }},
+      {agentType, "pamEgressCollectionIs", Kind::function,
+       [&] {
+         return madeAndRemoved<Interface::EthDevPamCollection>(
+             spare.ptr(), "pamEgressCollectionIs", "pamEgressCollectionDel");
+       }},
+      {agentType, "aclTypeIptablesIs", Kind::function,
+       [&] {
+         return keyedCycle<Vantor::AclTypeIptables>(spare.ptr(), "aclTypeIptables",
+                                                    &Vantor::Agent::aclTypeIptablesSize);
+       }},
+      {agentType, "ipAclTypeCpStatusDelAll", Kind::function,
+       [&] {
+         return keyedCycle<Vantor::IpAclTypeCpStatus>(spare.ptr(), "ipAclTypeCpStatus",
+                                                      &Vantor::Agent::ipAclTypeCpStatusSize);
+       }},
+      {agentType, "cpCounterPollingSmNotify", Kind::function,
+       [&] {
+         return keyedCycle<Vantor::AclTypeCpCounterPollingSm>(
+             spare.ptr(), "cpCounterPollingSm", &Vantor::Agent::cpCounterPollingSmSize);
+       }},
+      {agentType, "ipAclIntfToVrfStatusDel", Kind::function,
+       [&] {
+         const Mivo::IntfId et9("Ethernet9");
+         const auto is = [&] {
+           reg().invoke<void, Vantor::Agent*, const Mivo::IntfId&, const L3::VrfName&>(
+               agentType, Name("ipAclIntfToVrfStatusIs"), spare.ptr(), et9, L3::VrfName("blue"));
+         };
+         is();
+         const bool held = spare->ipAclIntfToVrfStatus(et9) == L3::VrfName("blue");
+         reg().invoke<void, Vantor::Agent*, const Mivo::IntfId&>(
+             agentType, Name("ipAclIntfToVrfStatusNotify"), spare.ptr(), et9);
+         const bool removed = reg().invoke<L3::VrfName, Vantor::Agent*, const Mivo::IntfId&>(
+                                  agentType, Name("ipAclIntfToVrfStatusDel"), spare.ptr(), et9) ==
+                                  L3::VrfName("blue") &&
+                              !spare->ipAclIntfToVrfStatusHas(et9);
+         is();
+         reg().invoke<void, Vantor::Agent*>(agentType, Name("ipAclIntfToVrfStatusDelAll"),
+                                            spare.ptr());
+         return held && removed && spare->ipAclIntfToVrfStatusSize() == 0;
+       }},
+      {agentType, "vrfStatusLocalSmIs", Kind::function,
+       [&] {
+         const auto is = [&](Vantor::AgentVrfObjects* view) {
+           return reg().invoke<Zel::Ptr<Vantor::VrfStatusLocalSm>, Vantor::Agent*,
+                               const Zel::Ptr<Ip::AllVrfStatusLocal>&, const Zel::Ptr<Ip::Status>&,
+                               Vantor::AgentVrfObjects*>(agentType, Name("vrfStatusLocalSmIs"),
+                                                         spare.ptr(), nullptr, nullptr, view);
+         };
+         EXPECT_THROW(is(nullptr), Zel::RangeException);
+         const Zel::Ptr<Vantor::VrfStatusLocalSm> made = is(spare.ptr());
+         return made && spare->vrfStatusLocalSm() == made &&
+                reg().invoke<Zel::Ptr<Vantor::VrfStatusLocalSm>, Vantor::Agent*>(
+                    agentType, Name("vrfStatusLocalSmDel"), spare.ptr()) == made;
+       }},
+      {agentType, "aclConfigSmIs", Kind::function,
+       [&] {
+         const auto typeStatusIp = Zel::make<Acl::AclTypeStatus>(Acl::AclType::ip);
+         const auto is = [&](const Zel::Ptr<Acl::IntfTypeConfig>& bindings) {
+           return reg().invoke<Zel::Ptr<Vantor::AclConfigSm>, Vantor::Agent*,
+                               const Zel::Ptr<Acl::Config>&, const Zel::Ptr<Acl::AclTypeConfig>&,
+                               const Zel::Ptr<Acl::IntfTypeConfig>&,
+                               const Zel::Ptr<Acl::CpAclTypeConfig>&,
+                               const Zel::Ptr<Acl::AclTypeStatus>&,
+                               const Zel::Ptr<Acl::CpAclTypeStatus>&,
+                               const Zel::Ptr<Interface::DeviceIntfStatusDir>&, Acl::AclType,
+                               Vantor::AgentVrfObjects*>(
+               agentType, Name("aclConfigSmIs"), spare.ptr(), config, config->config(Acl::ip()),
+               bindings, config->cpConfig(Acl::ip()), typeStatusIp, nullptr, nullptr,
+               Acl::AclType::ip, spare.ptr());
+         };
+         EXPECT_THROW(is(nullptr), Zel::RangeException);
+         const Zel::Ptr<Vantor::AclConfigSm> made = is(intfConfig->config(Acl::ip()));
+         const bool held = made && spare->aclConfigSm(Acl::AclType::ip) == made;
+         reg().invoke<void, Vantor::Agent*, const Acl::AclType&>(
+             agentType, Name("aclConfigSmNotify"), spare.ptr(), Acl::AclType::ip);
+         const bool removed = reg().invoke<Zel::Ptr<Vantor::AclConfigSm>, Vantor::Agent*,
+                                           const Acl::AclType&>(agentType, Name("aclConfigSmDel"),
+                                                                spare.ptr(), Acl::AclType::ip) ==
+                              made;
+         is(intfConfig->config(Acl::ip()));
+         reg().invoke<void, Vantor::Agent*>(agentType, Name("aclConfigSmDelAll"), spare.ptr());
+         return held && removed && spare->aclConfigSmSize() == 0;
+       }},
+      {agentType, "loggingSmDel", Kind::function,
+       [&] {
+         return !reg().invoke<Zel::Ptr<Vantor::LoggingSm>, Vantor::Agent*>(
+             agentType, Name("loggingSmDel"), spare.ptr());
+       }},
+      {agentType, "isPhysicalHardwareIs", Kind::function,
+       [&] {
+         reg().invoke<void, Vantor::Agent*, bool>(agentType, Name("isPhysicalHardwareIs"),
+                                                  spare.ptr(), true);
+         return spare->isPhysicalHardware();
+       }},
+      {agentType, "slaveIs", Kind::function,
+       [&] {
+         reg().invoke<void, Vantor::Agent*, bool>(agentType, Name("slaveIs"), spare.ptr(), true);
+         return spare->slave();
+       }},
+
+      // The machines' watched inputs: each dropped hands back what it
+      // watched, and the same object given again is watched once more.
+      {loggingType, "logConfigDel", Kind::function,
+       [&] {
+         const auto held = logging->logConfig();
+         const bool dropped = reg().invoke<Zel::Ptr<Zel::LogConfig>, Vantor::LoggingSm*>(
+                                  loggingType, Name("logConfigDel"), logging.ptr()) == held &&
+                              held && !logging->logConfig();
+         reg().invoke<void, Vantor::LoggingSm*, const Zel::Ptr<Zel::LogConfig>&>(
+             loggingType, Name("logConfigIs"), logging.ptr(), held);
+         return dropped && logging->logConfig() == held;
+       }},
+      {loggingType, "logFacilityConfigIs", Kind::function,
+       [&] {
+         const auto held = logging->logFacilityConfig();
+         const bool dropped = reg().invoke<Zel::Ptr<Zel::LogFacilityConfig>, Vantor::LoggingSm*>(
+                                  loggingType, Name("logFacilityConfigDel"), logging.ptr()) ==
+                                  held &&
+                              held && !logging->logFacilityConfig();
+         reg().invoke<void, Vantor::LoggingSm*, const Zel::Ptr<Zel::LogFacilityConfig>&>(
+             loggingType, Name("logFacilityConfigIs"), logging.ptr(), held);
+         return dropped && logging->logFacilityConfig() == held;
+       }},
+      {"Vantor::SsoSm", "redundancyStatusDel", Kind::function,
+       [&] {
+         const bool dropped =
+             reg().invoke<Zel::Ptr<Redundancy::RedundancyStatus>, Vantor::SsoSm*>(
+                 "Vantor::SsoSm", Name("redundancyStatusDel"), sso.ptr()) == redundancy &&
+             !sso->redundancyStatus();
+         reg().invoke<void, Vantor::SsoSm*, const Zel::Ptr<Redundancy::RedundancyStatus>&>(
+             "Vantor::SsoSm", Name("redundancyStatusIs"), sso.ptr(), redundancy);
+         return dropped && sso->redundancyStatus() == redundancy;
+       }},
+      {"Vantor::DpAclLoggingDesiredSm", "intfConfigDel", Kind::function,
+       [&] {
+         const char* t = "Vantor::DpAclLoggingDesiredSm";
+         const auto held = desired->intfConfig();
+         const bool dropped = reg().invoke<Zel::Ptr<Acl::IntfConfig>, Vantor::DpAclLoggingDesiredSm*>(
+                                  t, Name("intfConfigDel"), desired.ptr()) == held &&
+                              held && !desired->intfConfig();
+         reg().invoke<void, Vantor::DpAclLoggingDesiredSm*, const Zel::Ptr<Acl::IntfConfig>&>(
+             t, Name("intfConfigIs"), desired.ptr(), held);
+         return dropped && desired->intfConfig() == held && desired->intfTypeConfig(Acl::ip());
+       }},
+      {statusType, "configDel", Kind::function,
+       [&] {
+         const auto held = statusSm->config();
+         const bool dropped = reg().invoke<Zel::Ptr<Acl::Config>, Vantor::AclStatusAllSm*>(
+                                  statusType, Name("configDel"), statusSm.ptr()) == held &&
+                              held && !statusSm->config();
+         statusSm->configIs(held);
+         return dropped && statusSm->config() == held;
+       }},
+      {statusType, "statusDpDirDel", Kind::function,
+       [&] {
+         const auto held = statusSm->statusDpDir();
+         const bool dropped = reg().invoke<Zel::Ptr<Zel::Dir>, Vantor::AclStatusAllSm*>(
+                                  statusType, Name("statusDpDirDel"), statusSm.ptr()) == held &&
+                              held && !statusSm->statusDpDir();
+         statusSm->statusDpDirIs(held);
+         return dropped && statusSm->statusDpDir() == held;
+       }},
+      {"Vantor::AclConfigSm", "ipConfigDel", Kind::function,
+       [&] {
+         const char* t = "Vantor::AclConfigSm";
+         const auto held = configSm->ipConfig();
+         const bool dropped = reg().invoke<Zel::Ptr<Acl::AclTypeConfig>, Vantor::AclConfigSm*>(
+                                  t, Name("ipConfigDel"), configSm.ptr()) == held &&
+                              held && !configSm->ipConfig();
+         reg().invoke<void, Vantor::AclConfigSm*, const Zel::Ptr<Acl::AclTypeConfig>&>(
+             t, Name("ipConfigIs"), configSm.ptr(), held);
+         return dropped && configSm->ipConfig() == held;
+       }},
+      {"Vantor::AclConfigSm", "intfConfigIs", Kind::function,
+       [&] {
+         const char* t = "Vantor::AclConfigSm";
+         const auto held = configSm->intfConfig();
+         const bool dropped = reg().invoke<Zel::Ptr<Acl::IntfTypeConfig>, Vantor::AclConfigSm*>(
+                                  t, Name("intfConfigDel"), configSm.ptr()) == held &&
+                              held && !configSm->intfConfig();
+         reg().invoke<void, Vantor::AclConfigSm*, const Zel::Ptr<Acl::IntfTypeConfig>&>(
+             t, Name("intfConfigIs"), configSm.ptr(), held);
+         return dropped && configSm->intfConfig() == held;
+       }},
+      {"Vantor::AclConfigSm", "cpConfigIs", Kind::function,
+       [&] {
+         const char* t = "Vantor::AclConfigSm";
+         const auto held = configSm->cpConfig();
+         // Re-pointed at another object, then back: the machine's own watcher follows.
+         const auto other = Zel::make<Acl::CpAclTypeConfig>(Acl::ip());
+         reg().invoke<void, Vantor::AclConfigSm*, const Zel::Ptr<Acl::CpAclTypeConfig>&>(
+             t, Name("cpConfigIs"), configSm.ptr(), other);
+         const bool repointed = configSm->cpConfig() == other;
+         const bool dropped = reg().invoke<Zel::Ptr<Acl::CpAclTypeConfig>, Vantor::AclConfigSm*>(
+                                  t, Name("cpConfigDel"), configSm.ptr()) == other &&
+                              !configSm->cpConfig();
+         reg().invoke<void, Vantor::AclConfigSm*, const Zel::Ptr<Acl::CpAclTypeConfig>&>(
+             t, Name("cpConfigIs"), configSm.ptr(), held);
+         return repointed && dropped && configSm->cpConfig() == held;
+       }},
+      {"Vantor::AclConfigSm", "deviceIntfStatusDirIs", Kind::function,
+       [&] {
+         const char* t = "Vantor::AclConfigSm";
+         const auto held = configSm->deviceIntfStatusDir();
+         const bool dropped =
+             reg().invoke<Zel::Ptr<Interface::DeviceIntfStatusDir>, Vantor::AclConfigSm*>(
+                 t, Name("deviceIntfStatusDirDel"), configSm.ptr()) == held &&
+             held && !configSm->deviceIntfStatusDir();
+         reg().invoke<void, Vantor::AclConfigSm*, const Zel::Ptr<Interface::DeviceIntfStatusDir>&>(
+             t, Name("deviceIntfStatusDirIs"), configSm.ptr(), held);
+         return dropped && configSm->deviceIntfStatusDir() == held;
+       }},
+      {ipt, "iptablesManagerIs", Kind::function,
+       [&] {
+         return reg().invoke<Zel::Ptr<AclUtils::IptablesManager>, Ipt*, Acl::AclType>(
+                    ipt, Name("iptablesManagerIs"), p, Acl::AclType::ip) == p->iptablesManager();
+       }},
+
+      // The per-type holders, a chain status's records and a record's counts.
+      {"Vantor::AclTypeIptables", "iptablesDelAll", Kind::function,
+       [&] {
+         const char* t = "Vantor::AclTypeIptables";
+         auto holder = spare->aclTypeIptablesIs(Acl::AclType::ip);
+         const bool none = !reg().invoke<Zel::Ptr<Vantor::Iptables>, Vantor::AclTypeIptables*,
+                                         const L3::VrfName&>(t, Name("iptablesDel"), holder.ptr(),
+                                                             vrf);
+         reg().invoke<void, Vantor::AclTypeIptables*>(t, Name("iptablesDelAll"), holder.ptr());
+         return none && holder->iptablesSize() == 0;
+       }},
+      {"Vantor::AclTypeCpCounterPollingSm", "counterPollingSmIs", Kind::function,
+       [&] {
+         const char* t = "Vantor::AclTypeCpCounterPollingSm";
+         auto pollers = spare->cpCounterPollingSmIs(Acl::AclType::ip);
+         const auto is = [&](const Zel::Ptr<Vantor::IpAclCpStatus>& rec) {
+           return reg().invoke<Zel::Ptr<Vantor::AclCpCounterPollingSm>,
+                               Vantor::AclTypeCpCounterPollingSm*,
+                               const Zel::Ptr<Vantor::IpAclCpStatus>&,
+                               const Zel::Ptr<Acl::AclTypeStatus>&,
+                               const Zel::Ptr<Acl::AclTypeConfig>&,
+                               const Zel::Ptr<Acl::CpAclTypeConfig>&, const Zel::Ptr<Zel::Clock>&,
+                               Acl::AclType, Vantor::AgentServices*>(
+               t, Name("counterPollingSmIs"), pollers.ptr(), rec, typeStatus, nullptr, nullptr,
+               nullptr, Acl::AclType::ip, nullptr);
+         };
+         EXPECT_THROW(is(nullptr), Zel::RangeException);
+         const auto made = is(record);
+         const bool held = made && pollers->counterPollingSm(L3::VrfName("red")) == made;
+         return held && reg().invoke<Zel::Ptr<Vantor::AclCpCounterPollingSm>,
+                                     Vantor::AclTypeCpCounterPollingSm*, const L3::VrfName&>(
+                            t, Name("counterPollingSmDel"), pollers.ptr(),
+                            L3::VrfName("red")) == made;
+       }},
+      {"Vantor::IpAclCpChainStatus", "dataDel", Kind::function,
+       [&] {
+         const char* t = "Vantor::IpAclCpChainStatus";
+         auto chain = Vantor::ipAclCpChainStatusFactory(Name("cx"), Name("ax"));
+         const auto is = [&] {
+           reg().invoke<void, Vantor::IpAclCpChainStatus*, uint32_t, const Vantor::IpAclCpData&>(
+               t, Name("dataIs"), chain.ptr(), 5, counted);
+         };
+         is();
+         const bool held = chain->dataHas(5);
+         const bool removed = reg().invoke<Vantor::IpAclCpData, Vantor::IpAclCpChainStatus*,
+                                           uint32_t>(t, Name("dataDel"), chain.ptr(), 5)
+                                      .id() == Acl::UniqueId(30) &&
+                              !chain->dataHas(5);
+         is();
+         reg().invoke<void, Vantor::IpAclCpChainStatus*>(t, Name("dataDelAll"), chain.ptr());
+         return held && removed && chain->dataSize() == 0;
+       }},
+      {"Vantor::IpAclCpData", "pktsIs", Kind::function,
+       [&] {
+         const char* t = "Vantor::IpAclCpData";
+         Vantor::IpAclCpData d{Acl::UniqueId(31)};
+         reg().invoke<void, Vantor::IpAclCpData&, const L3::VrfName&, uint64_t>(t, Name("pktsIs"),
+                                                                                d, vrf, 4);
+         const bool counted4 = d.pkts(vrf) == 4;
+         reg().invoke<void, Vantor::IpAclCpData&>(t, Name("pktsDelAll"), d);
+         return counted4 && d.pkts(vrf) == 0;
+       }},
+      {"Vantor::AclStatusAllSm::ZelStatusBase::ZelAclTypeStatus::ZelAclStatus", "lastReadStatusDel",
+       Kind::function,
+       [&] {
+         const char* t = "Vantor::AclStatusAllSm::ZelStatusBase::ZelAclTypeStatus::ZelAclStatus";
+         using W = Vantor::AclStatusAllSm::ZelStatusBase::ZelAclTypeStatus::ZelAclStatus;
+         const auto watched = Zel::make<Acl::AclStatus>(Name("lastRead"));
+         typeStatusWatcher->aclStatusIs(watched);
+         W* w = typeStatusWatcher->zelAclStatus(Name("lastRead"));
+         if (!w) return false;
+         const Acl::RuleStatus five(5, 2.5);
+         reg().invoke<void, W*, const Acl::UniqueId&, const Acl::RuleStatus&>(
+             t, Name("lastReadStatusIs"), w, Acl::UniqueId(7), five);
+         const bool held = w->lastReadStatus(Acl::UniqueId(7)).packetCount() == 5;
+         const Acl::RuleStatus out = reg().invoke<Acl::RuleStatus, W*, const Acl::UniqueId&>(
+             t, Name("lastReadStatusDel"), w, Acl::UniqueId(7));
+         const bool removed = out.packetCount() == 5 && w->lastReadStatusSize() == 0;
+         w->lastReadStatusIs(Acl::UniqueId(8), five);
+         reg().invoke<void, W*>(t, Name("lastReadStatusDelAll"), w);
+         const bool emptied = w->lastReadStatusSize() == 0;
+         typeStatusWatcher->aclStatusDel(Name("lastRead"));
+         return held && removed && emptied;
+       }},
+
+      // Announcing a member of a watcher collection changes nothing.
+      {"Vantor::DpAclLoggingPamSm", "intfPamNotify", Kind::function,
+       [&] {
+         const auto before = logger->zelIntfPam(Mivo::IntfId("Ethernet1"));
+         const size_t count = logger->intfPamSize();
+         reg().invoke<void, Vantor::DpAclLoggingPamSm*, const Mivo::IntfId&>(
+             "Vantor::DpAclLoggingPamSm", Name("intfPamNotify"), logger.ptr(),
+             Mivo::IntfId("Ethernet1"));
+         return logger->zelIntfPam(Mivo::IntfId("Ethernet1")) == before &&
+                logger->intfPamSize() == count;
+       }},
+      {"Vantor::DpAclLoggingDesiredSm", "intfTypeConfigNotify", Kind::function,
+       [&] {
+         const auto before = desired->intfTypeConfig(Acl::ip());
+         const size_t count = desired->intfTypeConfigSize();
+         reg().invoke<void, Vantor::DpAclLoggingDesiredSm*, Acl::AclType>(
+             "Vantor::DpAclLoggingDesiredSm", Name("intfTypeConfigNotify"), desired.ptr(),
+             Acl::AclType::ip);
+         return desired->intfTypeConfig(Acl::ip()) == before &&
+                desired->intfTypeConfigSize() == count;
+       }},
+      {typeWatcherType, "aclIntfNotify", Kind::function,
+       [&] {
+         const size_t count = typeWatcher->aclIntfSize();
+         reg().invoke<void, TypeWatcher*, Acl::AclDirection>(typeWatcherType, Name("aclIntfNotify"),
+                                                             typeWatcher.ptr(), Acl::out());
+         return typeWatcher->aclIntfSize() == count;
        }},
 
       // The redundancy watcher, last: it makes the agent the standby and back.
