@@ -35,19 +35,10 @@ namespace Vantor {
 ZEL_STATE_MACHINE_DEFS(VrfStatusLocalSm, VANTOR_VRFSTATUSLOCALSM_INPUTS);
 
 void VrfStatusLocalSm::zelMoreAttrs(std::vector<Zel::AttrAccess>& attrs) {
-  attrs.push_back({"vrfStatusLocal", nullptr, nullptr,
-                   [](const Zel::Notifier* o, const Zel::AttrVisitor& visit) {
-                     for (const auto& [vrf, w] :
-                          static_cast<const VrfStatusLocalSm*>(o)->vrfStatusLocal_) {
-                       visit({Zel::keyText(vrf), w->notifier().ptr(), nullptr});
-                     }
-                   }});
   attrs.push_back(
-      {"ipIntfStatus", nullptr, nullptr, [](const Zel::Notifier* o, const Zel::AttrVisitor& visit) {
-         for (const auto& [intf, w] : static_cast<const VrfStatusLocalSm*>(o)->ipIntfStatus_) {
-           visit({Zel::keyText(intf), w->notifier().ptr(), nullptr});
-         }
-       }});
+      Zel::watcherMapAttr<VrfStatusLocalSm, &VrfStatusLocalSm::vrfStatusLocal_>("vrfStatusLocal"));
+  attrs.push_back(
+      Zel::watcherMapAttr<VrfStatusLocalSm, &VrfStatusLocalSm::ipIntfStatus_>("ipIntfStatus"));
   attrs.push_back(Zel::scalarAttr<VrfStatusLocalSm, &VrfStatusLocalSm::initialized>("initialized"));
 }
 

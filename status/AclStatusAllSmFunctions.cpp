@@ -15,32 +15,18 @@ Zel::AttrAccess collectionAttr(const char* name, Get) {
             for (const auto& [key, held] : map) visit({Zel::keyText(key), held.ptr(), nullptr});
           }};
 }
-// The same for a collection of watchers: each member is what its watcher
-// watches.
-template <class Map, class Get>
-Zel::AttrAccess watcherAttr(const char* name, Get) {
-  return {name, nullptr, nullptr, [](const Zel::Notifier* o, const Zel::AttrVisitor& visit) {
-            const Map& map = Get{}(*static_cast<const AclStatusAllSm*>(o));
-            for (const auto& [key, w] : map) {
-              visit({Zel::keyText(key), w->notifier().ptr(), nullptr});
-            }
-          }};
-}
 }  // namespace
 
 void AclStatusAllSm::zelMoreAttrs(std::vector<Zel::AttrAccess>& attrs) {
   using Sm = AclStatusAllSm;
-  auto aclTypeConfig = [](const Sm& sm) -> const auto& { return sm.aclTypeConfig_.map(); };
   auto statusDp = [](const Sm& sm) -> const auto& { return sm.statusDp_; };
-  auto statusDpEntry = [](const Sm& sm) -> const auto& { return sm.statusDpEntry_.map(); };
   auto combinedStatus = [](const Sm& sm) -> const auto& { return sm.combinedStatus_; };
-  auto statusBase = [](const Sm& sm) -> const auto& { return sm.statusBase_.map(); };
   auto statusDpSm = [](const Sm& sm) -> const auto& { return sm.statusDpSm_; };
-  attrs.push_back(watcherAttr<decltype(aclTypeConfig_)::Map>("aclTypeConfig", aclTypeConfig));
+  attrs.push_back(Zel::watcherMapAttr<Sm, &Sm::aclTypeConfig_>("aclTypeConfig"));
   attrs.push_back(collectionAttr<decltype(statusDp_)>("statusDp", statusDp));
-  attrs.push_back(watcherAttr<decltype(statusDpEntry_)::Map>("statusDpEntry", statusDpEntry));
+  attrs.push_back(Zel::watcherMapAttr<Sm, &Sm::statusDpEntry_>("statusDpEntry"));
   attrs.push_back(collectionAttr<decltype(combinedStatus_)>("combinedStatus", combinedStatus));
-  attrs.push_back(watcherAttr<decltype(statusBase_)::Map>("statusBase", statusBase));
+  attrs.push_back(Zel::watcherMapAttr<Sm, &Sm::statusBase_>("statusBase"));
   attrs.push_back(collectionAttr<decltype(statusDpSm_)>("statusDpSm", statusDpSm));
   attrs.push_back(Zel::scalarAttr<Sm, &Sm::initialized, &Sm::initializedIs>("initialized"));
 }

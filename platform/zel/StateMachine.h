@@ -136,14 +136,22 @@ const Notifier* rawAsNotifier(T* p) {
 }
 
 // A collection attribute of the machine C over a map of the watchers it
-// keeps (its member Map, a map of counted watchers): each member is what its
-// watcher watches, under the watcher's key. For zelMoreAttrs.
+// keeps (its member Map: a map of counted watchers, or a holder of one that
+// gives it by map()): each member is what its watcher watches, under the
+// watcher's key. For zelMoreAttrs.
 template <class C, auto Map>
 AttrAccess watcherMapAttr(const char* name) {
   return {name, nullptr, nullptr, [](const Notifier* o, const AttrVisitor& visit) {
-            for (const auto& [key, w] : static_cast<const C*>(o)->*Map) {
-              visit({keyText(key), w->notifier().ptr(), nullptr});
+            const auto& held = static_cast<const C*>(o)->*Map;
+            const auto& map = [&held]() -> const auto& {
+              if constexpr (requires { held.map(); }) {
+                return held.map();
+              } else {
+                return held;
+              }
             }
+            ();
+            for (const auto& [key, w] : map) visit({keyText(key), w->notifier().ptr(), nullptr});
           }};
 }
 
